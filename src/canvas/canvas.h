@@ -1,0 +1,105 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "canvas/events.h"
+#include "picture/picture.h"
+
+class QWidget;
+
+namespace cobble {
+
+// A canvas item's id: positive, unique among the items on the canvas.
+using ItemId = int;
+
+// A picture in the form the canvas draws. Cheap to copy: copies share pixels.
+class DisplayImage {
+public:
+    DisplayImage();
+    ~DisplayImage();
+    DisplayImage(const DisplayImage&);
+    DisplayImage& operator=(const DisplayImage&);
+
+    int width() const;
+    int height() const;
+    // The picture back as straight RGBA, for tests and checks.
+    Picture to_picture() const;
+
+private:
+    friend class Canvas;
+    struct Pixels;
+    std::shared_ptr<const Pixels> pixels_;
+};
+
+// A whole-pixel rectangle: columns left .. left + width - 1, rows top .. top + height - 1.
+struct Rect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+struct TextStyle {
+    std::string family;
+    int point_size = 12;
+    Color color;
+};
+
+// The retained drawing area: a fixed-size widget that holds picture and text
+// items in a stacking order. Later items are drawn over earlier ones; a new
+// item goes on top; an item keeps its place until it is raised, lowered or
+// removed (a new picture or a move keep it). Pictures are drawn at whole-pixel
+// places, unscaled, blended by their alpha.
+class Canvas {
+public:
+    static constexpr int width = 1024;
+    static constexpr int height = 576;
+
+    explicit Canvas(Color background);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    // Turns a straight RGBA picture into the canvas's drawing form.
+    DisplayImage make_image(const Picture& picture) const;
+
+    // A picture item whose centre (anchor) is at (x, y): its top-left pixel is
+    // at (x - w/2, y - h/2), halves rounded down.
+    ItemId create_image(int x, int y, const DisplayImage& image);
+    // A text item whose top-left corner (anchor) is at (x, y).
+    ItemId create_text(int x, int y, const std::string& text, const TextStyle& style);
+
+    void set_image(ItemId item, const DisplayImage& image);
+    void move_to(ItemId item, int x, int y);
+    void raise_to_top(ItemId item);
+    void lower_to_bottom(ItemId item);
+    void remove(ItemId item);
+
+    // The item whose rectangle lies nearest to (x, y) by straight-line distance
+    // (0 inside), with no distance limit; among equally near items the topmost.
+    // Empty only when the canvas has no items.
+    std::optional<ItemId> find_nearest(int x, int y) const;
+
+    Rect bounds(ItemId item) const;
+    bool has_item(ItemId item) const;
+    // The items from the bottom of the stacking order to the top.
+    std::vector<ItemId> stacking_order() const;
+
+    // Input on the canvas: a left-button press (every press of a double click,
+    // whatever modifiers are held) and motion with the left button held.
+    void on_press(std::function<void(const PointerEvent&)> handler);
+    void on_drag(std::function<void(const PointerEvent&)> handler);
+
+    QWidget* widget();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace cobble

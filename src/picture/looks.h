@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+
+#include "picture/picture.h"
+
+namespace cobble {
+
+// The palette of flat fills, keyed by the character a key press produces:
+// "1" to "9", "0", "q", "w" and "e". Every colour is fully opaque.
+std::optional<Color> palette_color(char character);
+
+// A flat silhouette of `original`: every channel of each pixel becomes
+// (original * (255 - m) + color * m) / 255 rounded to nearest, where m is the
+// original pixel's alpha. Opaque pixels take the colour, transparent ones stay.
+Picture fill_silhouette(const Picture& original, Color color);
+
+// A copy of `image` with R, G and B multiplied by `factor`, the fraction
+// dropped and the result capped at 255; A unchanged. For the editor's factors
+// 0.9 and 1.1 the result is exactly floor(9v/10) and min(255, floor(11v/10)).
+Picture adjust_brightness(const Picture& image, double factor);
+
+}  // namespace cobble

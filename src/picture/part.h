@@ -1,0 +1,66 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "canvas/canvas.h"
+#include "picture/picture.h"
+
+namespace cobble {
+
+// One picture placed on the canvas: the picture as read from its file, its
+// current look, its size factors, its angle, the place of its centre, and the
+// canvas item that shows it.
+//
+// Every operation that changes the look, size, turn or place ends with
+// update_image(), which rebuilds the shown picture from `current` at full
+// resolution, so repeated scaling and turning never compound losses. The editor
+// may set `angle` and `current` itself and then call update_image().
+class Part {
+public:
+    // Reads `filename` and shows it on `canvas`, centred at (x, y), on top of
+    // the stacking order. Throws when the file cannot be read or the picture
+    // cannot be drawn at these factors; no item is created then.
+    Part(Canvas& canvas, std::filesystem::path filename, int x, int y, double scale_x = 0.5,
+         double scale_y = 0.5);
+
+    // The redraw pipeline: resample `current` to the target size, turn it by
+    // `angle`, and show it centred at (x, y). Throws, before anything reaches
+    // the canvas, when the target size is below one pixel or over the limits;
+    // the item then keeps its previous picture and place.
+    void update_image();
+
+    void move(int dx, int dy);
+    void rotate(int da);
+    void resize(double factor);
+    void resize_x(double factor);
+    void resize_y(double factor);
+    void tint_color(Color color);
+
+    bool contains(ItemId item) const;
+    void bring_to_front();
+    void send_to_back();
+
+    // Brings a deleted part (one without an item) back: the look resets to
+    // `original`, the centre moves 10 pixels right and down, and a new item is
+    // created on top. A part whose target size is below one pixel is drawn at
+    // least one pixel wide and high this once, so that it is never lost.
+    void recreate();
+
+    const std::filesystem::path filename;
+    const Picture original;
+    Picture current;
+    int angle = 0;  // 0 to 359, counter-clockwise on screen
+    double scale_x;
+    double scale_y;
+    Canvas& canvas;
+    int x;
+    int y;
+    std::optional<DisplayImage> tkimg;
+    std::optional<ItemId> id;
+
+private:
+    void redraw(bool at_least_one_pixel);
+};
+
+}  // namespace cobble
