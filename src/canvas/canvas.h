@@ -95,6 +95,9 @@ public:
     void on_press(std::function<void(const PointerEvent&)> handler);
     void on_drag(std::function<void(const PointerEvent&)> handler);
 
+    // The canvas as it is drawn now, as straight RGBA.
+    Picture render() const;
+
     QWidget* widget();
 
 private:

@@ -30,6 +30,11 @@ public:
     // the item then keeps its previous picture and place.
     void update_image();
 
+    // A part that goes away takes its item off the canvas with it.
+    ~Part();
+    Part(const Part&) = delete;
+    Part& operator=(const Part&) = delete;
+
     void move(int dx, int dy);
     void rotate(int da);
     void resize(double factor);

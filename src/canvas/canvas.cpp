@@ -1,0 +1,279 @@
+#include "canvas/canvas.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QWidget>
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+
+#include "canvas/event_boundary.h"
+#include "canvas/input.h"
+#include "picture/premultiply.h"
+
+namespace cobble {
+
+struct DisplayImage::Pixels {
+    QImage image;  // Format_ARGB32_Premultiplied, the form the raster engine blends fastest
+};
+
+DisplayImage::DisplayImage() = default;
+DisplayImage::~DisplayImage() = default;
+DisplayImage::DisplayImage(const DisplayImage&) = default;
+DisplayImage& DisplayImage::operator=(const DisplayImage&) = default;
+
+int DisplayImage::width() const { return pixels_ ? pixels_->image.width() : 0; }
+int DisplayImage::height() const { return pixels_ ? pixels_->image.height() : 0; }
+
+namespace {
+
+Picture straight_picture(const QImage& image) {
+    const QImage straight = image.convertToFormat(QImage::Format_RGBA8888);
+    Picture picture(straight.width(), straight.height());
+    for (int y = 0; y < picture.height; ++y)
+        std::copy_n(straight.constScanLine(y), std::size_t(picture.width) * 4, picture.pixel(0, y));
+    return picture;
+}
+
+}  // namespace
+
+Picture DisplayImage::to_picture() const { return pixels_ ? straight_picture(pixels_->image) : Picture(); }
+
+namespace {
+
+QColor qt_color(Color c) { return QColor(c.r, c.g, c.b, c.a); }
+
+struct Item {
+    ItemId id = 0;
+    int x = 0;  // anchor: a picture's centre, a text's top-left corner
+    int y = 0;
+    QImage image;
+    QString text;
+    QFont font;
+    QColor color;
+
+    bool is_text() const { return !text.isNull(); }
+
+    QRect rect() const {
+        if (is_text()) {
+            const QFontMetrics metrics(font);
+            return QRect(x, y, metrics.horizontalAdvance(text), metrics.height());
+        }
+        return QRect(x - image.width() / 2, y - image.height() / 2, image.width(), image.height());
+    }
+};
+
+// Squared straight-line distance from a pixel to the nearest pixel of a rectangle.
+std::int64_t distance_squared(const QRect& r, int x, int y) {
+    const std::int64_t dx = std::max<std::int64_t>({std::int64_t(r.left()) - x, 0, std::int64_t(x) - r.right()});
+    const std::int64_t dy = std::max<std::int64_t>({std::int64_t(r.top()) - y, 0, std::int64_t(y) - r.bottom()});
+    return dx * dx + dy * dy;
+}
+
+void paint_items(QPainter& painter, const std::vector<Item>& items, const QRect& area, QColor background) {
+    painter.fillRect(area, background);
+    for (const Item& item : items) {
+        const QRect r = item.rect();
+        if (!r.intersects(area)) continue;
+        if (item.is_text()) {
+            painter.setFont(item.font);
+            painter.setPen(item.color);
+            painter.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, item.text);
+        } else {
+            painter.drawImage(r.topLeft(), item.image);
+        }
+    }
+}
+
+class CanvasWidget : public QWidget {
+public:
+    CanvasWidget(const std::vector<Item>& items, QColor background) : items_(items), background_(background) {
+        setFixedSize(Canvas::width, Canvas::height);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+    std::function<void(const PointerEvent&)> press;
+    std::function<void(const PointerEvent&)> drag;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(this);
+        paint_items(painter, items_, event->rect(), background_);
+    }
+
+public:
+    QColor background() const { return background_; }
+
+    // The second press of a double click arrives as a double-click event; it
+    // is a press all the same.
+    void mousePressEvent(QMouseEvent* event) override { deliver_press(*event); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override { deliver_press(*event); }
+
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (!(event->buttons() & Qt::LeftButton) || !drag) return;
+        const PointerEvent at = pointer_event(*event);
+        run_handler([&] { drag(at); });
+    }
+
+private:
+    void deliver_press(const QMouseEvent& event) {
+        if (event.button() != Qt::LeftButton || !press) return;
+        const PointerEvent at = pointer_event(event);
+        run_handler([&] { press(at); });
+    }
+
+    const std::vector<Item>& items_;
+    QColor background_;
+};
+
+}  // namespace
+
+struct Canvas::Impl {
+    std::vector<Item> items;  // bottom of the stacking order first
+    ItemId last_id = 0;
+    QPointer<CanvasWidget> widget;
+
+    std::vector<Item>::iterator find(ItemId id) {
+        auto it = std::find_if(items.begin(), items.end(), [id](const Item& item) { return item.id == id; });
+        if (it == items.end()) throw std::invalid_argument("no canvas item " + std::to_string(id));
+        return it;
+    }
+
+    ItemId add(Item item) {
+        if (last_id == std::numeric_limits<ItemId>::max()) throw std::runtime_error("canvas item ids exhausted");
+        item.id = ++last_id;
+        items.push_back(std::move(item));
+        repaint(items.back().rect());
+        return last_id;
+    }
+
+    void repaint(const QRect& r) {
+        if (widget) widget->update(r);
+    }
+};
+
+Canvas::Canvas(Color background) : impl_(std::make_unique<Impl>()) {
+    impl_->widget = new CanvasWidget(impl_->items, qt_color(background));
+}
+
+Canvas::~Canvas() { delete impl_->widget.data(); }
+
+DisplayImage Canvas::make_image(const Picture& picture) const {
+    QImage image(picture.width, picture.height, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        throw std::runtime_error("cannot allocate a " + std::to_string(picture.width) + " x " +
+                                 std::to_string(picture.height) + " display picture");
+    premultiply_argb32(picture, reinterpret_cast<std::uint32_t*>(image.bits()), image.bytesPerLine() / 4);
+    DisplayImage display;
+    display.pixels_ = std::make_shared<DisplayImage::Pixels>(DisplayImage::Pixels{std::move(image)});
+    return display;
+}
+
+ItemId Canvas::create_image(int x, int y, const DisplayImage& image) {
+    Item item;
+    item.x = x;
+    item.y = y;
+    item.image = image.pixels_ ? image.pixels_->image : QImage();
+    return impl_->add(std::move(item));
+}
+
+ItemId Canvas::create_text(int x, int y, const std::string& text, const TextStyle& style) {
+    Item item;
+    item.x = x;
+    item.y = y;
+    item.text = QString::fromStdString(text);
+    item.font = QFont(QString::fromStdString(style.family), style.point_size);
+    item.color = qt_color(style.color);
+    return impl_->add(std::move(item));
+}
+
+void Canvas::set_image(ItemId id, const DisplayImage& image) {
+    auto it = impl_->find(id);
+    const QRect before = it->rect();
+    it->image = image.pixels_ ? image.pixels_->image : QImage();
+    impl_->repaint(before.united(it->rect()));
+}
+
+void Canvas::move_to(ItemId id, int x, int y) {
+    auto it = impl_->find(id);
+    const QRect before = it->rect();
+    it->x = x;
+    it->y = y;
+    impl_->repaint(before.united(it->rect()));
+}
+
+void Canvas::raise_to_top(ItemId id) {
+    auto it = impl_->find(id);
+    std::rotate(it, it + 1, impl_->items.end());
+    impl_->repaint(impl_->items.back().rect());
+}
+
+void Canvas::lower_to_bottom(ItemId id) {
+    auto it = impl_->find(id);
+    std::rotate(impl_->items.begin(), it, it + 1);
+    impl_->repaint(impl_->items.front().rect());
+}
+
+void Canvas::remove(ItemId id) {
+    auto it = impl_->find(id);
+    const QRect before = it->rect();
+    impl_->items.erase(it);
+    impl_->repaint(before);
+}
+
+std::optional<ItemId> Canvas::find_nearest(int x, int y) const {
+    std::optional<ItemId> nearest;
+    std::int64_t best = std::numeric_limits<std::int64_t>::max();
+    // From the top down, so that the topmost wins among equally near items.
+    for (auto it = impl_->items.rbegin(); it != impl_->items.rend(); ++it) {
+        const std::int64_t d = distance_squared(it->rect(), x, y);
+        if (d < best) {
+            best = d;
+            nearest = it->id;
+        }
+    }
+    return nearest;
+}
+
+Rect Canvas::bounds(ItemId id) const {
+    const QRect r = impl_->find(id)->rect();
+    return {r.left(), r.top(), r.width(), r.height()};
+}
+
+bool Canvas::has_item(ItemId id) const {
+    return std::any_of(impl_->items.begin(), impl_->items.end(), [id](const Item& item) { return item.id == id; });
+}
+
+std::vector<ItemId> Canvas::stacking_order() const {
+    std::vector<ItemId> ids;
+    ids.reserve(impl_->items.size());
+    for (const Item& item : impl_->items) ids.push_back(item.id);
+    return ids;
+}
+
+void Canvas::on_press(std::function<void(const PointerEvent&)> handler) {
+    impl_->widget->press = std::move(handler);
+}
+
+void Canvas::on_drag(std::function<void(const PointerEvent&)> handler) {
+    impl_->widget->drag = std::move(handler);
+}
+
+Picture Canvas::render() const {
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&image);
+        paint_items(painter, impl_->items, image.rect(), impl_->widget->background());
+    }
+    return straight_picture(image);
+}
+
+QWidget* Canvas::widget() { return impl_->widget; }
+
+}  // namespace cobble

@@ -1,0 +1,36 @@
+// Cobble-kit: lays picture parts on a fixed canvas, driven by mouse and keys.
+
+#include <cstdio>
+#include <exception>
+
+#include "canvas/canvas.h"
+#include "canvas/window.h"
+#include "editor/editor_state.h"
+#include "editor/keys.h"
+#include "editor/pointer.h"
+#include "editor/startup.h"
+
+int main(int argc, char** argv) {
+    using namespace cobble;
+    try {
+        Application application(argc, argv);
+        Canvas canvas(Color{0xfd, 0xf5, 0xe6, 0xff});
+        Window root("Cobble-kit", canvas);
+        create_version_label(canvas);
+
+        // Parts are read before the window is shown, so a start-up failure
+        // leaves no window behind.
+        EditorState state(canvas);
+        create_startup_parts(state, base_path() / "parts");
+
+        canvas.on_press([&state](const PointerEvent& event) { on_click(state, event); });
+        canvas.on_drag([&state](const PointerEvent& event) { on_drag(state, event); });
+        root.on_key([&state](const KeyEvent& event) { on_key(state, event); });
+
+        root.show();
+        return application.run();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "cobble-kit: %s\n", error.what());
+        return 1;
+    }
+}

@@ -1,0 +1,46 @@
+#include "editor/part_commands.h"
+
+#include <algorithm>
+
+#include "canvas/canvas.h"
+
+namespace cobble {
+
+void copy_selected_part(EditorState& state) {
+    const Part* source = state.selected;
+    if (!source) return;
+    auto copy = std::make_unique<Part>(state.canvas, source->filename, source->x + 30, source->y + 30,
+                                       source->scale_x, source->scale_y);
+    copy->angle = source->angle;
+    copy->current = source->current;
+    copy->update_image();
+    state.parts.push_back(std::move(copy));
+}
+
+void delete_selected_part(EditorState& state) {
+    Part* part = state.selected;
+    if (!part) return;
+    if (part->id) state.canvas.remove(*part->id);
+    part->id.reset();
+    auto shown = std::find_if(state.parts.begin(), state.parts.end(),
+                              [part](const std::unique_ptr<Part>& p) { return p.get() == part; });
+    state.deleted_parts.push_back(std::move(*shown));
+    state.parts.erase(shown);
+    state.selected = nullptr;
+}
+
+void undo_delete(EditorState& state) {
+    if (state.deleted_parts.empty()) return;
+    std::unique_ptr<Part> part = std::move(state.deleted_parts.back());
+    state.deleted_parts.pop_back();
+    try {
+        part->recreate();
+    } catch (...) {
+        // Never lose a part: it stays the next to be restored.
+        state.deleted_parts.push_back(std::move(part));
+        throw;
+    }
+    state.parts.push_back(std::move(part));
+}
+
+}  // namespace cobble

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "editor/editor_state.h"
+
+namespace cobble {
+
+// A new part from the selected part's file, 30 pixels right and down of it,
+// with its size factors, angle and look, on top. The selection stays on the
+// source. Nothing changes when the file cannot be read or drawn.
+void copy_selected_part(EditorState& state);
+
+// Takes the selected part off the canvas onto the deletion history and clears
+// the selection.
+void delete_selected_part(EditorState& state);
+
+// Brings back the part deleted last, 10 pixels right and down of where it was,
+// on top, in its original look. The selection does not change.
+void undo_delete(EditorState& state);
+
+}  // namespace cobble
