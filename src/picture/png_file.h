@@ -1,10 +1,19 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <span>
+#include <string_view>
 
 #include "picture/picture.h"
 
 namespace cobble {
+
+// The largest PNG file read: an uncompressed RGBA picture at the pixel limit
+// of size_limits.h is this large, and no PNG file of a picture within the
+// limits needs more. Checked while reading, so a larger file is never held.
+inline constexpr std::size_t max_png_file_bytes = std::size_t{256} << 20;
 
 // Reads the PNG file at `path` into a straight 8-bit RGBA picture. The file's
 // transparency becomes alpha (an alpha channel as it is; palette transparency
@@ -14,8 +23,12 @@ namespace cobble {
 //
 // The file is treated as untrusted: pictures over the limits of size_limits.h
 // are refused before their pixels are allocated, and a damaged or truncated
-// file is refused. Throws std::runtime_error whose message names the file and
-// the reason.
+// file is refused, also when the damage lies after the picture data. Throws
+// std::runtime_error whose message names the file and the reason.
 Picture read_png(const std::filesystem::path& path);
+
+// As read_png, for a PNG file already in memory; `name` stands for the file in
+// error messages.
+Picture read_png_bytes(std::span<const std::uint8_t> bytes, std::string_view name);
 
 }  // namespace cobble

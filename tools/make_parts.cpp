@@ -1,0 +1,325 @@
+// Draws the three pictures the editor starts with and writes them as PNG
+// files into the folder given as the only argument. The shapes are drawn from
+// distance functions, so every edge is anti-aliased and the output is the same
+// on every run.
+
+#include <spng.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Rgba {
+    float r, g, b, a;
+};
+
+// #rrggbb with an opacity.
+Rgba hex(std::uint32_t rgb, float a = 1.0f) {
+    return {float((rgb >> 16) & 0xff) / 255.0f, float((rgb >> 8) & 0xff) / 255.0f, float(rgb & 0xff) / 255.0f, a};
+}
+
+Rgba mix(Rgba p, Rgba q, float t) {
+    return {p.r + (q.r - p.r) * t, p.g + (q.g - p.g) * t, p.b + (q.b - p.b) * t, p.a + (q.a - p.a) * t};
+}
+
+// Signed distance in pixels from a point to a shape: negative inside.
+using Shape = std::function<float(float x, float y)>;
+// The colour at a point, for gradients; a flat colour ignores the point.
+using Brush = std::function<Rgba(float x, float y)>;
+
+Shape circle(float cx, float cy, float r) {
+    return [=](float x, float y) { return std::hypot(x - cx, y - cy) - r; };
+}
+
+// A box centred at (cx, cy) with half sides hw, hh and corners rounded by r,
+// turned by `turn` radians.
+Shape box(float cx, float cy, float hw, float hh, float r, float turn = 0.0f) {
+    const float c = std::cos(turn), s = std::sin(turn);
+    return [=](float x, float y) {
+        const float dx = x - cx, dy = y - cy;
+        const float u = std::abs(c * dx + s * dy) - (hw - r);
+        const float v = std::abs(-s * dx + c * dy) - (hh - r);
+        return std::hypot(std::max(u, 0.0f), std::max(v, 0.0f)) + std::min(std::max(u, v), 0.0f) - r;
+    };
+}
+
+// A stroke of width 2r from (ax, ay) to (bx, by) with round ends.
+Shape capsule(float ax, float ay, float bx, float by, float r) {
+    return [=](float x, float y) {
+        const float px = x - ax, py = y - ay, dx = bx - ax, dy = by - ay;
+        const float t = std::clamp((px * dx + py * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+        return std::hypot(px - dx * t, py - dy * t) - r;
+    };
+}
+
+Shape grown(Shape shape, float by) {
+    return [=](float x, float y) { return shape(x, y) - by; };
+}
+
+Shape shifted(Shape shape, float dx, float dy) {
+    return [=](float x, float y) { return shape(x - dx, y - dy); };
+}
+
+Shape ring(Shape shape, float half_width) {
+    return [=](float x, float y) { return std::abs(shape(x, y)) - half_width; };
+}
+
+Shape clipped(Shape shape, Shape to) {
+    return [=](float x, float y) { return std::max(shape(x, y), to(x, y)); };
+}
+
+Brush flat(Rgba colour) {
+    return [=](float, float) { return colour; };
+}
+
+Brush vertical(Rgba top, Rgba bottom, float y0, float y1) {
+    return [=](float, float y) { return mix(top, bottom, std::clamp((y - y0) / (y1 - y0), 0.0f, 1.0f)); };
+}
+
+// A picture being drawn: premultiplied floating-point RGBA, painted in order
+// with "over".
+class Drawing {
+public:
+    Drawing(int width, int height) : width_(width), height_(height), rgba_(std::size_t(width) * height * 4, 0.0f) {}
+
+    // Paints `brush` over `shape`; `soft` is the width in pixels of the edge's
+    // fade (1 for a crisp anti-aliased edge, more for shadows and glows).
+    void paint(const Shape& shape, const Brush& brush, float soft = 1.0f) {
+        for (int y = 0; y < height_; ++y) {
+            for (int x = 0; x < width_; ++x) {
+                const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+                const float coverage = std::clamp(0.5f - shape(px, py) / soft, 0.0f, 1.0f);
+                if (coverage <= 0.0f) continue;
+                const Rgba c = brush(px, py);
+                const float a = c.a * coverage;
+                float* out = &rgba_[(std::size_t(y) * width_ + x) * 4];
+                out[0] = c.r * a + out[0] * (1.0f - a);
+                out[1] = c.g * a + out[1] * (1.0f - a);
+                out[2] = c.b * a + out[2] * (1.0f - a);
+                out[3] = a + out[3] * (1.0f - a);
+            }
+        }
+    }
+
+    void paint(const Shape& shape, Rgba colour, float soft = 1.0f) { paint(shape, flat(colour), soft); }
+
+    // A shape with a dark outline of `line` pixels around it.
+    void outlined(const Shape& shape, const Brush& fill, Rgba line_colour, float line = 3.0f) {
+        paint(grown(shape, line), line_colour);
+        paint(shape, fill);
+    }
+
+    // Straight 8-bit RGBA, as the file stores it.
+    std::vector<std::uint8_t> straight() const {
+        std::vector<std::uint8_t> out(rgba_.size());
+        for (std::size_t i = 0; i < rgba_.size(); i += 4) {
+            const float a = rgba_[i + 3];
+            for (std::size_t c = 0; c < 3; ++c) {
+                const float v = a > 0.0f ? rgba_[i + c] / a : 0.0f;
+                out[i + c] = std::uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+            }
+            out[i + 3] = std::uint8_t(std::lround(std::clamp(a, 0.0f, 1.0f) * 255.0f));
+        }
+        return out;
+    }
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+private:
+    int width_;
+    int height_;
+    std::vector<float> rgba_;
+};
+
+// The colours, chosen to sit well on the editor's cream background.
+const Rgba ink = hex(0x264653);
+const Rgba teal = hex(0x2a9d8f);
+const Rgba teal_dark = hex(0x1f776d);
+const Rgba sand = hex(0xe9c46a);
+const Rgba orange = hex(0xf4a261);
+const Rgba coral = hex(0xe76f51);
+const Rgba slate = hex(0x3d4451);
+const Rgba steel = hex(0xb8c0c8);
+const Rgba steel_dark = hex(0x7d8792);
+const Rgba glass = hex(0xbde4f0, 0.55f);
+const Rgba shine = hex(0xffffff, 0.55f);
+const Rgba shadow = hex(0x5b4636, 0.22f);
+
+void shadow_of(Drawing& d, const Shape& shape) {
+    d.paint(shifted(shape, 5.0f, 7.0f), shadow, 9.0f);
+}
+
+void glow(Drawing& d, float cx, float cy, float r, Rgba colour) {
+    d.paint(circle(cx, cy, r * 0.35f), colour, r);
+}
+
+void bolt(Drawing& d, float cx, float cy) {
+    d.outlined(circle(cx, cy, 5.0f), flat(sand), ink, 2.0f);
+}
+
+// A roller seen end-on: a steel disc with a hub.
+void roller(Drawing& d, float cx, float cy, float r) {
+    d.outlined(circle(cx, cy, r), vertical(steel, steel_dark, cy - r, cy + r), ink, 2.5f);
+    d.paint(circle(cx, cy, r * 0.35f), ink);
+}
+
+// A belt from (ax, ay) to (bx, by) over rollers, with crates riding on it.
+void belt(Drawing& d, float ax, float ay, float bx, float by, float r, int rollers) {
+    const Shape outline = capsule(ax, ay, bx, by, r);
+    shadow_of(d, outline);
+    d.outlined(outline, flat(slate), ink, 3.0f);
+    d.paint(ring(capsule(ax, ay, bx, by, r - 6.0f), 1.2f), hex(0x59606e));
+    for (int i = 0; i < rollers; ++i) {
+        const float t = float(i) / float(rollers - 1);
+        roller(d, ax + (bx - ax) * t, ay + (by - ay) * t, r - 9.0f);
+    }
+}
+
+void crate(Drawing& d, float cx, float cy, float half, float turn, Rgba colour) {
+    const Shape outline = box(cx, cy, half, half, 3.0f, turn);
+    d.outlined(outline, vertical(colour, mix(colour, ink, 0.25f), cy - half, cy + half), ink, 2.5f);
+    d.paint(ring(box(cx, cy, half - 6.0f, half - 6.0f, 2.0f, turn), 1.0f), mix(colour, ink, 0.4f));
+}
+
+// The machine: a teal body with a glowing, translucent window, a chimney, a
+// dial and an outlet chute on its right.
+Drawing body() {
+    Drawing d(400, 300);
+    const Shape hull = box(180.0f, 150.0f, 140.0f, 105.0f, 26.0f);
+    const Shape chimney = box(95.0f, 50.0f, 20.0f, 30.0f, 6.0f);
+    const Shape chute = box(340.0f, 228.0f, 48.0f, 16.0f, 8.0f, -0.12f);
+    shadow_of(d, hull);
+    d.outlined(chimney, vertical(steel, steel_dark, 20.0f, 80.0f), ink);
+    d.outlined(box(95.0f, 22.0f, 26.0f, 7.0f, 4.0f), flat(coral), ink, 2.5f);
+    // Steam puffs over the chimney, half transparent.
+    d.paint(circle(132.0f, 20.0f, 9.0f), hex(0xb9c6cf, 0.6f), 3.0f);
+    d.paint(circle(152.0f, 12.0f, 6.0f), hex(0xb9c6cf, 0.4f), 3.0f);
+    d.outlined(chute, vertical(steel, steel_dark, 212.0f, 244.0f), ink);
+    d.outlined(hull, vertical(teal, teal_dark, 45.0f, 255.0f), ink, 4.0f);
+    d.paint(box(180.0f, 236.0f, 128.0f, 10.0f, 6.0f), hex(0x1a5f57, 0.6f));
+
+    // Window: a warm glow behind translucent glass, then a shine.
+    const Shape window = box(140.0f, 128.0f, 70.0f, 50.0f, 14.0f);
+    d.paint(grown(window, 4.0f), ink);
+    d.paint(window, hex(0x1d3b46));
+    glow(d, 140.0f, 132.0f, 46.0f, hex(0xffd166, 0.9f));
+    d.paint(window, glass);
+    d.paint(clipped(capsule(96.0f, 100.0f, 124.0f, 88.0f, 6.0f), window), shine);
+    d.paint(clipped(capsule(98.0f, 118.0f, 150.0f, 92.0f, 3.0f), window), hex(0xffffff, 0.35f));
+
+    // Dial and buttons.
+    d.outlined(circle(262.0f, 112.0f, 26.0f), flat(hex(0xf1faee)), ink, 3.0f);
+    d.paint(capsule(262.0f, 112.0f, 276.0f, 96.0f, 2.5f), coral);
+    d.paint(circle(262.0f, 112.0f, 4.0f), ink);
+    d.outlined(circle(240.0f, 178.0f, 10.0f), flat(coral), ink, 2.5f);
+    d.outlined(circle(272.0f, 178.0f, 10.0f), flat(sand), ink, 2.5f);
+    for (float x : {60.0f, 300.0f}) {
+        bolt(d, x, 68.0f);
+        bolt(d, x, 232.0f);
+    }
+    // Feet.
+    for (float x : {90.0f, 270.0f}) d.outlined(box(x, 266.0f, 26.0f, 12.0f, 6.0f), flat(slate), ink);
+    return d;
+}
+
+// A level belt carrying two crates, with a warning lamp on a post.
+Drawing conver1() {
+    Drawing d(360, 240);
+    for (float x : {70.0f, 290.0f}) {
+        d.outlined(box(x, 196.0f, 9.0f, 34.0f, 3.0f), vertical(steel, steel_dark, 160.0f, 230.0f), ink, 2.5f);
+    }
+    d.outlined(box(180.0f, 226.0f, 140.0f, 6.0f, 3.0f), flat(slate), ink, 2.5f);
+    // The lamp: its post, then a soft glow that spills past the bulb.
+    d.outlined(box(300.0f, 88.0f, 4.0f, 40.0f, 2.0f), flat(steel_dark), ink, 2.0f);
+    glow(d, 300.0f, 42.0f, 40.0f, hex(0xffb703, 0.75f));
+    d.outlined(circle(300.0f, 42.0f, 13.0f), flat(hex(0xffd166)), ink, 2.5f);
+    d.paint(circle(296.0f, 38.0f, 4.0f), shine);
+    belt(d, 28.0f, 150.0f, 332.0f, 150.0f, 26.0f, 7);
+    crate(d, 110.0f, 100.0f, 26.0f, 0.0f, orange);
+    crate(d, 210.0f, 104.0f, 22.0f, 0.08f, coral);
+    return d;
+}
+
+// A belt running down into a glass bin of coloured balls.
+Drawing conver2() {
+    Drawing d(320, 300);
+    d.outlined(box(70.0f, 190.0f, 8.0f, 70.0f, 3.0f), vertical(steel, steel_dark, 120.0f, 260.0f), ink, 2.5f);
+    d.outlined(box(180.0f, 220.0f, 8.0f, 44.0f, 3.0f), vertical(steel, steel_dark, 176.0f, 264.0f), ink, 2.5f);
+    d.outlined(box(125.0f, 266.0f, 80.0f, 6.0f, 3.0f), flat(slate), ink, 2.5f);
+    belt(d, 24.0f, 78.0f, 214.0f, 160.0f, 22.0f, 5);
+    crate(d, 96.0f, 78.0f, 18.0f, 0.41f, hex(0x8ab17d));
+
+    // The bin: balls behind translucent glass, a rim and a shine.
+    const Shape bin = box(262.0f, 228.0f, 46.0f, 58.0f, 12.0f);
+    shadow_of(d, bin);
+    d.paint(grown(bin, 3.0f), ink);
+    d.paint(bin, hex(0xf1faee, 0.35f));
+    const Rgba balls[] = {coral, sand, teal, orange, hex(0x8ab17d), coral, teal};
+    const float places[][2] = {{238, 266}, {266, 268}, {292, 262}, {250, 240}, {280, 238}, {264, 214}, {238, 216}};
+    for (std::size_t i = 0; i < std::size(balls); ++i) {
+        d.paint(clipped(circle(places[i][0], places[i][1], 14.0f), bin), balls[i]);
+        d.paint(clipped(circle(places[i][0] - 4.0f, places[i][1] - 5.0f, 4.0f), bin), shine);
+    }
+    d.paint(bin, hex(0xbde4f0, 0.3f));
+    d.paint(clipped(capsule(228.0f, 188.0f, 228.0f, 262.0f, 4.0f), bin), shine);
+    d.outlined(box(262.0f, 172.0f, 52.0f, 7.0f, 4.0f), flat(steel), ink, 2.5f);
+    return d;
+}
+
+void write_png(const Drawing& drawing, const std::filesystem::path& path) {
+    const std::vector<std::uint8_t> pixels = drawing.straight();
+    struct FileClose {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    struct ContextFree {
+        void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
+    };
+    std::unique_ptr<std::FILE, FileClose> file(std::fopen(path.string().c_str(), "wb"));
+    if (!file) throw std::runtime_error(path.string() + ": cannot create");
+    std::unique_ptr<spng_ctx, ContextFree> ctx(spng_ctx_new(SPNG_CTX_ENCODER));
+    if (!ctx) throw std::runtime_error(path.string() + ": out of memory for the encoder");
+    spng_ihdr header{};
+    header.width = std::uint32_t(drawing.width());
+    header.height = std::uint32_t(drawing.height());
+    header.bit_depth = 8;
+    header.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+    int error = spng_set_png_file(ctx.get(), file.get());
+    if (error == SPNG_OK) error = spng_set_ihdr(ctx.get(), &header);
+    if (error == SPNG_OK) {
+        error = spng_encode_image(ctx.get(), pixels.data(), pixels.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+    }
+    if (error != SPNG_OK) throw std::runtime_error(path.string() + ": cannot write: " + spng_strerror(error));
+    ctx.reset();
+    if (std::fclose(file.release()) != 0) throw std::runtime_error(path.string() + ": cannot write");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
+        return 2;
+    }
+    try {
+        const std::filesystem::path folder = argv[1];
+        std::filesystem::create_directories(folder);
+        write_png(body(), folder / "body.png");
+        write_png(conver1(), folder / "conver1.png");
+        write_png(conver2(), folder / "conver2.png");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "make_parts: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
