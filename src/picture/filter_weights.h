@@ -1,0 +1,24 @@
+#pragma once
+
+#include <vector>
+
+namespace cobble {
+
+// The weights of a three-lobe Lanczos filter along one axis, for every target
+// pixel: `taps` consecutive source pixels starting at `first[i]`, weighted by
+// `weights[i * taps + k]`. Windows near the edges are clipped to the picture
+// and padded with zero weights, so every row of the table has the same length
+// and the inner loops need no bounds checks. Each row sums to 1.
+struct FilterWeights {
+    int taps = 0;
+    std::vector<int> first;
+    std::vector<float> weights;
+};
+
+// Weights for resampling `source_size` pixels to `target_size` pixels. Target
+// pixel i is centred at (i + 0.5) * scale in source coordinates, where scale is
+// source_size / target_size; when shrinking, the filter is stretched by scale
+// so that every source pixel under a target pixel contributes.
+FilterWeights lanczos_weights(int source_size, int target_size);
+
+}  // namespace cobble

@@ -1,0 +1,120 @@
+#include "picture/looks.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "test_pictures.h"
+
+namespace cobble {
+namespace {
+
+using testing::color_at;
+using testing::flat_picture;
+
+TEST(PaletteColor, HoldsTheThirteenFills) {
+    const struct {
+        char character;
+        Color color;
+    } rows[] = {
+        {'1', {177, 53, 70, 255}},  {'2', {248, 180, 0, 255}},   {'3', {145, 141, 64, 255}},
+        {'4', {106, 76, 156, 255}}, {'5', {22, 94, 131, 255}},   {'6', {255, 228, 225, 255}},
+        {'7', {255, 105, 180, 255}}, {'8', {142, 169, 154, 255}}, {'9', {255, 244, 79, 255}},
+        {'0', {176, 224, 230, 255}}, {'q', {0, 0, 0, 255}},       {'w', {255, 255, 255, 255}},
+        {'e', {128, 128, 128, 255}},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(palette_color(row.character), row.color) << row.character;
+    }
+    for (const char other : {'a', 'Q', 'b', 'v', 'r', ' ', '\0'}) {
+        EXPECT_FALSE(palette_color(other).has_value()) << int(other);
+    }
+}
+
+// The original's alpha m weighs the flat colour against the pixel's own value,
+// for all four channels: (o * (255 - m) + f * m) / 255, rounded.
+TEST(FillSilhouette, BlendsByTheOriginalsAlpha) {
+    const struct {
+        Color original, fill, expected;
+    } rows[] = {
+        {{10, 20, 30, 255}, {177, 53, 70, 255}, {177, 53, 70, 255}},
+        {{10, 20, 30, 0}, {177, 53, 70, 255}, {10, 20, 30, 0}},
+        {{0, 0, 0, 128}, {255, 255, 255, 255}, {128, 128, 128, 192}},
+        {{100, 200, 50, 128}, {0, 0, 0, 255}, {50, 100, 25, 192}},
+        {{255, 0, 255, 1}, {0, 255, 0, 255}, {254, 1, 254, 2}},
+        {{40, 40, 40, 77}, {128, 128, 128, 255}, {67, 67, 67, 131}},
+    };
+    Picture original(int(std::size(rows)), 1);
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const Color o = rows[i].original;
+        std::uint8_t* p = original.pixel(int(i), 0);
+        p[0] = o.r, p[1] = o.g, p[2] = o.b, p[3] = o.a;
+    }
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        Picture one(1, 1);
+        std::copy_n(original.pixel(int(i), 0), 4, one.pixel(0, 0));
+        EXPECT_EQ(color_at(fill_silhouette(one, rows[i].fill), 0, 0), rows[i].expected) << i;
+    }
+}
+
+TEST(FillSilhouette, SameColourTwiceIsLikeOnce) {
+    const Picture original = testing::detailed_picture(40, 30, 8);
+    const Color color = *palette_color('4');
+    const Picture once = fill_silhouette(original, color);
+    EXPECT_EQ(once.width, 40);
+    EXPECT_EQ(once.height, 30);
+    EXPECT_EQ(fill_silhouette(original, color), once);
+    EXPECT_NE(once, original);
+}
+
+TEST(AdjustBrightness, DarkerAndBrighterForEveryValue) {
+    Picture ramp(256, 1);
+    for (int v = 0; v < 256; ++v) {
+        std::uint8_t* p = ramp.pixel(v, 0);
+        p[0] = std::uint8_t(v), p[1] = std::uint8_t(255 - v), p[2] = std::uint8_t(v), p[3] = std::uint8_t(v ^ 0x5a);
+    }
+    const Picture darker = adjust_brightness(ramp, 0.9);
+    const Picture brighter = adjust_brightness(ramp, 1.1);
+    for (int v = 0; v < 256; ++v) {
+        const int w = 255 - v;
+        EXPECT_EQ(color_at(darker, v, 0),
+                  (Color{std::uint8_t(9 * v / 10), std::uint8_t(9 * w / 10), std::uint8_t(9 * v / 10),
+                         std::uint8_t(v ^ 0x5a)}))
+            << v;
+        EXPECT_EQ(color_at(brighter, v, 0),
+                  (Color{std::uint8_t(std::min(255, 11 * v / 10)), std::uint8_t(std::min(255, 11 * w / 10)),
+                         std::uint8_t(std::min(255, 11 * v / 10)), std::uint8_t(v ^ 0x5a)}))
+            << v;
+    }
+}
+
+TEST(AdjustBrightness, StepsCompound) {
+    Picture picture = flat_picture(3, 2, {255, 200, 9, 100});
+    picture = adjust_brightness(picture, 0.9);
+    EXPECT_EQ(color_at(picture, 2, 1), (Color{229, 180, 8, 100}));
+    EXPECT_EQ(color_at(adjust_brightness(picture, 1.1), 0, 0), (Color{251, 198, 8, 100}));
+    for (int press = 2; press <= 36; ++press) {
+        picture = adjust_brightness(picture, 0.9);
+    }
+    EXPECT_GT(color_at(picture, 0, 0).r, 0);
+    picture = adjust_brightness(picture, 0.9);
+    EXPECT_EQ(color_at(picture, 0, 0), (Color{0, 0, 0, 100}));
+}
+
+TEST(AdjustBrightness, WhiteFillDarkened) {
+    Picture original = testing::detailed_picture(100, 20, 2);
+    const Picture filled = adjust_brightness(fill_silhouette(original, *palette_color('w')), 0.9);
+    int opaque = 0;
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            if (color_at(original, x, y).a == 255) {
+                ++opaque;
+                EXPECT_EQ(color_at(filled, x, y), (Color{229, 229, 229, 255}));
+            }
+        }
+    }
+    EXPECT_GT(opaque, 0);
+}
+
+}  // namespace
+}  // namespace cobble

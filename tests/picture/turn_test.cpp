@@ -1,0 +1,137 @@
+#include "picture/turn.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "test_pictures.h"
+
+namespace cobble {
+namespace {
+
+using testing::color_at;
+using testing::flat_picture;
+using testing::labelled_picture;
+
+struct TurnedSizeCase {
+    int width, height, angle;
+    Size expected;
+};
+
+class TurnedSize : public ::testing::TestWithParam<TurnedSizeCase> {};
+
+TEST_P(TurnedSize, IsTheBoxOfTheTurnedCorners) {
+    const TurnedSizeCase c = GetParam();
+    EXPECT_EQ(turned_size(c.width, c.height, c.angle), c.expected);
+    EXPECT_EQ(turn(flat_picture(c.width, c.height, {9, 9, 9, 255}), c.angle).width, c.expected.width);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TurnedSize,
+    ::testing::Values(TurnedSizeCase{150, 100, 0, {150, 100}}, TurnedSizeCase{150, 100, 1, {152, 104}},
+                      TurnedSizeCase{150, 100, 90, {100, 150}}, TurnedSizeCase{150, 100, 180, {150, 100}},
+                      TurnedSizeCase{150, 100, 270, {100, 150}}, TurnedSizeCase{150, 100, 359, {152, 104}},
+                      TurnedSizeCase{100, 50, 1, {102, 52}}, TurnedSizeCase{100, 50, 359, {102, 52}},
+                      TurnedSizeCase{100, 50, 179, {102, 52}}, TurnedSizeCase{100, 100, 45, {142, 142}},
+                      TurnedSizeCase{1, 1, 45, {3, 3}}, TurnedSizeCase{2, 1, 89, {2, 3}},
+                      TurnedSizeCase{7, 3, 91, {5, 9}}, TurnedSizeCase{200, 150, 30, {250, 230}}));
+
+// Pixels a, b, c / d, e, f of a 3 x 2 picture, turned counter-clockwise on a
+// screen whose y grows downward.
+TEST(Turn, QuarterTurnsMovePixelsExactly) {
+    const Picture source = labelled_picture(3, 2);
+    const auto at = [&source](int x, int y) { return color_at(source, x, y); };
+    const Color a = at(0, 0), b = at(1, 0), c = at(2, 0), d = at(0, 1), e = at(1, 1), f = at(2, 1);
+    const struct {
+        int angle;
+        int width;
+        std::vector<Color> rows;
+    } cases[] = {
+        {90, 2, {c, f, b, e, a, d}},
+        {180, 3, {f, e, d, c, b, a}},
+        {270, 2, {d, a, e, b, f, c}},
+    };
+    for (const auto& t : cases) {
+        const Picture out = turn(source, t.angle);
+        ASSERT_EQ(out.width, t.width) << t.angle;
+        ASSERT_EQ(out.width * out.height, 6) << t.angle;
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(color_at(out, i % t.width, i / t.width), t.rows[std::size_t(i)]) << t.angle << " #" << i;
+        }
+    }
+}
+
+TEST(Turn, QuarterTurnsCompose) {
+    const Picture source = testing::detailed_picture(13, 8, 3);
+    EXPECT_EQ(turn(turn(turn(turn(source, 90), 90), 90), 90), source);
+    EXPECT_EQ(turn(turn(source, 90), 270), source);
+    EXPECT_EQ(turn(turn(source, 90), 90), turn(source, 180));
+    EXPECT_EQ(turn(source, 0), source);
+    EXPECT_EQ(turn(source, 360 + 90), turn(source, 90));
+}
+
+// A mark in the top-right corner of the picture goes up to the top middle
+// when turned by 45 counter-clockwise, and down to the right middle when
+// turned the other way.
+TEST(Turn, TurnsCounterClockwiseOnScreen) {
+    Picture source = flat_picture(21, 21, {255, 255, 255, 255});
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 18; x < 21; ++x) {
+            source.pixel(x, y)[1] = 0;
+        }
+    }
+    const struct {
+        int angle;
+        double mark_x, mark_y;  // relative to the output's size
+    } cases[] = {{45, 0.5, 0.07}, {315, 0.93, 0.5}, {135, 0.07, 0.5}};
+    for (const auto& c : cases) {
+        const Picture out = turn(source, c.angle);
+        ASSERT_EQ(out.width, 31);
+        int marks = 0;
+        for (int y = 0; y < out.height; ++y) {
+            for (int x = 0; x < out.width; ++x) {
+                if (color_at(out, x, y) == Color{255, 0, 255, 255}) {
+                    ++marks;
+                    EXPECT_NEAR(x + 0.5, c.mark_x * out.width, 3.0) << c.angle;
+                    EXPECT_NEAR(y + 0.5, c.mark_y * out.height, 3.0) << c.angle;
+                }
+            }
+        }
+        EXPECT_GE(marks, 5) << c.angle;
+    }
+}
+
+// Nearest neighbour moves pixels without making new ones: every output pixel
+// is a source pixel or fully transparent, the corners that the turn adds are
+// empty, the centre stays the centre, and the area is kept up to the edges.
+TEST(Turn, OtherAnglesPickSourcePixels) {
+    const Picture source = labelled_picture(60, 40);
+    for (const int angle : {1, 30, 89, 91, 200, 359}) {
+        const Picture out = turn(source, angle);
+        const Size size = turned_size(60, 40, angle);
+        ASSERT_EQ(out.width, size.width);
+        ASSERT_EQ(out.height, size.height);
+        int shown = 0;
+        for (int y = 0; y < out.height; ++y) {
+            for (int x = 0; x < out.width; ++x) {
+                const Color c = color_at(out, x, y);
+                if (c.a == 0) {
+                    EXPECT_EQ(c, (Color{0, 0, 0, 0}));
+                    continue;
+                }
+                ++shown;
+                ASSERT_TRUE(c.r < 60 && c.g < 40 && std::uint8_t(c.r + c.g) == c.b) << angle;
+            }
+        }
+        EXPECT_EQ(color_at(out, 0, 0).a, 0) << angle;
+        EXPECT_EQ(color_at(out, out.width - 1, out.height - 1).a, 0) << angle;
+        EXPECT_NEAR(shown, 60 * 40, 2 * (60 + 40)) << angle;
+        const Color middle = color_at(out, out.width / 2, out.height / 2);
+        EXPECT_NEAR(middle.r, 30, 1.5) << angle;
+        EXPECT_NEAR(middle.g, 20, 1.5) << angle;
+    }
+}
+
+}  // namespace
+}  // namespace cobble
