@@ -74,9 +74,9 @@ KeyEvent key_event(const QKeyEvent& event) {
 
     if (printable && (key.state & control_mask) && text[0] < 0x80) {
         const char c = char(text[0]);
-        if ((c >= '@' && c <= '_') || (c >= 'a' && c <= 'z')) key.character = std::string(1, char(c & 0x1f));
+        if ((c >= '@' && c <= '_') || (c >= 'a' && c <= 'z')) key.character[0] = char(c & 0x1f);
     }
-    if (event.key() == Qt::Key_Delete && key.character.empty()) key.character = "\x7f";
+    if (event.key() == Qt::Key_Delete && key.character.empty()) key.character.push_back('\x7f');
     return key;
 }
 

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include "editor_fixture.h"
+
+namespace cobble::testing {
+namespace {
+
+class CanvasTest : public EditorFixture {
+protected:
+    ItemId add(int x, int y, int width, int height, Color color = {0, 0, 255, 255}) {
+        return canvas.create_image(x, y, canvas.make_image(flat_picture(width, height, color)));
+    }
+};
+
+TEST_F(CanvasTest, NewItemsGoOnTopAndKeepTheirPlaceWhenChanged) {
+    const ItemId a = add(100, 100, 10, 10);
+    const ItemId b = add(110, 100, 10, 10);
+    EXPECT_EQ(canvas.stacking_order(), (std::vector<ItemId>{label, a, b}));
+    EXPECT_GT(a, 0);
+    EXPECT_NE(a, b);
+
+    canvas.set_image(a, canvas.make_image(flat_picture(30, 30, {1, 2, 3, 255})));
+    canvas.move_to(a, 400, 300);
+    EXPECT_EQ(canvas.stacking_order(), (std::vector<ItemId>{label, a, b}));
+    EXPECT_EQ(canvas.bounds(a), (Rect{385, 285, 30, 30}));
+}
+
+TEST_F(CanvasTest, RaiseLowerAndRemoveChangeTheOrder) {
+    const ItemId a = add(100, 100, 10, 10);
+    const ItemId b = add(110, 100, 10, 10);
+    const ItemId c = add(120, 100, 10, 10);
+    canvas.raise_to_top(a);
+    EXPECT_EQ(canvas.stacking_order(), (std::vector<ItemId>{label, b, c, a}));
+    canvas.lower_to_bottom(c);
+    EXPECT_EQ(canvas.stacking_order(), (std::vector<ItemId>{c, label, b, a}));
+    canvas.remove(b);
+    EXPECT_EQ(canvas.stacking_order(), (std::vector<ItemId>{c, label, a}));
+    EXPECT_FALSE(canvas.has_item(b));
+    EXPECT_THROW(canvas.move_to(b, 0, 0), std::invalid_argument);
+    // Ids stay unique after a removal.
+    const ItemId d = add(0, 0, 1, 1);
+    EXPECT_NE(d, b);
+}
+
+TEST_F(CanvasTest, PictureIsPlacedByItsCentreWithHalvesRoundedDown) {
+    EXPECT_EQ(canvas.bounds(add(150, 150, 150, 100)), (Rect{75, 100, 150, 100}));
+    EXPECT_EQ(canvas.bounds(add(150, 150, 151, 101)), (Rect{75, 100, 151, 101}));
+    EXPECT_EQ(canvas.bounds(add(10, 10, 1, 1)), (Rect{10, 10, 1, 1}));
+}
+
+TEST_F(CanvasTest, NearestPicksByDistanceToTheRectangleAndTiesGoToTheTopmost) {
+    const ItemId lower = add(300, 300, 100, 100);  // columns and rows 250 .. 349
+    const ItemId upper = add(340, 300, 100, 100);  // columns 290 .. 389
+    const ItemId far = add(800, 300, 20, 20);      // columns 790 .. 809
+
+    EXPECT_EQ(canvas.find_nearest(260, 300), lower);  // inside the lower one only
+    EXPECT_EQ(canvas.find_nearest(300, 300), upper);  // inside both
+    EXPECT_EQ(canvas.find_nearest(349, 300), upper);
+    EXPECT_EQ(canvas.find_nearest(500, 300), upper);  // 111 from upper, 290 from far
+    EXPECT_EQ(canvas.find_nearest(600, 300), far);    // 211 from upper, 190 from far
+    EXPECT_EQ(canvas.find_nearest(5000, -5000), far);  // no distance limit
+    canvas.lower_to_bottom(upper);
+    EXPECT_EQ(canvas.find_nearest(300, 300), lower);
+}
+
+TEST_F(CanvasTest, NearestMeasuresStraightLineDistance) {
+    const ItemId right = add(230, 100, 20, 20);  // columns 220 .. 239, rows 90 .. 109
+    const ItemId below = add(100, 215, 20, 20);  // columns 90 .. 109, rows 205 .. 224
+    // (200, 190): right is 20 across and 80 up (6800); below is 91 across and 15 down (8506).
+    EXPECT_EQ(canvas.find_nearest(200, 190), right);
+    // (150, 190): right is 70 and 80 (11300); below is 41 and 15 (1906).
+    EXPECT_EQ(canvas.find_nearest(150, 190), below);
+}
+
+TEST_F(CanvasTest, PicturesBlendByAlphaInStackingOrder) {
+    add(100, 100, 20, 20, {255, 0, 0, 255});
+    add(105, 100, 20, 20, {0, 0, 255, 128});
+    const Picture shot = canvas.render();
+    const auto at = [&](int x, int y) {
+        const std::uint8_t* p = shot.pixel(x, y);
+        return Color{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_EQ(at(600, 400), background);
+    EXPECT_EQ(at(92, 100), (Color{255, 0, 0, 255}));
+    // Half-transparent blue over red, and over the background.
+    const Color over_red = at(100, 100);
+    EXPECT_NEAR(over_red.r, 127, 1);
+    EXPECT_NEAR(over_red.b, 128, 1);
+    const Color over_background = at(113, 100);
+    EXPECT_NEAR(over_background.r, (0xfd * 127) / 255, 1);
+    EXPECT_NEAR(over_background.b, (0xe6 * 127 + 255 * 128) / 255, 1);
+}
+
+TEST_F(CanvasTest, LabelIsTheFirstItemAndHasTheSizeOfItsText) {
+    const Rect r = canvas.bounds(label);
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.top, 10);
+    EXPECT_GT(r.width, 30);
+    EXPECT_LT(r.width, 80);
+    EXPECT_GT(r.height, 10);
+    EXPECT_LT(r.height, 30);
+    // The label's grey is drawn inside its rectangle only.
+    const Picture shot = canvas.render();
+    int inked = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 120; ++x) {
+            const bool is_background = Color{shot.pixel(x, y)[0], shot.pixel(x, y)[1], shot.pixel(x, y)[2],
+                                             shot.pixel(x, y)[3]} == background;
+            if (is_background) continue;
+            ++inked;
+            EXPECT_TRUE(x >= r.left && x < r.left + r.width && y >= r.top && y < r.top + r.height) << x << "," << y;
+        }
+    EXPECT_GT(inked, 20);
+}
+
+}  // namespace
+}  // namespace cobble::testing

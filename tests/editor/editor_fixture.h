@@ -1,0 +1,57 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <memory>
+#include <string>
+
+#include "canvas/canvas.h"
+#include "editor/editor_state.h"
+#include "editor/startup.h"
+#include "write_png.h"
+
+namespace cobble {
+
+inline void PrintTo(const Rect& r, std::ostream* out) {
+    *out << "{" << r.left << ", " << r.top << ", " << r.width << " x " << r.height << "}";
+}
+
+}  // namespace cobble
+
+namespace cobble::testing {
+
+inline constexpr Color background{0xfd, 0xf5, 0xe6, 0xff};
+
+// A canvas with its version label, an empty editor state, and a private folder
+// for the pictures a test makes.
+class EditorFixture : public ::testing::Test {
+protected:
+    EditorFixture() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "cobble-test-XXXXXX").string();
+        folder = mkdtemp(pattern.data());
+        create_version_label(canvas);
+        label = canvas.stacking_order().front();
+    }
+    ~EditorFixture() override { std::filesystem::remove_all(folder); }
+
+    std::filesystem::path picture(const std::string& name, int width, int height, Color color = {200, 40, 40, 255}) {
+        write_png(folder / name, flat_picture(width, height, color));
+        return folder / name;
+    }
+
+    Part& add_part(const std::filesystem::path& file, int x, int y) {
+        state.parts.push_back(std::make_unique<Part>(canvas, file, x, y));
+        return *state.parts.back();
+    }
+
+    Rect shown(const Part& part) const { return canvas.bounds(*part.id); }
+
+    std::filesystem::path folder;
+    Canvas canvas{background};
+    ItemId label = 0;
+    EditorState state{canvas};
+};
+
+}  // namespace cobble::testing
