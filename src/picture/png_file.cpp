@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "picture/size_limits.h"
@@ -56,12 +57,18 @@ std::string reason_for(int error, std::span<const std::uint8_t> bytes) {
         case SPNG_EUSER_WIDTH:
         case SPNG_EUSER_HEIGHT:
             return stated_size(bytes) + " is over the limit of " + limits_text();
+        // libspng reports its chunk limits as running out of memory.
         case SPNG_EMEM:
         case SPNG_ECHUNK_LIMITS:
-            return "its extra chunks need more than " + std::to_string(max_chunk_cache_bytes >> 20) + " MiB";
+            return "needs more memory than allowed (ancillary chunks are limited to " +
+                   std::to_string(max_chunk_cache_bytes >> 20) + " MiB)";
         default:
             return std::string("damaged (") + spng_strerror(error) + ")";
     }
+}
+
+std::string over_file_limit() {
+    return "file is over the limit of " + std::to_string(max_png_file_bytes) + " bytes";
 }
 
 struct ContextFree {
@@ -92,9 +99,7 @@ Picture read_png_bytes(std::span<const std::uint8_t> bytes, std::string_view nam
     if (bytes.size() < std::size(signature) || !std::equal(std::begin(signature), std::end(signature), bytes.begin())) {
         fail(name, "not a PNG file");
     }
-    if (bytes.size() > max_png_file_bytes) {
-        fail(name, "file is over the limit of " + std::to_string(max_png_file_bytes) + " bytes");
-    }
+    if (bytes.size() > max_png_file_bytes) fail(name, over_file_limit());
 
     Context ctx(spng_ctx_new(0));
     if (!ctx) fail(name, "out of memory for the decoder");
@@ -140,9 +145,13 @@ Picture read_png(const std::filesystem::path& path) {
     std::unique_ptr<std::FILE, FileClose> file(std::fopen(name.c_str(), "rb"));
     if (!file) fail(name, std::string("cannot open: ") + std::strerror(errno));
 
-    // Read in steps rather than trusting the file's stated size, stopping as
-    // soon as the limit is passed.
+    // The stated size refuses a large file without reading it; reading in
+    // steps stops at the limit also for a file that grows or has no size.
+    std::error_code no_size;
+    const std::uintmax_t stated = std::filesystem::file_size(path, no_size);
+    if (!no_size && stated > max_png_file_bytes) fail(name, over_file_limit());
     std::vector<std::uint8_t> bytes;
+    if (!no_size) bytes.reserve(std::size_t(stated));
     constexpr std::size_t step = std::size_t{1} << 16;
     while (bytes.size() <= max_png_file_bytes) {
         const std::size_t at = bytes.size();
