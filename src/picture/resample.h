@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
 #include "picture/picture.h"
 
 namespace cobble {
@@ -15,5 +19,31 @@ namespace cobble {
 // Throws std::invalid_argument when the source is empty or the target is below
 // one pixel or over the limits of size_limits.h.
 Picture resample(const Picture& source, int width, int height);
+
+// What resampling keeps from one call to the next, so that a redraw after
+// redraw touches no fresh memory: the weight tables of the last pair of sizes
+// and the row buffers of each thread. Holds no picture. One call at a time.
+class ResampleScratch {
+public:
+    ResampleScratch();
+    ~ResampleScratch();
+    ResampleScratch(ResampleScratch&&) noexcept;
+    ResampleScratch& operator=(ResampleScratch&&) noexcept;
+
+    struct State;
+
+private:
+    friend void resample_argb32(const Picture&, int, int, ResampleScratch&, std::uint32_t*, std::ptrdiff_t);
+    friend void resample(const Picture&, int, int, ResampleScratch&, Picture&);
+    std::unique_ptr<State> state_;
+};
+
+// resample() into `out`, whose memory is reused when it is large enough.
+void resample(const Picture& source, int width, int height, ResampleScratch& scratch, Picture& out);
+
+// resample() followed by premultiply_argb32(), without the straight picture in
+// between: `out` holds `height` rows of `stride` words.
+void resample_argb32(const Picture& source, int width, int height, ResampleScratch& scratch, std::uint32_t* out,
+                     std::ptrdiff_t stride);
 
 }  // namespace cobble

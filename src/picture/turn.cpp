@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <stdexcept>
 #include <string>
 
+#include "picture/row_kernels.h"
 #include "picture/size_limits.h"
+#include "picture/worker_pool.h"
 
 namespace cobble {
 
@@ -42,16 +45,66 @@ int span(double centre, double half_extent) {
     return int(std::ceil(snapped(centre + half_extent)) - std::floor(snapped(centre - half_extent)));
 }
 
-void copy_quarter_turn(const Picture& source, int angle, Picture& out) {
-    const int w = source.width;
-    const int h = source.height;
-    for (int oy = 0; oy < out.height; ++oy) {
-        for (int ox = 0; ox < out.width; ++ox) {
-            const std::uint8_t* from = angle == 90    ? source.pixel(w - 1 - oy, ox)
-                                       : angle == 180 ? source.pixel(w - 1 - ox, h - 1 - oy)
-                                                      : source.pixel(oy, h - 1 - ox);
-            std::memcpy(out.pixel(ox, oy), from, 4);
+// Square blocks keep both the rows read and the rows written in cache.
+constexpr int tile = 64;
+
+void quarter_turn(const std::uint8_t* source, int width, int height, int angle, std::uint8_t* out,
+                  std::ptrdiff_t stride, int begin, int end) {
+    const int out_width = angle == 180 ? width : height;
+    for (int ty = begin; ty < end; ty += tile) {
+        for (int tx = 0; tx < out_width; tx += tile) {
+            for (int oy = ty; oy < std::min(ty + tile, end); ++oy) {
+                std::uint8_t* row = out + std::ptrdiff_t(oy) * stride * 4;
+                for (int ox = tx; ox < std::min(tx + tile, out_width); ++ox) {
+                    const int sx = angle == 90 ? width - 1 - oy : angle == 180 ? width - 1 - ox : oy;
+                    const int sy = angle == 90 ? ox : angle == 180 ? height - 1 - oy : height - 1 - ox;
+                    std::memcpy(row + ox * 4, source + (std::size_t(sy) * std::size_t(width) + std::size_t(sx)) * 4,
+                                4);
+                }
+            }
         }
+    }
+}
+
+// The values of u for which a + b * u lies in [0, limit), widened by a pixel
+// to each side so that rounding cannot lose one, as [low, high].
+void inside_range(double a, double b, int limit, double& low, double& high) {
+    if (std::abs(b) < 1e-12) {
+        if (a < -1.0 || a > limit + 1.0) {
+            low = std::numeric_limits<double>::infinity();
+            high = -low;
+        }
+        return;
+    }
+    const double from = (-1.0 - a) / b;
+    const double to = (limit + 1.0 - a) / b;
+    low = std::max(low, std::min(from, to));
+    high = std::min(high, std::max(from, to));
+}
+
+void general_turn(const std::uint8_t* source, int width, int height, int angle, std::uint8_t* out,
+                  std::ptrdiff_t stride, Size size, int begin, int end) {
+    // Counter-clockwise on screen, where y grows downward: turning back maps an
+    // output offset (u, v) from the centre to (u cos - v sin, u sin + v cos).
+    const Rotation r = rotation(angle);
+    const BackTurn back{width / 2.0, height / 2.0, r.cos, r.sin};
+    const double u0 = 0.5 - size.width / 2.0;
+    for (int oy = begin; oy < end; ++oy) {
+        const double v = oy + 0.5 - size.height / 2.0;
+        double low = -std::numeric_limits<double>::infinity();
+        double high = std::numeric_limits<double>::infinity();
+        inside_range(back.cx - v * r.sin, r.cos, width, low, high);
+        inside_range(back.cy + v * r.cos, r.sin, height, low, high);
+        int from = size.width;
+        int to = size.width;
+        if (low <= high) {
+            from = int(std::clamp(std::floor(low - u0), 0.0, double(size.width)));
+            to = int(std::clamp(std::ceil(high - u0) + 1.0, double(from), double(size.width)));
+        }
+        std::uint8_t* row = out + std::ptrdiff_t(oy) * stride * 4;
+        std::memset(row, 0, std::size_t(from) * 4);
+        turn_row(source, width, height, back, u0 + from, v, row + std::ptrdiff_t(from) * 4, to - from);
+        std::memset(row + std::ptrdiff_t(to) * 4, 0, std::size_t(size.width - to) * 4);
     }
 }
 
@@ -71,40 +124,37 @@ Size turned_size(int width, int height, int angle) {
     return {span(width / 2.0, (width * c + height * s) / 2.0), span(height / 2.0, (width * s + height * c) / 2.0)};
 }
 
-Picture turn(const Picture& source, int angle) {
+Size checked_turned_size(int width, int height, int angle) {
+    const Size size = turned_size(width, height, angle);
+    if (size.width > max_side || size.height > max_side || std::int64_t{size.width} * size.height > max_pixels) {
+        throw std::invalid_argument("turn: " + std::to_string(width) + "x" + std::to_string(height) + " turned by " +
+                                    std::to_string(angle) + " degrees would be " + std::to_string(size.width) +
+                                    "x" + std::to_string(size.height) + ", over the picture size limits");
+    }
+    return size;
+}
+
+void turn_pixels(const std::uint8_t* source, int width, int height, int angle, std::uint8_t* out,
+                 std::ptrdiff_t stride) {
     angle = normalised(angle);
-    if (angle == 0) {
+    const Size size = turned_size(width, height, angle);
+    const std::int64_t work = std::int64_t{size.width} * size.height * 4;
+    split_rows(size.height, work, [&](int, int begin, int end) {
+        if (angle % 90 == 0) {
+            quarter_turn(source, width, height, angle, out, stride, begin, end);
+        } else {
+            general_turn(source, width, height, angle, out, stride, size, begin, end);
+        }
+    });
+}
+
+Picture turn(const Picture& source, int angle) {
+    if (normalised(angle) == 0) {
         return source;
     }
-    const Size size = turned_size(source.width, source.height, angle);
-    if (size.width > max_side || size.height > max_side ||
-        std::int64_t{size.width} * size.height > max_pixels) {
-        throw std::invalid_argument("turn: " + std::to_string(source.width) + "x" + std::to_string(source.height) +
-                                    " turned by " + std::to_string(angle) + " degrees would be " +
-                                    std::to_string(size.width) + "x" + std::to_string(size.height) +
-                                    ", over the picture size limits");
-    }
+    const Size size = checked_turned_size(source.width, source.height, angle);
     Picture out(size.width, size.height);
-    if (angle % 90 == 0) {
-        copy_quarter_turn(source, angle, out);
-        return out;
-    }
-    // Counter-clockwise on screen, where y grows downward: turning back maps an
-    // output offset (u, v) from the centre to (u cos - v sin, u sin + v cos).
-    const Rotation r = rotation(angle);
-    const double source_cx = source.width / 2.0;
-    const double source_cy = source.height / 2.0;
-    for (int oy = 0; oy < out.height; ++oy) {
-        const double v = oy + 0.5 - size.height / 2.0;
-        for (int ox = 0; ox < out.width; ++ox) {
-            const double u = ox + 0.5 - size.width / 2.0;
-            const double sx = std::floor(source_cx + (u * r.cos - v * r.sin));
-            const double sy = std::floor(source_cy + (u * r.sin + v * r.cos));
-            if (sx >= 0 && sy >= 0 && sx < source.width && sy < source.height) {
-                std::memcpy(out.pixel(ox, oy), source.pixel(int(sx), int(sy)), 4);
-            }
-        }
-    }
+    turn_pixels(source.rgba.data(), source.width, source.height, angle, out.rgba.data(), size.width);
     return out;
 }
 

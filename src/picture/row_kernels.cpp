@@ -1,0 +1,343 @@
+// Compiled once for each instruction set Highway targets; the entry points at
+// the end pick the best one the processor supports.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "picture/row_kernels.cpp"
+#include "hwy/foreach_target.h"  // IWYU pragma: keep
+#include "hwy/highway.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "picture/row_kernels.h"
+
+static_assert(std::endian::native == std::endian::little, "ARGB words are written byte by byte as B, G, R, A");
+
+HWY_BEFORE_NAMESPACE();
+namespace cobble {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+// One pixel at a time: the whole work on a target without vectors, and the
+// tails of rows on the others. Vector lanes compute exactly the same.
+
+void premultiply_floats_pixel(const std::uint8_t* p, float* out) {
+    const float a = p[3];
+    out[0] = p[0] * a;
+    out[1] = p[1] * a;
+    out[2] = p[2] * a;
+    out[3] = a;
+}
+
+std::uint8_t rounded_byte(float v) {
+    return std::uint8_t(std::fmin(std::fmax(v, 0.0f), 255.0f) + 0.5f);
+}
+
+void unpremultiply_pixel(const float* p, std::uint8_t* out) {
+    const std::uint8_t a = rounded_byte(p[3]);
+    if (a == 0) {
+        std::memset(out, 0, 4);
+        return;
+    }
+    out[0] = rounded_byte(p[0] / p[3]);
+    out[1] = rounded_byte(p[1] / p[3]);
+    out[2] = rounded_byte(p[2] / p[3]);
+    out[3] = a;
+}
+
+std::uint32_t premultiplied_channel(std::uint32_t c, std::uint32_t a) {
+    const std::uint32_t t = c * a + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+std::uint32_t premultiply_argb_pixel(const std::uint8_t* p) {
+    const std::uint32_t a = p[3];
+    return (a << 24) | (premultiplied_channel(p[0], a) << 16) | (premultiplied_channel(p[1], a) << 8) |
+           premultiplied_channel(p[2], a);
+}
+
+void back_turned_pixel(const std::uint8_t* source, int width, int height, const BackTurn& turn, double u,
+                       double v_sin, double v_cos, std::uint8_t* out) {
+    const double sx = std::floor(turn.cx + (u * turn.cos - v_sin));
+    const double sy = std::floor(turn.cy + (u * turn.sin + v_cos));
+    if (sx >= 0 && sy >= 0 && sx < width && sy < height) {
+        std::memcpy(out, source + (std::size_t(sy) * std::size_t(width) + std::size_t(sx)) * 4, 4);
+    } else {
+        std::memset(out, 0, 4);
+    }
+}
+
+#if HWY_TARGET == HWY_SCALAR
+
+void PremultiplyFloats(const std::uint8_t* rgba, float* out, int pixels) {
+    for (int i = 0; i < pixels; ++i) {
+        premultiply_floats_pixel(rgba + i * 4, out + i * 4);
+    }
+}
+
+void FilterRow(const float* in, const int* first, const float* weights, int taps, float* out, int width) {
+    for (int x = 0; x < width; ++x) {
+        const float* src = in + first[x] * 4;
+        const float* w = weights + std::size_t(x) * std::size_t(taps) * 4;
+        float sum[4] = {};
+        for (int k = 0; k < taps * 4; ++k) {
+            sum[k % 4] += w[k] * src[k];
+        }
+        std::memcpy(out + x * 4, sum, sizeof sum);
+    }
+}
+
+void UnpremultiplyRow(const float* in, std::uint8_t* rgba, int pixels) {
+    for (int i = 0; i < pixels; ++i) {
+        unpremultiply_pixel(in + i * 4, rgba + i * 4);
+    }
+}
+
+void PremultiplyArgbRow(const std::uint8_t* rgba, std::uint32_t* out, int pixels) {
+    for (int i = 0; i < pixels; ++i) {
+        out[i] = premultiply_argb_pixel(rgba + i * 4);
+    }
+}
+
+void TurnRow(const std::uint8_t* source, int width, int height, const BackTurn& turn, double u0, double v,
+             std::uint8_t* out, int count) {
+    const double v_sin = v * turn.sin;
+    const double v_cos = v * turn.cos;
+    for (int k = 0; k < count; ++k) {
+        back_turned_pixel(source, width, height, turn, u0 + k, v_sin, v_cos, out + k * 4);
+    }
+}
+
+#else
+
+// Lanes 3, 7, 11, ...: the alpha of each pixel.
+template <class D>
+hn::Mask<D> alpha_lanes(D d) {
+    const hn::RebindToSigned<D> di;
+    const auto three = hn::Set(di, 3);
+    return hn::RebindMask(d, hn::Eq(hn::And(hn::Iota(di, 0), three), three));
+}
+
+void PremultiplyFloats(const std::uint8_t* rgba, float* out, int pixels) {
+    const hn::ScalableTag<float> df;
+    const hn::Rebind<std::int32_t, decltype(df)> di;
+    const hn::Rebind<std::uint8_t, decltype(df)> d8;
+    const int n = int(hn::Lanes(df));
+    const auto alpha = alpha_lanes(df);
+    const auto one = hn::Set(df, 1.0f);
+    const int count = pixels * 4;
+    int i = 0;
+    for (; i + n <= count; i += n) {
+        const auto v = hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, rgba + i)));
+        hn::StoreU(hn::Mul(v, hn::IfThenElse(alpha, one, hn::Broadcast<3>(v))), df, out + i);
+    }
+    for (; i < count; i += 4) {
+        premultiply_floats_pixel(rgba + i, out + i);
+    }
+}
+
+// Adds the four-lane groups of `v`, one pixel each, into one pixel.
+template <class D>
+HWY_INLINE void store_pixel_sum(D d, hn::Vec<D> v, float* out) {
+    if constexpr (hn::MaxLanes(d) > 4) {
+        const hn::Half<D> dh;
+        store_pixel_sum(dh, hn::Add(hn::LowerHalf(dh, v), hn::UpperHalf(dh, v)), out);
+    } else {
+        hn::StoreU(v, d, out);
+    }
+}
+
+void FilterRow(const float* in, const int* first, const float* weights, int taps, float* out, int width) {
+    const hn::ScalableTag<float> df;
+    const int n = int(hn::Lanes(df));
+    const int values = taps * 4;
+    for (int x = 0; x < width; ++x) {
+        const float* src = in + first[x] * 4;
+        const float* w = weights + std::size_t(x) * std::size_t(values);
+        auto sum0 = hn::Zero(df);
+        auto sum1 = hn::Zero(df);
+        int k = 0;
+        for (; k + 2 * n <= values; k += 2 * n) {
+            sum0 = hn::MulAdd(hn::LoadU(df, src + k), hn::LoadU(df, w + k), sum0);
+            sum1 = hn::MulAdd(hn::LoadU(df, src + k + n), hn::LoadU(df, w + k + n), sum1);
+        }
+        for (; k < values; k += n) {
+            sum0 = hn::MulAdd(hn::LoadU(df, src + k), hn::LoadU(df, w + k), sum0);
+        }
+        store_pixel_sum(df, hn::Add(sum0, sum1), out + x * 4);
+    }
+}
+
+void UnpremultiplyRow(const float* in, std::uint8_t* rgba, int pixels) {
+    const hn::ScalableTag<float> df;
+    const hn::Rebind<std::int32_t, decltype(df)> di;
+    const hn::Rebind<std::uint8_t, decltype(df)> d8;
+    const int n = int(hn::Lanes(df));
+    const auto alpha = hn::RebindMask(di, alpha_lanes(df));
+    const auto zero = hn::Zero(df);
+    const auto top = hn::Set(df, 255.0f);
+    const auto half = hn::Set(df, 0.5f);
+    const auto rounded = [&](hn::Vec<decltype(df)> v) {
+        return hn::ConvertTo(di, hn::Add(hn::Min(hn::Max(v, zero), top), half));
+    };
+    const int count = pixels * 4;
+    int i = 0;
+    for (; i + n <= count; i += n) {
+        const auto v = hn::LoadU(df, in + i);
+        const auto a = rounded(v);
+        const auto c = rounded(hn::Div(v, hn::Broadcast<3>(v)));
+        const auto shown = hn::Gt(hn::Broadcast<3>(a), hn::Zero(di));
+        const auto pixel = hn::IfThenElseZero(shown, hn::IfThenElse(alpha, a, c));
+        hn::StoreU(hn::DemoteTo(d8, pixel), d8, rgba + i);
+    }
+    for (; i < count; i += 4) {
+        unpremultiply_pixel(in + i, rgba + i);
+    }
+}
+
+void PremultiplyArgbRow(const std::uint8_t* rgba, std::uint32_t* out, int pixels) {
+    const hn::ScalableTag<std::uint16_t> d16;
+    const hn::RebindToSigned<decltype(d16)> di16;
+    const hn::Repartition<std::uint8_t, decltype(d16)> d8;
+    const hn::Rebind<std::uint8_t, decltype(d16)> d8half;
+    const int n = int(hn::Lanes(d16));
+    // Per 16-byte block of two pixels in 16-bit lanes: R and B swapped for
+    // the B, G, R, A byte order of the words, and each pixel's alpha.
+    alignas(16) static constexpr std::uint8_t swap_rb[16] = {4, 5, 2, 3, 0, 1, 6, 7, 12, 13, 10, 11, 8, 9, 14, 15};
+    alignas(16) static constexpr std::uint8_t spread_alpha[16] = {6, 7, 6, 7, 6, 7, 6, 7,
+                                                                  14, 15, 14, 15, 14, 15, 14, 15};
+    const auto swap = hn::LoadDup128(d8, swap_rb);
+    const auto spread = hn::LoadDup128(d8, spread_alpha);
+    const auto alpha = alpha_lanes(d16);
+    const auto full = hn::Set(d16, 255);
+    const auto bias = hn::Set(d16, 128);
+    auto* bytes = reinterpret_cast<std::uint8_t*>(out);
+    const int count = pixels * 4;
+    int i = 0;
+    for (; i + n <= count; i += n) {
+        const auto v = hn::BitCast(d8, hn::PromoteTo(d16, hn::LoadU(d8half, rgba + i)));
+        const auto c = hn::BitCast(d16, hn::TableLookupBytes(v, swap));
+        const auto a = hn::IfThenElse(alpha, full, hn::BitCast(d16, hn::TableLookupBytes(v, spread)));
+        const auto t = hn::Add(hn::Mul(c, a), bias);
+        const auto p = hn::ShiftRight<8>(hn::Add(t, hn::ShiftRight<8>(t)));
+        hn::StoreU(hn::DemoteTo(d8half, hn::BitCast(di16, p)), d8half, bytes + i);
+    }
+    for (; i < count; i += 4) {
+        out[i / 4] = premultiply_argb_pixel(rgba + i);
+    }
+}
+
+void TurnRow(const std::uint8_t* source, int width, int height, const BackTurn& turn, double u0, double v,
+             std::uint8_t* out, int count) {
+    const hn::ScalableTag<double> dd;
+    const hn::Rebind<std::int32_t, decltype(dd)> di;
+    const hn::Rebind<std::uint32_t, decltype(dd)> du;
+    const hn::Repartition<std::uint8_t, decltype(du)> d8;
+    const auto* words = reinterpret_cast<const std::uint32_t*>(source);
+    const int n = int(hn::Lanes(dd));
+    const double v_sin = v * turn.sin;
+    const double v_cos = v * turn.cos;
+    const auto cos = hn::Set(dd, turn.cos);
+    const auto sin = hn::Set(dd, turn.sin);
+    const auto cx_minus = hn::Set(dd, v_sin);
+    const auto cy_plus = hn::Set(dd, v_cos);
+    const auto cx = hn::Set(dd, turn.cx);
+    const auto cy = hn::Set(dd, turn.cy);
+    const auto w = hn::Set(du, std::uint32_t(width));
+    const auto h = hn::Set(du, std::uint32_t(height));
+    const auto wi = hn::Set(di, width);
+    const auto steps = hn::Iota(dd, 0.0);
+    int k = 0;
+    for (; k + n <= count; k += n) {
+        const auto u = hn::Add(hn::Set(dd, u0 + k), steps);
+        const auto sx = hn::DemoteTo(di, hn::Floor(hn::Add(cx, hn::Sub(hn::Mul(u, cos), cx_minus))));
+        const auto sy = hn::DemoteTo(di, hn::Floor(hn::Add(cy, hn::Add(hn::Mul(u, sin), cy_plus))));
+        const auto inside = hn::And(hn::Lt(hn::BitCast(du, sx), w), hn::Lt(hn::BitCast(du, sy), h));
+        const auto index = hn::IfThenElseZero(hn::RebindMask(di, inside), hn::Add(hn::Mul(sy, wi), sx));
+        const auto pixels = hn::IfThenElseZero(inside, hn::GatherIndex(du, words, index));
+        hn::StoreU(hn::BitCast(d8, pixels), d8, out + k * 4);
+    }
+    for (; k < count; ++k) {
+        back_turned_pixel(source, width, height, turn, u0 + k, v_sin, v_cos, out + k * 4);
+    }
+}
+
+#endif
+
+// Wide accumulations in four independent chains keep the adders busy.
+void CombineRows(const float* const* rows, const float* weights, int taps, float* out, int count) {
+    const hn::ScalableTag<float> df;
+    const int n = int(hn::Lanes(df));
+    int i = 0;
+    for (; i + 4 * n <= count; i += 4 * n) {
+        auto s0 = hn::Zero(df), s1 = hn::Zero(df), s2 = hn::Zero(df), s3 = hn::Zero(df);
+        for (int k = 0; k < taps; ++k) {
+            const auto w = hn::Set(df, weights[k]);
+            const float* r = rows[k] + i;
+            s0 = hn::MulAdd(w, hn::LoadU(df, r), s0);
+            s1 = hn::MulAdd(w, hn::LoadU(df, r + n), s1);
+            s2 = hn::MulAdd(w, hn::LoadU(df, r + 2 * n), s2);
+            s3 = hn::MulAdd(w, hn::LoadU(df, r + 3 * n), s3);
+        }
+        hn::StoreU(s0, df, out + i);
+        hn::StoreU(s1, df, out + i + n);
+        hn::StoreU(s2, df, out + i + 2 * n);
+        hn::StoreU(s3, df, out + i + 3 * n);
+    }
+    for (; i + n <= count; i += n) {
+        auto s = hn::Zero(df);
+        for (int k = 0; k < taps; ++k) {
+            s = hn::MulAdd(hn::Set(df, weights[k]), hn::LoadU(df, rows[k] + i), s);
+        }
+        hn::StoreU(s, df, out + i);
+    }
+    for (; i < count; ++i) {
+        float s = 0;
+        for (int k = 0; k < taps; ++k) {
+            s += weights[k] * rows[k][i];
+        }
+        out[i] = s;
+    }
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace cobble
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace cobble {
+
+HWY_EXPORT(PremultiplyFloats);
+HWY_EXPORT(CombineRows);
+HWY_EXPORT(FilterRow);
+HWY_EXPORT(UnpremultiplyRow);
+HWY_EXPORT(PremultiplyArgbRow);
+HWY_EXPORT(TurnRow);
+
+void premultiply_floats(const std::uint8_t* rgba, float* out, int pixels) {
+    HWY_DYNAMIC_DISPATCH(PremultiplyFloats)(rgba, out, pixels);
+}
+
+void combine_rows(const float* const* rows, const float* weights, int taps, float* out, int count) {
+    HWY_DYNAMIC_DISPATCH(CombineRows)(rows, weights, taps, out, count);
+}
+
+void filter_row(const float* in, const int* first, const float* weights, int taps, float* out, int width) {
+    HWY_DYNAMIC_DISPATCH(FilterRow)(in, first, weights, taps, out, width);
+}
+
+void unpremultiply_row(const float* in, std::uint8_t* rgba, int pixels) {
+    HWY_DYNAMIC_DISPATCH(UnpremultiplyRow)(in, rgba, pixels);
+}
+
+void premultiply_argb_row(const std::uint8_t* rgba, std::uint32_t* out, int pixels) {
+    HWY_DYNAMIC_DISPATCH(PremultiplyArgbRow)(rgba, out, pixels);
+}
+
+void turn_row(const std::uint8_t* source, int width, int height, const BackTurn& turn, double u0, double v,
+              std::uint8_t* out, int count) {
+    HWY_DYNAMIC_DISPATCH(TurnRow)(source, width, height, turn, u0, v, out, count);
+}
+
+}  // namespace cobble
+#endif
