@@ -1,0 +1,96 @@
+"""Keys: nudging, deleting and undoing, Caps Lock, copying and turning."""
+
+import harness
+import model
+
+FILL_1 = (177, 53, 70)
+FILL_2 = (248, 180, 0)
+FILL_3 = (145, 141, 64)
+
+# Points that lie in one part's rectangle only, at the start.
+IN_BODY, IN_CONVER1, IN_CONVER2 = (100, 120), (300, 150), (500, 300)
+
+
+class Keys(harness.EditorTestCase):
+    def start_standard(self):
+        self.pictures = model.standard_pictures()
+        self.parts = model.start_parts(self.pictures)
+        self.start(self.pictures)
+        return self.parts
+
+    def test_arrows_move_the_selected_part_one_pixel_with_or_without_control(self):
+        _, _, conver2 = self.start_standard()
+        self.session.click(*IN_CONVER2)
+        self.session.keys("Right", "Right", "Right", "Down", "Down", "Up", "Left", "ctrl+Right", "ctrl+Down")
+        conver2.move(3, 2)
+        self.assert_screen(self.parts, "arrows")
+
+    def test_three_deletions_come_back_in_reverse_order_each_on_top_10_pixels_on_in_their_own_look(self):
+        body, conver1, conver2 = self.start_standard()
+        self.session.click(*IN_BODY)
+        self.session.keys("1", "Delete")
+        # Deleting emptied the selection: this arrow moves nothing.
+        self.session.keys("Right")
+        self.session.click(*IN_CONVER1)
+        self.session.keys("Delete")
+        self.session.click(*IN_CONVER2)
+        self.session.keys("Delete")
+        self.assert_screen([], "all deleted")
+        shown = []
+        for part, name in ((conver2, "conver2"), (conver1, "conver1"), (body, "body")):
+            self.session.keys("ctrl+z")
+            part.move(10, 10)
+            shown.append(part)
+            self.assert_screen(shown, f"{name} back")
+
+    def test_caps_lock_makes_x_and_r_the_shifted_rows_and_c_nothing(self):
+        # conver2 is 401 pixels wide: "X" takes its 200 shown pixels to 198.
+        _, _, conver2 = self.start_standard()
+        self.session.click(*IN_CONVER2)
+        self.session.keys("Caps_Lock", "x", "r")
+        conver2.resize_x(0.99)
+        conver2.rotate(-1)
+        self.assertEqual(conver2.target_size()[0], 198)
+        self.assert_screen(self.parts, "caps x r")
+        # "c" gives "C", which copies nothing; "y" after Caps Lock is off
+        # shows that the keys before it were taken.
+        self.session.keys("c", "Caps_Lock", "y")
+        conver2.resize_y(1.01)
+        self.assert_screen(self.parts, "caps c then y")
+
+    def test_c_copies_on_top_30_pixels_on_with_its_look_and_control_c_does_not(self):
+        body, conver1, conver2 = self.start_standard()
+        self.session.click(*IN_CONVER1)
+        # A copy made by Control+c would sit 1 pixel left of the one "c" makes.
+        self.session.keys("2", "ctrl+c", "Right", "c", "3")
+        conver1.move(1, 0)
+        copy = conver1.copy(30, 30)
+        copy.look = model.fill(self.pictures["conver1"], FILL_2)
+        conver1.look = model.fill(self.pictures["conver1"], FILL_3)
+        self.assert_screen([body, conver1, conver2, copy], "copy")
+
+    def test_r_turns_one_degree_into_the_enlarged_box(self):
+        # Body alone, 300x200: turned by 1 degree it is shown 152x104 at
+        # columns 74-225 and rows 98-201.
+        pictures = dict(model.standard_pictures(),
+                        conver1=model.plain_picture(40, 40, (60, 160, 70)),
+                        conver2=model.plain_picture(40, 40, (50, 90, 200)))
+        parts = model.start_parts(pictures)
+        body = parts[0]
+        self.start(pictures)
+        self.session.click(*IN_BODY)
+        self.session.keys("r")
+        body.rotate(1)
+        self.assertEqual(body.box(), (74, 98, 226, 202))
+        shot = self.assert_screen(parts, "turned 1")
+        # The shape's own corners fall inside the box: its first and last
+        # columns are inked, its first and last rows are not.
+        self.assert_box(shot, (40, 60, 260, 240), (74, 99, 226, 201), "turned body")
+        self.session.keys("R", "R")
+        body.rotate(-2)
+        self.assertEqual((body.angle, body.box()), (359, (74, 98, 226, 202)))
+        self.assert_screen(parts, "turned 359")
+
+
+if __name__ == "__main__":
+    harness.main()

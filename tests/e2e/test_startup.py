@@ -1,0 +1,42 @@
+"""Start-up: the window, the background, the label and the three parts."""
+
+import harness
+import model
+
+
+class StartUp(harness.EditorTestCase):
+    def test_shows_the_pictures_beside_the_program_not_those_of_the_working_folder(self):
+        pictures = model.standard_pictures()
+        # Pictures that would show in other colours and sizes if the program
+        # read `parts/` from its working folder.
+        decoys = {name: model.plain_picture(120, 90, (255, 0, 255)) for name in pictures}
+        session = self.start(pictures, working_folder_pictures=decoys)
+
+        self.assertEqual(session.geometry()[2:], model.CANVAS_SIZE, "window size")
+        # Body 150x100 at columns 75-224, conver1 200x150 over it, conver2 200x150
+        # over conver1: a wrong place, size or stacking fails the plain areas.
+        shot = self.assert_screen(model.start_parts(pictures), "start-up")
+        # The same, read off the screen: body (300x200) starts at column 75,
+        # row 100; conver2 (401x301, halves dropped: 200x150) ends at column
+        # 549, row 324.
+        self.assert_box(shot, (0, 40, 190, 120), (75, 100, 190, 120), "body's top-left corner")
+        self.assert_box(shot, (500, 300, 700, 400), (500, 300, 550, 325), "conver2's bottom-right corner")
+
+        # The label: ink above the parts only within its area, starting near
+        # (10, 10), text-sized, drawn in #555555.
+        above_the_parts = (0, 0, 200, 100)
+        left, top, right, bottom = model.ink_box(shot, above_the_parts) or (0, 0, 0, 0)
+        self.assertTrue(10 <= left <= 12 and 10 <= top <= 16, f"label ink starts at ({left}, {top})")
+        self.assertTrue(right <= model.LABEL_AREA[2] and bottom <= model.LABEL_AREA[3] and right - left >= 40
+                        and bottom - top >= 8, f"label ink ends at ({right}, {bottom})")
+        ink = shot.crop((left, top, right, bottom))
+        darkest = min(ink.getdata(), key=sum)
+        self.assertTrue(all(abs(c - l) <= 8 for c, l in zip(darkest, model.LABEL_COLOUR)),
+                        f"darkest label pixel {darkest}, label colour {model.LABEL_COLOUR}")
+        # The background is exact, not merely within tolerance.
+        empty = shot.crop((600, 0, 1024, 576))
+        self.assertEqual(empty.getcolors(), [(empty.width * empty.height, model.BACKGROUND)], "background")
+
+
+if __name__ == "__main__":
+    harness.main()

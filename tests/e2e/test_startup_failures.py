@@ -1,0 +1,62 @@
+"""Start-up failures: a picture that cannot be shown ends the program."""
+
+import subprocess
+import time
+import unittest
+
+import harness
+import model
+
+EXIT_TIMEOUT = 5  # seconds
+
+
+class StartUpFailures(unittest.TestCase):
+    def setUp(self):
+        self.server = harness.XServer()
+        self.addCleanup(self.server.stop)
+
+    def run_to_exit(self, pictures):
+        """Runs the program until it exits (bounded), watching that no window
+        shows meanwhile; returns (exit status, stderr, windows seen)."""
+        installation = harness.Installation(pictures)
+        self.addCleanup(installation.remove)
+        process = installation.start(self.server)
+        self.addCleanup(harness.stop_process, process)
+        windows = set()
+        deadline = time.monotonic() + EXIT_TIMEOUT
+        while process.poll() is None and time.monotonic() < deadline:
+            windows.update(self.server.visible_windows())
+            time.sleep(0.02)
+        try:
+            status = process.wait(max(0.0, deadline - time.monotonic()))
+        except subprocess.TimeoutExpired:
+            self.fail(f"still running after {EXIT_TIMEOUT} s")
+        return status, installation.stderr_text(), windows
+
+    def test_a_picture_that_cannot_be_shown_ends_the_program_with_its_name(self):
+        cases = [
+            ("conver2.png missing", "conver2", None),
+            ("conver1.png 1 pixel wide", "conver1", model.plain_picture(1, 100, (60, 160, 70))),
+            ("body.png 1 pixel high", "body", model.plain_picture(100, 1, (200, 60, 50))),
+            ("conver2.png not a picture", "conver2", b"\x89PNG\r\n\x1a\nnot really"),
+        ]
+        for what, name, replacement in cases:
+            with self.subTest(what):
+                pictures = dict(model.standard_pictures(), **{name: replacement})
+                status, stderr, windows = self.run_to_exit(pictures)
+                self.assertNotEqual(status, 0, "exit status")
+                self.assertRegex(stderr, rf"^cobble-kit: [^\n]*{name}\.png: [^\n]+\n?$", "one line naming the file")
+                self.assertEqual(windows, set(), "windows seen while it ran")
+
+
+class TwoPixelsWide(harness.EditorTestCase):
+    def test_a_2_pixel_wide_picture_is_shown_1_pixel_wide(self):
+        pictures = dict(model.standard_pictures(), conver2=model.plain_picture(2, 100, (50, 90, 200)))
+        self.start(pictures)
+        shot = self.assert_screen(model.start_parts(pictures), "2 pixels wide")
+        # Centred at (450, 250): the one column 450, rows 225-274.
+        self.assert_box(shot, (400, 150, 600, 400), (450, 225, 451, 275), "conver2")
+
+
+if __name__ == "__main__":
+    harness.main()
