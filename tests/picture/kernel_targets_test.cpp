@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "hwy/targets.h"
+#include "picture/premultiply.h"
+#include "picture/resample.h"
+#include "picture/turn.h"
+#include "reference_resample.h"
+#include "test_pictures.h"
+
+namespace cobble {
+namespace {
+
+// The kernels are built for several instruction sets and one is picked at
+// run time; every one that this processor can run must give the same turns
+// and premultiplied words, and resample as accurately.
+class KernelTargets : public ::testing::Test {
+protected:
+    void TearDown() override { hwy::SetSupportedTargetsForTest(0); }
+
+    static std::vector<std::int64_t> targets() { return hwy::SupportedAndGeneratedTargets(); }
+};
+
+TEST_F(KernelTargets, AgreeOnTurnsAndPremultiplying) {
+    // Odd sizes leave tails that the vector loops hand to their scalar lanes.
+    const Picture source = testing::detailed_picture(37, 23, 9);
+    std::vector<Picture> first_turns;
+    std::vector<std::uint32_t> first_words;
+    ASSERT_GE(targets().size(), 1u);
+    for (const std::int64_t target : targets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        std::vector<Picture> turns;
+        for (const int angle : {1, 30, 90, 200, 271, 359}) {
+            turns.push_back(turn(source, angle));
+        }
+        std::vector<std::uint32_t> words(std::size_t(37) * 23);
+        premultiply_argb32(source, words.data(), 37);
+        if (first_turns.empty()) {
+            first_turns = turns;
+            first_words = words;
+        }
+        EXPECT_EQ(turns, first_turns) << hwy::TargetName(target);
+        EXPECT_EQ(words, first_words) << hwy::TargetName(target);
+    }
+}
+
+TEST_F(KernelTargets, AllResampleAccurately) {
+    const Picture source = testing::detailed_picture(101, 67, 2);
+    for (const std::int64_t target : targets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        for (const auto& [width, height] : {std::pair{50, 33}, std::pair{203, 135}, std::pair{37, 90}}) {
+            const Picture got = resample(source, width, height);
+            EXPECT_GE(testing::share_within_one(got, testing::reference_resample(source, width, height)), 0.999)
+                << hwy::TargetName(target) << " " << width << "x" << height;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace cobble
