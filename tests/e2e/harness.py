@@ -186,11 +186,15 @@ class Session:
         self.server = server
         self.installation = installation
         self.process = installation.start(server)
-        self.window = self._wait_for_window()
-        self.server.tool("xdotool", "windowmove", "--sync", self.window, *map(str, WINDOW_AT))
-        self.server.tool("xdotool", "windowfocus", "--sync", self.window)
-        self.origin = self.geometry()[:2]
-        self.pointer(model.CANVAS_SIZE[0] - 1, model.CANVAS_SIZE[1] - 1)
+        try:
+            self.window = self._wait_for_window()
+            self.server.tool("xdotool", "windowmove", "--sync", self.window, *map(str, WINDOW_AT))
+            self.server.tool("xdotool", "windowfocus", "--sync", self.window)
+            self.origin = self.geometry()[:2]
+            self.pointer(model.CANVAS_SIZE[0] - 1, model.CANVAS_SIZE[1] - 1)
+        except BaseException:
+            self.close()
+            raise
 
     def _wait_for_window(self):
         search = subprocess.Popen(["xdotool", "search", "--sync", "--onlyvisible", "--name", WINDOW_TITLE],
@@ -307,10 +311,14 @@ class EditorTestCase(unittest.TestCase):
             self.fail(f"{what}: {result}; screenshots in {folder}")
         return shot
 
+    def check(self, condition, shot, what):
+        """Fails with `what` unless `condition`, keeping the screenshot."""
+        if not condition:
+            folder = self.evidence(what.split(":")[0].replace(" ", "_"), screen=shot)
+            self.fail(f"{what}; screenshot in {folder}")
+
     def assert_box(self, shot, area, box, what):
         """Within `area` of the canvas, the pixels that differ from the
         background fill exactly `box` (left, top, right, bottom exclusive)."""
         found = model.ink_box(shot, area)
-        if found != box:
-            folder = self.evidence(what.replace(" ", "_"), screen=shot)
-            self.fail(f"{what}: drawn pixels span {found}, expected {box}; screenshot in {folder}")
+        self.check(found == box, shot, f"{what}: drawn pixels span {found}, expected {box}")

@@ -21,7 +21,8 @@ class Looks(harness.EditorTestCase):
         self.session.keys(*keys)
         self.conver2.look = look
         shot = self.assert_screen(self.parts, what)
-        self.assertEqual(shot.getpixel(IN_CONVER2), colour, what)
+        self.check(shot.getpixel(IN_CONVER2) == colour, shot,
+                   f"{what}: conver2 shows {shot.getpixel(IN_CONVER2)}, expected {colour}")
 
     def test_a_fill_colours_the_opaque_pixels_and_mixes_the_rest_by_alpha(self):
         self.assert_look(["1"], model.fill(self.pictures["conver2"], (177, 53, 70)), (177, 53, 70), "fill 1")

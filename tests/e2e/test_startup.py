@@ -25,17 +25,19 @@ class StartUp(harness.EditorTestCase):
         # The label: ink above the parts only within its area, starting near
         # (10, 10), text-sized, drawn in #555555.
         above_the_parts = (0, 0, 200, 100)
-        left, top, right, bottom = model.ink_box(shot, above_the_parts) or (0, 0, 0, 0)
-        self.assertTrue(10 <= left <= 12 and 10 <= top <= 16, f"label ink starts at ({left}, {top})")
-        self.assertTrue(right <= model.LABEL_AREA[2] and bottom <= model.LABEL_AREA[3] and right - left >= 40
-                        and bottom - top >= 8, f"label ink ends at ({right}, {bottom})")
-        ink = shot.crop((left, top, right, bottom))
-        darkest = min(ink.getdata(), key=sum)
-        self.assertTrue(all(abs(c - l) <= 8 for c, l in zip(darkest, model.LABEL_COLOUR)),
-                        f"darkest label pixel {darkest}, label colour {model.LABEL_COLOUR}")
+        ink = model.ink_box(shot, above_the_parts)
+        self.check(ink is not None, shot, "label: no ink above the parts")
+        left, top, right, bottom = ink
+        self.check(10 <= left <= 12 and 10 <= top <= 16, shot, f"label: ink starts at ({left}, {top})")
+        self.check(right <= model.LABEL_AREA[2] and bottom <= model.LABEL_AREA[3] and right - left >= 40
+                   and bottom - top >= 8, shot, f"label: ink spans ({left}, {top}) to ({right}, {bottom})")
+        darkest = min(shot.crop((left, top, right, bottom)).getdata(), key=sum)
+        self.check(all(abs(c - l) <= 8 for c, l in zip(darkest, model.LABEL_COLOUR)), shot,
+                   f"label: darkest pixel {darkest}, label colour {model.LABEL_COLOUR}")
         # The background is exact, not merely within tolerance.
         empty = shot.crop((600, 0, 1024, 576))
-        self.assertEqual(empty.getcolors(), [(empty.width * empty.height, model.BACKGROUND)], "background")
+        self.check(empty.getcolors() == [(empty.width * empty.height, model.BACKGROUND)], shot,
+                   f"background: colours right of the parts {empty.getcolors(8)}")
 
 
 if __name__ == "__main__":
