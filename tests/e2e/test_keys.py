@@ -9,6 +9,8 @@ FILL_3 = (145, 141, 64)
 
 # Points that lie in one part's rectangle only, at the start.
 IN_BODY, IN_CONVER1, IN_CONVER2 = (100, 120), (300, 150), (500, 300)
+# In conver2's transparent hole, over conver1.
+IN_CONVER2_HOLE = (390, 268)
 
 
 class Keys(harness.EditorTestCase):
@@ -20,7 +22,8 @@ class Keys(harness.EditorTestCase):
 
     def test_arrows_move_the_selected_part_one_pixel_with_or_without_control(self):
         _, _, conver2 = self.start_standard()
-        self.session.click(*IN_CONVER2)
+        # Transparent pixels count for the pick, so the upper part wins.
+        self.session.click(*IN_CONVER2_HOLE)
         self.session.keys("Right", "Right", "Right", "Down", "Down", "Up", "Left", "ctrl+Right", "ctrl+Down")
         conver2.move(3, 2)
         self.assert_screen(self.parts, "arrows")
