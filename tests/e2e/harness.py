@@ -8,6 +8,8 @@ and every wait is bounded so that a hang fails fast.
 
 Usage from a test script:  harness.main()  with the arguments
     <path of the built program> <folder for failure evidence>
+Each script keeps its evidence in a folder of its own name there, emptied
+when the script starts, so what is there belongs to the last run.
 """
 
 import io
@@ -45,7 +47,9 @@ def main():
     if len(sys.argv) < 3:
         sys.exit(f"usage: {sys.argv[0]} <cobble-kit executable> <evidence folder> [unittest arguments]")
     _program = os.path.abspath(sys.argv[1])
-    _evidence_root = os.path.abspath(sys.argv[2])
+    script = os.path.splitext(os.path.basename(sys.argv[0]))[0]
+    _evidence_root = os.path.join(os.path.abspath(sys.argv[2]), script)
+    shutil.rmtree(_evidence_root, ignore_errors=True)
     if not os.access(_program, os.X_OK):
         sys.exit(f"{sys.argv[0]}: {_program}: not an executable file")
     unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
@@ -206,7 +210,7 @@ class Session:
                     raise AssertionError(f"the program exited with {self.process.returncode} before its window "
                                          f"appeared; stderr: {self.installation.stderr_text()!r}")
                 if time.monotonic() > deadline:
-                    raise AssertionError(f"no visible window titled Cobble-kit within {START_TIMEOUT} s")
+                    raise AssertionError(f"no visible window titled {WINDOW_TITLE} within {START_TIMEOUT} s")
                 time.sleep(0.05)
             return search.stdout.read().split()[0].decode()
         finally:
