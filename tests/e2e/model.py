@@ -20,8 +20,11 @@ BACKGROUND = (0xFD, 0xF5, 0xE6)
 LABEL_COLOUR = (0x55, 0x55, 0x55)
 # Where the version label may draw ("Ver.0.0" at (10, 10) in 16-pixel
 # Liberation Sans inks columns 10-59, rows 12-23); pixels here that no part
-# covers are left to the label checks of the start-up test.
+# above the label covers opaquely are left to the label checks.
 LABEL_AREA = (8, 8, 92, 36)
+# Marks the label's place in a list of parts; without it the label is
+# below them all, as at start.
+LABEL = "label"
 START_CENTRES = {"body": (150, 150), "conver1": (300, 200), "conver2": (450, 250)}
 START_ORDER = ("body", "conver1", "conver2")
 
@@ -242,10 +245,15 @@ def _outline(shown):
 
 
 def render(parts):
-    """The canvas that `parts` (bottom first) should produce, label aside."""
+    """The canvas that `parts` (bottom first, LABEL among them where it lies)
+    should produce, label aside."""
     canvas = Image.new("RGBA", CANVAS_SIZE, BACKGROUND + (255,))
-    detail, outline = (Image.new("L", CANVAS_SIZE, 0) for _ in range(2))
+    detail, outline, hiding_label = (Image.new("L", CANVAS_SIZE, 0) for _ in range(3))
+    above_label = LABEL not in parts
     for part in parts:
+        if part is LABEL:
+            above_label = True
+            continue
         left, top, right, bottom = part.box()
         shown = part.shown()
         assert shown.size == (right - left, bottom - top), (shown.size, part)
@@ -253,20 +261,17 @@ def render(parts):
         _paste(detail, part.shown_detail(), left, top, lambda dst, src, at: dst.paste(255, at, src))
         if part.angle % 90:
             _paste(outline, _outline(shown), left, top, lambda dst, src, at: dst.paste(255, at, src))
-    image = canvas.convert("RGB")
-    untouched = _equal_mask(image, Image.new("RGB", CANVAS_SIZE, BACKGROUND))
+        if above_label:
+            opaque = shown.getchannel("A").point(lambda v: 255 if v == 255 else 0)
+            _paste(hiding_label, opaque, left, top, lambda dst, src, at: dst.paste(255, at, src))
     label = Image.new("L", CANVAS_SIZE, 0)
     label.paste(255, LABEL_AREA)
-    return Expected(image, detail, outline, ImageChops.multiply(untouched, label))
+    return Expected(canvas.convert("RGB"), detail, outline, ImageChops.subtract(label, hiding_label))
 
 
 def _max_channel(image):
     r, g, b = image.split()
     return ImageChops.lighter(ImageChops.lighter(r, g), b)
-
-
-def _equal_mask(a, b):
-    return _max_channel(ImageChops.difference(a, b)).point(lambda v: 255 if v == 0 else 0)
 
 
 def _count(mask):
@@ -311,12 +316,12 @@ def compare(shot, expected):
                       _count(ImageChops.multiply(bad, detail)), diff)
 
 
-def ink_box(shot, area, tolerance=8):
+def ink_box(shot, area, tolerance=8, against=BACKGROUND):
     """The bounding box (left, top, right, bottom exclusive) of pixels within
-    `area` that differ from the background by more than `tolerance`, in
-    canvas coordinates, or None."""
+    `area` that differ from `against` by more than `tolerance`, in canvas
+    coordinates, or None."""
     piece = shot.crop(area)
-    ink = _max_channel(ImageChops.difference(piece, Image.new("RGB", piece.size, BACKGROUND)))
+    ink = _max_channel(ImageChops.difference(piece, Image.new("RGB", piece.size, against)))
     box = ink.point(lambda v: 255 if v > tolerance else 0).getbbox()
     if box is None:
         return None

@@ -72,6 +72,25 @@ class Keys(harness.EditorTestCase):
         conver1.look = model.fill(self.pictures["conver1"], FILL_3)
         self.assert_screen([body, conver1, conver2, copy], "copy")
 
+    def test_a_part_sent_to_the_back_lies_under_the_label_which_then_wins_the_pick(self):
+        red = (200, 60, 50)
+        pictures = dict(model.standard_pictures(), body=model.plain_picture(300, 200, red))
+        body, conver1, conver2 = model.start_parts(pictures)
+        self.start(pictures)
+        self.session.drag((150, 150), (60, 40))
+        body.move(-90, -110)
+        self.session.keys("bracketleft")
+        # conver1, picked 50 above its centre, stays selected: a press inside
+        # the label, which now lies over body, picks the label. The drag
+        # from there moves conver1 to keep that offset.
+        self.session.click(*IN_CONVER1)
+        self.session.drag((14, 16), (114, 66))
+        conver1.move(114 - 300, 116 - 200)
+        shot = self.assert_screen([body, model.LABEL, conver1, conver2], "under the label")
+        ink = model.ink_box(shot, model.LABEL_AREA, against=red)
+        self.check(ink is not None and ink[0] <= 12 and ink[2] - ink[0] >= 40, shot,
+                   f"label over body: ink other than body's colour spans {ink}")
+
     def test_r_turns_one_degree_into_the_enlarged_box(self):
         # Body alone, 300x200: turned by 1 degree it is shown 152x104 at
         # columns 74-225 and rows 98-201.
