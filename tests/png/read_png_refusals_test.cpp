@@ -53,7 +53,7 @@ Bytes header_only(std::uint32_t width, std::uint32_t height) {
 struct Refusal {
     const char* name;
     Bytes file;
-    std::string reason;  // what the message says after "<file>: "
+    std::string reason;  // the message after "<file>: "
 };
 
 void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.name; }
@@ -95,7 +95,7 @@ TEST_P(Refused, FromMemoryWithTheReason) {
         read_png_bytes(r.file, "in/memory.png");
         FAIL() << "read a file that should be refused";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("in/memory.png: " + r.reason, 0), 0u) << e.what();
+        EXPECT_EQ(e.what(), "in/memory.png: " + r.reason);
     }
 }
 
@@ -106,18 +106,13 @@ INSTANTIATE_TEST_SUITE_P(Png, Refused, testing::ValuesIn(refusals()),
 TEST(Png, RefusesTooMuchAncillaryData) {
     Chunk text{"tEXt", Bytes(std::size_t{1} << 20, 'a')};
     text.data[7] = 0;  // ends the keyword "aaaaaaa"
-    const std::vector<Chunk> texts(40, text);
-    EXPECT_THROW(
-        {
-            try {
-                read_png_bytes(png_file(png_chunks(small_picture(), texts)), "notes.png");
-            } catch (const std::runtime_error& e) {
-                EXPECT_STREQ(e.what(),
-                             "notes.png: needs more memory than allowed (ancillary chunks are limited to 32 MiB)");
-                throw;
-            }
-        },
-        std::runtime_error);
+    const Bytes file = png_file(png_chunks(small_picture(), std::vector<Chunk>(40, text)));
+    try {
+        read_png_bytes(file, "notes.png");
+        FAIL() << "read a file with 40 MiB of text";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "notes.png: needs more memory than allowed (ancillary chunks are limited to 32 MiB)");
+    }
 }
 
 // A folder of its own per test, removed afterwards.
