@@ -195,6 +195,7 @@ class Session:
             self.server.tool("xdotool", "windowmove", "--sync", self.window, *map(str, WINDOW_AT))
             self.server.tool("xdotool", "windowfocus", "--sync", self.window)
             self.origin = self.geometry()[:2]
+            self.at = None
             self.pointer(model.CANVAS_SIZE[0] - 1, model.CANVAS_SIZE[1] - 1)
         except BaseException:
             self.close()
@@ -228,7 +229,10 @@ class Session:
     # may lie outside the window, as far as the screen reaches.
 
     def pointer(self, x, y):
-        self.server.tool("xdotool", "mousemove", "--sync", str(self.origin[0] + x), str(self.origin[1] + y))
+        # A move to where the pointer is would make --sync wait for ever.
+        if self.at != (x, y):
+            self.server.tool("xdotool", "mousemove", "--sync", str(self.origin[0] + x), str(self.origin[1] + y))
+            self.at = (x, y)
 
     def press(self, x, y):
         self.pointer(x, y)

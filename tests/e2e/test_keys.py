@@ -38,6 +38,8 @@ class Keys(harness.EditorTestCase):
         self.session.keys("Delete")
         self.session.click(*IN_CONVER2)
         self.session.keys("Delete")
+        # Control+Shift+z gives the symbol "Z", which is not the undo chord.
+        self.session.keys("ctrl+shift+z")
         self.assert_screen([], "all deleted")
         shown = []
         for part, name in ((conver2, "conver2"), (conver1, "conver1"), (body, "body")):
@@ -45,6 +47,38 @@ class Keys(harness.EditorTestCase):
             part.move(10, 10)
             shown.append(part)
             self.assert_screen(shown, f"{name} back")
+
+    def test_plus_from_either_keyboard_and_minus_scale_both_factors(self):
+        _, conver1, _ = self.start_standard()
+        self.session.click(*IN_CONVER1)
+        self.session.keys("plus", "KP_Add", "minus")
+        for factor in (1.01, 1.01, 0.99):
+            conver1.resize(factor)
+        self.assert_screen(self.parts, "plus plus minus")
+
+    def test_a_part_too_narrow_to_draw_keeps_its_last_picture_until_it_can_be_drawn_again(self):
+        # 2 pixels wide: shown 1 wide; "X" makes it 0 wide and its redraws
+        # fail; the first "x" after leaves it at 0, the second draws it.
+        pictures = dict(model.standard_pictures(), conver2=model.plain_picture(2, 100, (50, 90, 200)))
+        parts = model.start_parts(pictures)
+        body, _, conver2 = parts
+        self.start(pictures)
+        self.session.click(450, 250)
+        self.session.keys("X", "Right", "Right", "x", "Down")
+        # Moving body afterwards shows when the keys have been handled.
+        self.session.drag(IN_BODY, (IN_BODY[0] + 5, IN_BODY[1]))
+        body.move(5, 0)
+        self.assert_screen(parts, "too narrow")
+        # Its item still lies where it was last drawn.
+        self.session.click(450, 250)
+        self.session.keys("x")
+        conver2.resize_x(0.99)
+        conver2.resize_x(1.01)
+        conver2.resize_x(1.01)
+        conver2.move(2, 1)
+        self.assertEqual(conver2.target_size(), (1, 50))
+        self.assert_screen(parts, "drawn again")
+        self.assertIsNone(self.session.process.poll(), "the program is still running")
 
     def test_caps_lock_makes_x_and_r_the_shifted_rows_and_c_nothing(self):
         # conver2 is 401 pixels wide: "X" takes its 200 shown pixels to 198.
