@@ -1,4 +1,4 @@
-"""Keys: nudging, deleting and undoing, Caps Lock, copying and turning."""
+"""Keys: nudging, scaling, turning, restacking, copying, deleting and undoing."""
 
 import harness
 import model
@@ -31,7 +31,10 @@ class Keys(harness.EditorTestCase):
     def test_three_deletions_come_back_in_reverse_order_each_on_top_10_pixels_on_in_their_own_look(self):
         body, conver1, conver2 = self.start_standard()
         self.session.click(*IN_BODY)
-        self.session.keys("1", "Delete")
+        self.session.keys("1")
+        body.look = model.fill(self.pictures["body"], FILL_1)
+        self.assert_screen(self.parts, "body filled")
+        self.session.keys("Delete")
         # Deleting emptied the selection: this arrow moves nothing.
         self.session.keys("Right")
         self.session.click(*IN_CONVER1)
@@ -41,6 +44,8 @@ class Keys(harness.EditorTestCase):
         # Control+Shift+z gives the symbol "Z", which is not the undo chord.
         self.session.keys("ctrl+shift+z")
         self.assert_screen([], "all deleted")
+        # Each comes back in the look of its picture.
+        body.look = None
         shown = []
         for part, name in ((conver2, "conver2"), (conver1, "conver1"), (body, "body")):
             self.session.keys("ctrl+z")
