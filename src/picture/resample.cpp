@@ -60,19 +60,20 @@ struct ResampleScratch::State {
     // Tables for one pair of sizes, rebuilt when the sizes change.
     int source_width = 0, source_height = 0, width = 0, height = 0;
     FilterWeights horizontal;
-    std::vector<float> spread;  // horizontal weights, four copies of each, taps padded
-    int spread_taps = 0;
+    std::vector<float> padded;  // horizontal weights, each window padded to padded_taps
+    int padded_taps = 0;
     FilterWeights vertical;
+    int span = 0;  // the most source rows a group of target rows reads
     bool vertical_first = false;
     std::int64_t work = 0;
 
     // The buffers of one thread.
     struct Lane {
         std::vector<float> ring;
-        std::vector<float> line;
+        int ring_rows = 0;
+        std::vector<float> lines;     // max_group padded source-wide rows
+        std::vector<float> filtered;  // max_group target-wide rows
         std::vector<float> spare;
-        std::vector<float> filtered;
-        std::vector<std::uint8_t> bytes;
         std::vector<const float*> rows;
         std::vector<float> weights;
     };
@@ -85,14 +86,13 @@ struct ResampleScratch::State {
 
 namespace {
 
-void spread_weights(const FilterWeights& table, int taps, std::vector<float>& out) {
+// The horizontal table with every window padded to `taps` weights.
+void pad_weights(const FilterWeights& table, int taps, std::vector<float>& out) {
     const std::size_t targets = table.first.size();
-    out.assign(targets * std::size_t(taps) * 4, 0.0f);
+    out.assign(targets * std::size_t(taps) + tap_group, 0.0f);
     for (std::size_t x = 0; x < targets; ++x) {
-        for (int k = 0; k < table.taps; ++k) {
-            std::fill_n(out.begin() + std::ptrdiff_t((x * std::size_t(taps) + std::size_t(k)) * 4), 4,
-                        table.weights[x * std::size_t(table.taps) + std::size_t(k)]);
-        }
+        std::copy_n(table.weights.begin() + std::ptrdiff_t(x * std::size_t(table.taps)), table.taps,
+                    out.begin() + std::ptrdiff_t(x * std::size_t(taps)));
     }
 }
 
@@ -110,12 +110,17 @@ void ResampleScratch::State::plan(int new_source_width, int new_source_height, i
     const bool across = width != source_width;
     const bool down = height != source_height;
     horizontal = across ? lanczos_weights(source_width, width) : FilterWeights{};
-    spread_taps = (horizontal.taps + tap_group - 1) / tap_group * tap_group;
-    spread_weights(horizontal, spread_taps, spread);
+    padded_taps = (horizontal.taps + tap_group - 1) / tap_group * tap_group;
+    pad_weights(horizontal, padded_taps, padded);
     vertical = down ? lanczos_weights(source_height, height) : FilterWeights{};
+    span = 0;
+    for (int y = 0; down && y < height; ++y) {
+        const int last = std::min(y + max_group, height) - 1;
+        span = std::max(span, vertical.first[std::size_t(last)] + vertical.taps - vertical.first[std::size_t(y)]);
+    }
 
     // Filter first along the axis that leaves the cheaper second pass.
-    const double h_taps = across ? spread_taps * horizontal_tap_cost : 0.0;
+    const double h_taps = across ? padded_taps * horizontal_tap_cost : 0.0;
     const double v_taps = down ? vertical.taps * vertical_tap_cost : 0.0;
     const double rows_first = double(source_height) * width * h_taps + double(height) * width * v_taps;
     const double columns_first = double(height) * source_width * v_taps + double(height) * width * h_taps;
@@ -125,24 +130,26 @@ void ResampleScratch::State::plan(int new_source_width, int new_source_height, i
 
 void ResampleScratch::State::run(const Picture& source, const RowTarget& target) {
     const int parts = row_parts(height, work);
-    lanes.resize(std::size_t(std::max<std::size_t>(lanes.size(), std::size_t(parts))));
+    lanes.resize(std::max(lanes.size(), std::size_t(parts)));
     const bool across = width != source_width;
     const bool down = height != source_height;
     const std::size_t line_floats = std::size_t(source_width + row_padding) * 4;
     const std::size_t slot_floats = std::size_t(vertical_first || !across ? source_width : width) * 4;
-    const int ring_rows =
-        down ? std::min(vertical.taps, int(std::max<std::size_t>(ring_budget_bytes / (slot_floats * sizeof(float)), 2)))
-             : 0;
+    const int budget_rows = int(std::max<std::size_t>(ring_budget_bytes / (slot_floats * sizeof(float)), 2));
+    const int ring_rows = down ? std::min(span, budget_rows) : 0;
     for (int part = 0; part < parts; ++part) {
         Lane& lane = lanes[std::size_t(part)];
-        lane.line.resize(line_floats);
-        std::fill(lane.line.begin() + std::ptrdiff_t(source_width) * 4, lane.line.end(), 0.0f);
+        lane.lines.resize(line_floats * max_group);
+        for (int r = 0; r < max_group; ++r) {
+            const auto line = lane.lines.begin() + std::ptrdiff_t(line_floats) * r;
+            std::fill(line + std::ptrdiff_t(source_width) * 4, line + std::ptrdiff_t(line_floats), 0.0f);
+        }
+        lane.filtered.resize(std::size_t(width) * 4 * max_group);
         lane.spare.resize(ring_rows < vertical.taps ? std::max(line_floats, slot_floats) : 0);
-        lane.filtered.resize(std::size_t(width) * 4);
-        lane.bytes.resize(target.argb != nullptr ? std::size_t(width) * 4 : 0);
+        lane.ring_rows = ring_rows;
         lane.ring.resize(std::size_t(ring_rows) * slot_floats);
-        lane.rows.resize(std::size_t(ring_rows) + 1);
-        lane.weights.resize(std::size_t(ring_rows) + 1);
+        lane.rows.resize(std::size_t(std::max(span, ring_rows + 1)));
+        lane.weights.resize(std::size_t(std::max(span * max_group, ring_rows + 1)));
     }
     split_rows(height, work, [&](int part, int begin, int end) {
         run_rows(lanes[std::size_t(part)], source, target, begin, end);
@@ -153,23 +160,34 @@ void ResampleScratch::State::run_rows(Lane& lane, const Picture& source, const R
                                       int end) const {
     const bool across = width != source_width;
     const bool down = height != source_height;
+    const std::size_t line_floats = std::size_t(source_width + row_padding) * 4;
+    float* lines[max_group];
+    float* filtered[max_group];
+    for (int r = 0; r < max_group; ++r) {
+        lines[r] = lane.lines.data() + line_floats * std::size_t(r);
+        filtered[r] = lane.filtered.data() + std::size_t(width) * 4 * std::size_t(r);
+    }
     const auto emit = [&](int y, const float* row) {
         if (target.argb == nullptr) {
             unpremultiply_row(row, target.rgba + std::size_t(y) * std::size_t(width) * 4, width);
         } else {
-            unpremultiply_row(row, lane.bytes.data(), width);
-            premultiply_argb_row(lane.bytes.data(), target.argb + std::ptrdiff_t(y) * target.stride, width);
+            unpremultiply_argb_row(row, target.argb + std::ptrdiff_t(y) * target.stride, width);
         }
     };
-    const auto filter_across = [&](const float* in, float* out) {
-        filter_row(in, horizontal.first.data(), spread.data(), spread_taps, out, width);
+    const auto filter_across = [&](float* const* in, int count, float* const* out) {
+        filter_rows(in, count, horizontal.first.data(), padded.data(), padded_taps, out, width);
     };
 
     if (!down) {
-        for (int y = begin; y < end; ++y) {
-            premultiply_floats(source.pixel(0, y), lane.line.data(), source_width);
-            filter_across(lane.line.data(), lane.filtered.data());
-            emit(y, lane.filtered.data());
+        for (int y = begin; y < end; y += max_group) {
+            const int count = std::min(max_group, end - y);
+            for (int r = 0; r < count; ++r) {
+                premultiply_floats(source.pixel(0, y + r), lines[r], source_width);
+            }
+            filter_across(lines, count, filtered);
+            for (int r = 0; r < count; ++r) {
+                emit(y + r, filtered[r]);
+            }
         }
         return;
     }
@@ -177,43 +195,58 @@ void ResampleScratch::State::run_rows(Lane& lane, const Picture& source, const R
     // Source rows in the ring: premultiplied, and filtered across unless that
     // comes after the vertical pass. Row j lives in slot j % ring_rows.
     const bool filter_before = across && !vertical_first;
-    const int slot_width = filter_before ? width : source_width;
-    const std::size_t slot_floats = std::size_t(slot_width) * 4;
-    const int ring_rows = int(lane.rows.size()) - 1;
+    const std::size_t slot_floats = std::size_t(filter_before ? width : source_width) * 4;
+    const int ring_rows = lane.ring_rows;
     const auto slot = [&](int j) { return lane.ring.data() + std::size_t(j % ring_rows) * slot_floats; };
-    const auto load = [&](int j) {
-        if (filter_before) {
-            premultiply_floats(source.pixel(0, j), lane.line.data(), source_width);
-            filter_across(lane.line.data(), slot(j));
-        } else {
-            premultiply_floats(source.pixel(0, j), slot(j), source_width);
+    const auto load = [&](int from, int to) {
+        for (int j = from; j < to; j += max_group) {
+            const int count = std::min(max_group, to - j);
+            float* slots[max_group];
+            for (int r = 0; r < count; ++r) {
+                slots[r] = slot(j + r);
+                premultiply_floats(source.pixel(0, j + r), filter_before ? lines[r] : slots[r], source_width);
+            }
+            if (filter_before) {
+                filter_across(lines, count, slots);
+            }
         }
     };
     const int taps = vertical.taps;
-    float* const sum = filter_before ? lane.filtered.data() : lane.line.data();
+    float* const* sums = filter_before ? filtered : lines;
     int loaded_from = 0;
     int loaded_to = 0;  // rows loaded_from .. loaded_to - 1 are in the ring
-    for (int y = begin; y < end; ++y) {
+    for (int y = begin; y < end;) {
+        int count = std::min(max_group, end - y);
         const int first = vertical.first[std::size_t(y)];
-        const float* weights = vertical.weights.data() + std::size_t(y) * std::size_t(taps);
-        if (taps <= ring_rows) {
+        int rows = vertical.first[std::size_t(y + count - 1)] + taps - first;
+        if (rows > ring_rows) {
+            count = 1;
+            rows = taps;
+        }
+        if (rows <= ring_rows) {
             if (loaded_to <= first || loaded_from > first) {
                 loaded_from = loaded_to = first;
             }
-            for (; loaded_to < first + taps; ++loaded_to) {
-                load(loaded_to);
-            }
+            load(loaded_to, first + rows);
+            loaded_to = first + rows;
             loaded_from = std::max(loaded_from, loaded_to - ring_rows);
-            for (int k = 0; k < taps; ++k) {
+            std::fill_n(lane.weights.begin(), rows * count, 0.0f);
+            for (int r = 0; r < count; ++r) {
+                const int offset = vertical.first[std::size_t(y + r)] - first;
+                std::copy_n(vertical.weights.begin() + std::ptrdiff_t(y + r) * taps, taps,
+                            lane.weights.begin() + std::ptrdiff_t(r) * rows + offset);
+            }
+            for (int k = 0; k < rows; ++k) {
                 lane.rows[std::size_t(k)] = slot(first + k);
             }
-            combine_rows(lane.rows.data(), weights, taps, sum, int(slot_floats));
+            combine_rows(lane.rows.data(), rows, lane.weights.data(), count, sums, int(slot_floats));
         } else {
             // A ring at a time, the running sum carried in as one more row.
+            const float* weights = vertical.weights.data() + std::size_t(y) * std::size_t(taps);
             float* partial = lane.spare.data();
-            float* next = sum;
+            float* next = sums[0];
             for (int k0 = 0; k0 < taps; k0 += ring_rows) {
-                const int count = std::min(ring_rows, taps - k0);
+                const int chunk = std::min(ring_rows, taps - k0);
                 int row = 0;
                 if (k0 > 0) {
                     std::swap(partial, next);
@@ -221,24 +254,25 @@ void ResampleScratch::State::run_rows(Lane& lane, const Picture& source, const R
                     lane.weights[0] = 1.0f;
                     row = 1;
                 }
-                for (int k = 0; k < count; ++k, ++row) {
-                    load(first + k0 + k);
+                load(first + k0, first + k0 + chunk);
+                for (int k = 0; k < chunk; ++k, ++row) {
                     lane.rows[std::size_t(row)] = slot(first + k0 + k);
                     lane.weights[std::size_t(row)] = weights[k0 + k];
                 }
-                combine_rows(lane.rows.data(), lane.weights.data(), row, next, int(slot_floats));
+                combine_rows(lane.rows.data(), row, lane.weights.data(), 1, &next, int(slot_floats));
             }
             loaded_from = loaded_to = 0;
-            if (next != sum) {
-                std::copy_n(next, slot_floats, sum);
+            if (next != sums[0]) {
+                std::copy_n(next, slot_floats, sums[0]);
             }
         }
         if (across && vertical_first) {
-            filter_across(sum, lane.filtered.data());
-            emit(y, lane.filtered.data());
-        } else {
-            emit(y, sum);
+            filter_across(lines, count, filtered);
         }
+        for (int r = 0; r < count; ++r) {
+            emit(y + r, across ? filtered[r] : lines[r]);
+        }
+        y += count;
     }
 }
 

@@ -56,6 +56,12 @@ std::uint32_t premultiply_argb_pixel(const std::uint8_t* p) {
            premultiplied_channel(p[2], a);
 }
 
+std::uint32_t unpremultiply_argb_pixel(const float* p) {
+    std::uint8_t straight[4];
+    unpremultiply_pixel(p, straight);
+    return premultiply_argb_pixel(straight);
+}
+
 void back_turned_pixel(const std::uint8_t* source, int width, int height, const BackTurn& turn, double u,
                        double v_sin, double v_cos, std::uint8_t* out) {
     const double sx = std::floor(turn.cx + (u * turn.cos - v_sin));
@@ -75,15 +81,18 @@ void PremultiplyFloats(const std::uint8_t* rgba, float* out, int pixels) {
     }
 }
 
-void FilterRow(const float* in, const int* first, const float* weights, int taps, float* out, int width) {
-    for (int x = 0; x < width; ++x) {
-        const float* src = in + first[x] * 4;
-        const float* w = weights + std::size_t(x) * std::size_t(taps) * 4;
-        float sum[4] = {};
-        for (int k = 0; k < taps * 4; ++k) {
-            sum[k % 4] += w[k] * src[k];
+void FilterRows(const float* const* in, int count, const int* first, const float* weights, int taps,
+                float* const* out, int width) {
+    for (int r = 0; r < count; ++r) {
+        for (int x = 0; x < width; ++x) {
+            const float* src = in[r] + first[x] * 4;
+            const float* w = weights + std::size_t(x) * std::size_t(taps);
+            float sum[4] = {};
+            for (int k = 0; k < taps * 4; ++k) {
+                sum[k % 4] += w[k / 4] * src[k];
+            }
+            std::memcpy(out[r] + x * 4, sum, sizeof sum);
         }
-        std::memcpy(out + x * 4, sum, sizeof sum);
     }
 }
 
@@ -96,6 +105,12 @@ void UnpremultiplyRow(const float* in, std::uint8_t* rgba, int pixels) {
 void PremultiplyArgbRow(const std::uint8_t* rgba, std::uint32_t* out, int pixels) {
     for (int i = 0; i < pixels; ++i) {
         out[i] = premultiply_argb_pixel(rgba + i * 4);
+    }
+}
+
+void UnpremultiplyArgbRow(const float* in, std::uint32_t* out, int pixels) {
+    for (int i = 0; i < pixels; ++i) {
+        out[i] = unpremultiply_argb_pixel(in + i * 4);
     }
 }
 
@@ -147,25 +162,64 @@ HWY_INLINE void store_pixel_sum(D d, hn::Vec<D> v, float* out) {
     }
 }
 
-void FilterRow(const float* in, const int* first, const float* weights, int taps, float* out, int width) {
+// Each vector holds n / 4 pixels of one tap group; the weights of those
+// taps are loaded once and spread over their pixels' four lanes.
+template <int kRows>
+void filter_group(const float* const* in, const int* first, const float* weights, int taps, float* const* out,
+                  int width) {
     const hn::ScalableTag<float> df;
     const int n = int(hn::Lanes(df));
-    const int values = taps * 4;
-    for (int x = 0; x < width; ++x) {
-        const float* src = in + first[x] * 4;
-        const float* w = weights + std::size_t(x) * std::size_t(values);
-        auto sum0 = hn::Zero(df);
-        auto sum1 = hn::Zero(df);
-        int k = 0;
-        for (; k + 2 * n <= values; k += 2 * n) {
-            sum0 = hn::MulAdd(hn::LoadU(df, src + k), hn::LoadU(df, w + k), sum0);
-            sum1 = hn::MulAdd(hn::LoadU(df, src + k + n), hn::LoadU(df, w + k + n), sum1);
-        }
-        for (; k < values; k += n) {
-            sum0 = hn::MulAdd(hn::LoadU(df, src + k), hn::LoadU(df, w + k), sum0);
-        }
-        store_pixel_sum(df, hn::Add(sum0, sum1), out + x * 4);
+    const int pixels = n / 4;
+    alignas(64) std::int32_t spread[hn::MaxLanes(df)];
+    for (int j = 0; j < n; ++j) {
+        spread[j] = j / 4;
     }
+    const auto lanes_of_tap = hn::SetTableIndices(df, spread);
+    for (int x = 0; x < width; ++x) {
+        const float* w = weights + std::size_t(x) * std::size_t(taps);
+        const float* src[kRows];
+        hn::Vec<decltype(df)> sum[kRows];
+        for (int r = 0; r < kRows; ++r) {
+            src[r] = in[r] + first[x] * 4;
+            sum[r] = hn::Zero(df);
+        }
+        for (int k = 0; k < taps; k += pixels) {
+            const auto wk = hn::TableLookupLanes(hn::LoadDup128(df, w + k), lanes_of_tap);
+            for (int r = 0; r < kRows; ++r) {
+                sum[r] = hn::MulAdd(hn::LoadU(df, src[r] + k * 4), wk, sum[r]);
+            }
+        }
+        for (int r = 0; r < kRows; ++r) {
+            store_pixel_sum(df, sum[r], out[r] + x * 4);
+        }
+    }
+}
+
+void FilterRows(const float* const* in, int count, const int* first, const float* weights, int taps,
+                float* const* out, int width) {
+    switch (count) {
+        case 4: return filter_group<4>(in, first, weights, taps, out, width);
+        case 3: return filter_group<3>(in, first, weights, taps, out, width);
+        case 2: return filter_group<2>(in, first, weights, taps, out, width);
+        default: return filter_group<1>(in, first, weights, taps, out, width);
+    }
+}
+
+// Premultiplied floats to straight channels in 32-bit lanes, as
+// unpremultiply_pixel() computes them.
+template <class DF, class DI>
+hn::Vec<DI> straight_channels(DF df, DI di, hn::Vec<DF> v) {
+    const auto alpha = hn::RebindMask(di, alpha_lanes(df));
+    const auto zero = hn::Zero(df);
+    const auto top = hn::Set(df, 255.0f);
+    const auto half = hn::Set(df, 0.5f);
+    const auto rounded = [&](hn::Vec<DF> x) {
+        return hn::ConvertTo(di, hn::Add(hn::Min(hn::Max(x, zero), top), half));
+    };
+    const auto a = rounded(v);
+    const auto c = rounded(hn::Div(v, hn::Broadcast<3>(v)));
+    const auto shown = hn::Gt(hn::Broadcast<3>(a), hn::Zero(di));
+    return hn::IfThenElseZero(shown, hn::IfThenElse(alpha, a, c));
 }
 
 void UnpremultiplyRow(const float* in, std::uint8_t* rgba, int pixels) {
@@ -173,25 +227,40 @@ void UnpremultiplyRow(const float* in, std::uint8_t* rgba, int pixels) {
     const hn::Rebind<std::int32_t, decltype(df)> di;
     const hn::Rebind<std::uint8_t, decltype(df)> d8;
     const int n = int(hn::Lanes(df));
-    const auto alpha = hn::RebindMask(di, alpha_lanes(df));
-    const auto zero = hn::Zero(df);
-    const auto top = hn::Set(df, 255.0f);
-    const auto half = hn::Set(df, 0.5f);
-    const auto rounded = [&](hn::Vec<decltype(df)> v) {
-        return hn::ConvertTo(di, hn::Add(hn::Min(hn::Max(v, zero), top), half));
-    };
     const int count = pixels * 4;
     int i = 0;
     for (; i + n <= count; i += n) {
-        const auto v = hn::LoadU(df, in + i);
-        const auto a = rounded(v);
-        const auto c = rounded(hn::Div(v, hn::Broadcast<3>(v)));
-        const auto shown = hn::Gt(hn::Broadcast<3>(a), hn::Zero(di));
-        const auto pixel = hn::IfThenElseZero(shown, hn::IfThenElse(alpha, a, c));
-        hn::StoreU(hn::DemoteTo(d8, pixel), d8, rgba + i);
+        hn::StoreU(hn::DemoteTo(d8, straight_channels(df, di, hn::LoadU(df, in + i))), d8, rgba + i);
     }
     for (; i < count; i += 4) {
         unpremultiply_pixel(in + i, rgba + i);
+    }
+}
+
+void UnpremultiplyArgbRow(const float* in, std::uint32_t* out, int pixels) {
+    const hn::ScalableTag<float> df;
+    const hn::Rebind<std::int32_t, decltype(df)> di;
+    const hn::Rebind<std::uint8_t, decltype(df)> d8;
+    const int n = int(hn::Lanes(df));
+    // R and B trade places for the B, G, R, A byte order of the words.
+    alignas(64) std::int32_t swap_rb[hn::MaxLanes(df)];
+    for (int j = 0; j < n; ++j) {
+        swap_rb[j] = j % 4 == 3 || j % 4 == 1 ? j : j ^ 2;
+    }
+    const auto swap = hn::SetTableIndices(di, swap_rb);
+    const auto alpha = hn::RebindMask(di, alpha_lanes(df));
+    const auto bias = hn::Set(di, 128);
+    auto* bytes = reinterpret_cast<std::uint8_t*>(out);
+    const int count = pixels * 4;
+    int i = 0;
+    for (; i + n <= count; i += n) {
+        const auto c = straight_channels(df, di, hn::LoadU(df, in + i));
+        const auto t = hn::Add(hn::Mul(c, hn::Broadcast<3>(c)), bias);
+        const auto p = hn::IfThenElse(alpha, c, hn::ShiftRight<8>(hn::Add(t, hn::ShiftRight<8>(t))));
+        hn::StoreU(hn::DemoteTo(d8, hn::TableLookupLanes(p, swap)), d8, bytes + i);
+    }
+    for (; i < count; i += 4) {
+        out[i / 4] = unpremultiply_argb_pixel(in + i);
     }
 }
 
@@ -264,39 +333,51 @@ void TurnRow(const std::uint8_t* source, int width, int height, const BackTurn& 
 
 #endif
 
-// Wide accumulations in four independent chains keep the adders busy.
-void CombineRows(const float* const* rows, const float* weights, int taps, float* out, int count) {
+// Two vectors of each target row at a time keep the adders busy while every
+// source vector is loaded once for all rows.
+template <int kOutputs>
+void combine_group(const float* const* rows, int taps, const float* weights, float* const* out, int count) {
     const hn::ScalableTag<float> df;
     const int n = int(hn::Lanes(df));
     int i = 0;
-    for (; i + 4 * n <= count; i += 4 * n) {
-        auto s0 = hn::Zero(df), s1 = hn::Zero(df), s2 = hn::Zero(df), s3 = hn::Zero(df);
-        for (int k = 0; k < taps; ++k) {
-            const auto w = hn::Set(df, weights[k]);
-            const float* r = rows[k] + i;
-            s0 = hn::MulAdd(w, hn::LoadU(df, r), s0);
-            s1 = hn::MulAdd(w, hn::LoadU(df, r + n), s1);
-            s2 = hn::MulAdd(w, hn::LoadU(df, r + 2 * n), s2);
-            s3 = hn::MulAdd(w, hn::LoadU(df, r + 3 * n), s3);
+    for (; i + 2 * n <= count; i += 2 * n) {
+        hn::Vec<decltype(df)> low[kOutputs], high[kOutputs];
+        for (int r = 0; r < kOutputs; ++r) {
+            low[r] = hn::Zero(df);
+            high[r] = hn::Zero(df);
         }
-        hn::StoreU(s0, df, out + i);
-        hn::StoreU(s1, df, out + i + n);
-        hn::StoreU(s2, df, out + i + 2 * n);
-        hn::StoreU(s3, df, out + i + 3 * n);
-    }
-    for (; i + n <= count; i += n) {
-        auto s = hn::Zero(df);
         for (int k = 0; k < taps; ++k) {
-            s = hn::MulAdd(hn::Set(df, weights[k]), hn::LoadU(df, rows[k] + i), s);
+            const auto a = hn::LoadU(df, rows[k] + i);
+            const auto b = hn::LoadU(df, rows[k] + i + n);
+            for (int r = 0; r < kOutputs; ++r) {
+                const auto w = hn::Set(df, weights[r * taps + k]);
+                low[r] = hn::MulAdd(w, a, low[r]);
+                high[r] = hn::MulAdd(w, b, high[r]);
+            }
         }
-        hn::StoreU(s, df, out + i);
+        for (int r = 0; r < kOutputs; ++r) {
+            hn::StoreU(low[r], df, out[r] + i);
+            hn::StoreU(high[r], df, out[r] + i + n);
+        }
     }
     for (; i < count; ++i) {
-        float s = 0;
-        for (int k = 0; k < taps; ++k) {
-            s += weights[k] * rows[k][i];
+        for (int r = 0; r < kOutputs; ++r) {
+            float s = 0;
+            for (int k = 0; k < taps; ++k) {
+                s += weights[r * taps + k] * rows[k][i];
+            }
+            out[r][i] = s;
         }
-        out[i] = s;
+    }
+}
+
+void CombineRows(const float* const* rows, int taps, const float* weights, int outputs, float* const* out,
+                 int count) {
+    switch (outputs) {
+        case 4: return combine_group<4>(rows, taps, weights, out, count);
+        case 3: return combine_group<3>(rows, taps, weights, out, count);
+        case 2: return combine_group<2>(rows, taps, weights, out, count);
+        default: return combine_group<1>(rows, taps, weights, out, count);
     }
 }
 
@@ -309,21 +390,24 @@ namespace cobble {
 
 HWY_EXPORT(PremultiplyFloats);
 HWY_EXPORT(CombineRows);
-HWY_EXPORT(FilterRow);
+HWY_EXPORT(FilterRows);
 HWY_EXPORT(UnpremultiplyRow);
 HWY_EXPORT(PremultiplyArgbRow);
+HWY_EXPORT(UnpremultiplyArgbRow);
 HWY_EXPORT(TurnRow);
 
 void premultiply_floats(const std::uint8_t* rgba, float* out, int pixels) {
     HWY_DYNAMIC_DISPATCH(PremultiplyFloats)(rgba, out, pixels);
 }
 
-void combine_rows(const float* const* rows, const float* weights, int taps, float* out, int count) {
-    HWY_DYNAMIC_DISPATCH(CombineRows)(rows, weights, taps, out, count);
+void combine_rows(const float* const* rows, int taps, const float* weights, int outputs, float* const* out,
+                  int count) {
+    HWY_DYNAMIC_DISPATCH(CombineRows)(rows, taps, weights, outputs, out, count);
 }
 
-void filter_row(const float* in, const int* first, const float* weights, int taps, float* out, int width) {
-    HWY_DYNAMIC_DISPATCH(FilterRow)(in, first, weights, taps, out, width);
+void filter_rows(const float* const* in, int count, const int* first, const float* weights, int taps,
+                 float* const* out, int width) {
+    HWY_DYNAMIC_DISPATCH(FilterRows)(in, count, first, weights, taps, out, width);
 }
 
 void unpremultiply_row(const float* in, std::uint8_t* rgba, int pixels) {
@@ -332,6 +416,10 @@ void unpremultiply_row(const float* in, std::uint8_t* rgba, int pixels) {
 
 void premultiply_argb_row(const std::uint8_t* rgba, std::uint32_t* out, int pixels) {
     HWY_DYNAMIC_DISPATCH(PremultiplyArgbRow)(rgba, out, pixels);
+}
+
+void unpremultiply_argb_row(const float* in, std::uint32_t* out, int pixels) {
+    HWY_DYNAMIC_DISPATCH(UnpremultiplyArgbRow)(in, out, pixels);
 }
 
 void turn_row(const std::uint8_t* source, int width, int height, const BackTurn& turn, double u0, double v,

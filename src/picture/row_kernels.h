@@ -13,14 +13,22 @@ namespace cobble {
 // Straight RGBA bytes to premultiplied floats (R*A, G*A, B*A, A).
 void premultiply_floats(const std::uint8_t* rgba, float* out, int pixels);
 
-// out[i] = sum over k < taps of weights[k] * rows[k][i], for i < count.
-void combine_rows(const float* const* rows, const float* weights, int taps, float* out, int count);
+// Up to `max_group` target rows from the same source rows at once, so that
+// each source row is read once for all of them.
+inline constexpr int max_group = 4;
 
-// One row through a horizontal filter: target pixel x is the sum over
-// k < taps of weights[(x * taps + k) * 4 + c] * in[(first[x] + k) * 4 + c]
-// for each channel c. `taps` is a multiple of 4, weights repeat each tap's
-// weight four times, and `in` may be read up to `taps` pixels past first[x].
-void filter_row(const float* in, const int* first, const float* weights, int taps, float* out, int width);
+// For each of `outputs` rows r (1 to max_group): out[r][i] = the sum over
+// k < taps of weights[r * taps + k] * rows[k][i], for i < count.
+void combine_rows(const float* const* rows, int taps, const float* weights, int outputs, float* const* out,
+                  int count);
+
+// `count` rows (1 to max_group) through one horizontal filter: target pixel x
+// of row r is the sum over k < taps of weights[x * taps + k] *
+// in[r][(first[x] + k) * 4 + c] for each channel c. `taps` is a multiple of 4;
+// each row may be read up to `taps` pixels past first[x] and the weights up
+// to 4 past their end.
+void filter_rows(const float* const* in, int count, const int* first, const float* weights, int taps,
+                 float* const* out, int width);
 
 // Premultiplied floats back to straight RGBA bytes: alpha rounded, colour
 // divided by alpha and rounded, each clamped to 0..255; a pixel whose alpha
@@ -29,6 +37,10 @@ void unpremultiply_row(const float* in, std::uint8_t* rgba, int pixels);
 
 // Straight RGBA bytes to premultiplied 0xAARRGGBB words: c * a / 255 rounded.
 void premultiply_argb_row(const std::uint8_t* rgba, std::uint32_t* out, int pixels);
+
+// unpremultiply_row() then premultiply_argb_row(), in one pass: the rounding to
+// straight bytes in between is kept, so the words are exactly those.
+void unpremultiply_argb_row(const float* in, std::uint32_t* out, int pixels);
 
 // Where the output pixels of a turned row take their colour: pixel k of the
 // row sits at offset (u0 + k, v) from the output's centre; turned back it

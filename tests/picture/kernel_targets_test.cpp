@@ -5,6 +5,7 @@
 
 #include "hwy/targets.h"
 #include "picture/premultiply.h"
+#include "picture/render.h"
 #include "picture/resample.h"
 #include "picture/turn.h"
 #include "reference_resample.h"
@@ -54,6 +55,23 @@ TEST_F(KernelTargets, AllResampleAccurately) {
             const Picture got = resample(source, width, height);
             EXPECT_GE(testing::share_within_one(got, testing::reference_resample(source, width, height)), 0.999)
                 << hwy::TargetName(target) << " " << width << "x" << height;
+        }
+    }
+}
+
+TEST_F(KernelTargets, RenderIsTheBuildingBlocksOnEach) {
+    const Picture source = testing::detailed_picture(83, 59, 6);
+    for (const std::int64_t target : targets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        for (const int angle : {0, 33}) {
+            const Size size = turned_size(41, 29, angle);
+            std::vector<std::uint32_t> got(std::size_t(size.width) * std::size_t(size.height));
+            RenderScratch scratch;
+            render(source, 41, 29, angle, scratch, got.data(), size.width);
+            const Picture turned = turn(resample(source, 41, 29), angle);
+            std::vector<std::uint32_t> want(got.size());
+            premultiply_argb32(turned, want.data(), turned.width);
+            EXPECT_EQ(got, want) << hwy::TargetName(target) << " at " << angle;
         }
     }
 }
