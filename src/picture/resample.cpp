@@ -71,6 +71,8 @@ struct ResampleScratch::State {
     struct Lane {
         std::vector<float> ring;
         int ring_rows = 0;
+        int loaded_from = 0;  // source rows loaded_from .. loaded_to - 1 are in the ring
+        int loaded_to = 0;
         std::vector<float> lines;     // max_group padded source-wide rows
         std::vector<float> filtered;  // max_group target-wide rows
         std::vector<float> spare;
@@ -129,8 +131,8 @@ void ResampleScratch::State::plan(int new_source_width, int new_source_height, i
 }
 
 void ResampleScratch::State::run(const Picture& source, const RowTarget& target) {
-    const int parts = row_parts(height, work);
-    lanes.resize(std::max(lanes.size(), std::size_t(parts)));
+    const int parts = WorkerPool::shared().width();
+    lanes.resize(std::size_t(parts));
     const bool across = width != source_width;
     const bool down = height != source_height;
     const std::size_t line_floats = std::size_t(source_width + row_padding) * 4;
@@ -147,12 +149,13 @@ void ResampleScratch::State::run(const Picture& source, const RowTarget& target)
         lane.filtered.resize(std::size_t(width) * 4 * max_group);
         lane.spare.resize(ring_rows < vertical.taps ? std::max(line_floats, slot_floats) : 0);
         lane.ring_rows = ring_rows;
+        lane.loaded_from = lane.loaded_to = 0;
         lane.ring.resize(std::size_t(ring_rows) * slot_floats);
         lane.rows.resize(std::size_t(std::max(span, ring_rows + 1)));
         lane.weights.resize(std::size_t(std::max(span * max_group, ring_rows + 1)));
     }
-    split_rows(height, work, [&](int part, int begin, int end) {
-        run_rows(lanes[std::size_t(part)], source, target, begin, end);
+    split_rows(height, work, [&](int lane, int begin, int end) {
+        run_rows(lanes[std::size_t(lane)], source, target, begin, end);
     });
 }
 
@@ -213,8 +216,8 @@ void ResampleScratch::State::run_rows(Lane& lane, const Picture& source, const R
     };
     const int taps = vertical.taps;
     float* const* sums = filter_before ? filtered : lines;
-    int loaded_from = 0;
-    int loaded_to = 0;  // rows loaded_from .. loaded_to - 1 are in the ring
+    int& loaded_from = lane.loaded_from;
+    int& loaded_to = lane.loaded_to;
     for (int y = begin; y < end;) {
         int count = std::min(max_group, end - y);
         const int first = vertical.first[std::size_t(y)];

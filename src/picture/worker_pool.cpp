@@ -1,6 +1,7 @@
 #include "picture/worker_pool.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace cobble {
 
@@ -8,6 +9,11 @@ namespace {
 
 // Below this many operations, waking a helper costs more than it saves.
 constexpr std::int64_t work_worth_sharing = 200'000;
+
+// Ranges per thread: small enough that a thread the machine is slow to run
+// holds up little, large enough that each range pays for starting it.
+constexpr int ranges_per_thread = 4;
+constexpr int fewest_rows_per_range = 8;
 
 }  // namespace
 
@@ -34,20 +40,15 @@ WorkerPool& WorkerPool::shared() {
     return pool;
 }
 
-void WorkerPool::run(int count, const std::function<void(int)>& task) {
-    count = std::clamp(count, 0, width());
-    if (count <= 1) {
-        if (count == 1) {
-            task(0);
-        }
+void WorkerPool::run(const std::function<void(int)>& task) {
+    if (threads_.empty()) {
+        task(0);
         return;
     }
     const std::lock_guard turn(callers_);
     {
         const std::lock_guard lock(mutex_);
         task_ = &task;
-        count_ = count;
-        pending_ = count - 1;
         error_ = nullptr;
         ++generation_;
     }
@@ -59,8 +60,8 @@ void WorkerPool::run(int count, const std::function<void(int)>& task) {
         own_error = std::current_exception();
     }
     std::unique_lock lock(mutex_);
-    done_.wait(lock, [this] { return pending_ == 0; });
     task_ = nullptr;
+    done_.wait(lock, [this] { return active_ == 0; });
     if (own_error) {
         std::rethrow_exception(own_error);
     }
@@ -78,10 +79,11 @@ void WorkerPool::serve(int index) {
             return;
         }
         seen = generation_;
-        if (index >= count_) {
+        if (task_ == nullptr) {
             continue;
         }
         const std::function<void(int)>& task = *task_;
+        ++active_;
         lock.unlock();
         std::exception_ptr error;
         try {
@@ -93,23 +95,26 @@ void WorkerPool::serve(int index) {
         if (error && !error_) {
             error_ = error;
         }
-        if (--pending_ == 0) {
+        if (--active_ == 0) {
             done_.notify_one();
         }
     }
 }
 
-int row_parts(int rows, std::int64_t work) {
-    if (work < work_worth_sharing) {
-        return 1;
+void split_rows(int rows, std::int64_t work, const std::function<void(int lane, int begin, int end)>& body) {
+    WorkerPool& pool = WorkerPool::shared();
+    if (work < work_worth_sharing || pool.width() == 1 || rows < 2 * fewest_rows_per_range) {
+        if (rows > 0) {
+            body(0, 0, rows);
+        }
+        return;
     }
-    return std::clamp(rows, 1, WorkerPool::shared().width());
-}
-
-void split_rows(int rows, std::int64_t work, const std::function<void(int part, int begin, int end)>& body) {
-    const int parts = row_parts(rows, work);
-    WorkerPool::shared().run(parts, [&](int part) {
-        body(part, int(std::int64_t{rows} * part / parts), int(std::int64_t{rows} * (part + 1) / parts));
+    const int ranges = std::min(pool.width() * ranges_per_thread, rows / fewest_rows_per_range);
+    std::atomic<int> next{0};
+    pool.run([&](int lane) {
+        for (int range = next++; range < ranges; range = next++) {
+            body(lane, int(std::int64_t{rows} * range / ranges), int(std::int64_t{rows} * (range + 1) / ranges));
+        }
     });
 }
 

@@ -24,13 +24,16 @@ public:
     // The pool of the picture kernels: one helper for each core beyond the first.
     static WorkerPool& shared();
 
-    // How many tasks run at once: the helpers and the caller.
+    // How many threads can work at once: the helpers and the caller.
     int width() const { return int(threads_.size()) + 1; }
 
-    // Runs task(0) to task(count - 1), at most width() of them, task 0 on the
-    // calling thread, and returns when all have finished, rethrowing the first
-    // exception one of them threw. Calls from several threads take turns.
-    void run(int count, const std::function<void(int)>& task);
+    // Calls task(0) on the calling thread and task(i), 0 < i < width(), on each
+    // helper that becomes free before the caller's own call returns; then waits
+    // for the helpers that started. A helper that comes too late skips, so a
+    // busy machine never holds the caller up; tasks must therefore share their
+    // work out among themselves (see split_rows). Rethrows the first exception
+    // a task threw. Calls from several threads take turns.
+    void run(const std::function<void(int)>& task);
 
 private:
     void serve(int index);
@@ -39,21 +42,20 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable done_;
-    const std::function<void(int)>* task_ = nullptr;
-    int count_ = 0;
-    int pending_ = 0;
+    const std::function<void(int)>* task_ = nullptr;  // null while no call is open
     std::uint64_t generation_ = 0;
+    int active_ = 0;
     bool stopping_ = false;
     std::exception_ptr error_;
     std::vector<std::thread> threads_;
 };
 
-// Splits rows 0 .. rows - 1 into contiguous ranges, as many as the pool runs at
-// once when `work` (a rough count of operations) makes that worth the hand-over,
-// else one, and calls body(part, begin, end) for each.
-void split_rows(int rows, std::int64_t work, const std::function<void(int part, int begin, int end)>& body);
-
-// How many parts split_rows() makes for `rows` rows of `work` operations.
-int row_parts(int rows, std::int64_t work);
+// Calls body(lane, begin, end) for consecutive ranges of rows 0 .. rows - 1,
+// which the calling thread and the free helpers take in turn when `work` (a
+// rough count of operations) makes sharing worth the hand-over, else all on
+// the calling thread. `lane` names the thread, 0 .. WorkerPool::shared().width()
+// - 1, so that each may keep its own buffers; each lane gets its ranges in
+// increasing order.
+void split_rows(int rows, std::int64_t work, const std::function<void(int lane, int begin, int end)>& body);
 
 }  // namespace cobble
