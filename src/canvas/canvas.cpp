@@ -134,7 +134,54 @@ private:
 
 }  // namespace
 
+// Pixel memory for display pictures, kept when a picture is no longer shown
+// and handed to the next picture that fits: the first touch of fresh pages
+// costs more than drawing into them, and a drag redraws at one size over and
+// over. Each buffer holds a reference to its pool, so pictures that outlive
+// the canvas still have somewhere to go back to.
+struct PixelBuffer {
+    std::unique_ptr<std::uint32_t[]> pixels;
+    std::size_t capacity = 0;
+    std::shared_ptr<class PixelBuffers> pool;
+};
+
+class PixelBuffers : public std::enable_shared_from_this<PixelBuffers> {
+public:
+    // A buffer of at least `count` pixels, reused when one is free that is not
+    // much larger.
+    PixelBuffer* take(std::size_t count) {
+        for (auto it = free_.begin(); it != free_.end(); ++it) {
+            if ((*it)->capacity >= count && (*it)->capacity <= 2 * count + 4096) {
+                std::unique_ptr<PixelBuffer> buffer = std::move(*it);
+                free_.erase(it);
+                buffer->pool = shared_from_this();
+                return buffer.release();
+            }
+        }
+        auto buffer = std::make_unique<PixelBuffer>();
+        buffer->pixels.reset(new (std::nothrow) std::uint32_t[count]);
+        if (!buffer->pixels)
+            throw std::runtime_error("cannot allocate " + std::to_string(count) + " pixels for a display picture");
+        buffer->capacity = count;
+        buffer->pool = shared_from_this();
+        return buffer.release();
+    }
+
+    static void give_back(void* info) {
+        std::unique_ptr<PixelBuffer> buffer(static_cast<PixelBuffer*>(info));
+        const std::shared_ptr<PixelBuffers> pool = std::move(buffer->pool);
+        pool->free_.push_back(std::move(buffer));
+        // The most recently freed are the likeliest to fit the next redraw.
+        if (pool->free_.size() > kept) pool->free_.erase(pool->free_.begin());
+    }
+
+private:
+    static constexpr std::size_t kept = 2;
+    std::vector<std::unique_ptr<PixelBuffer>> free_;
+};
+
 struct Canvas::Impl {
+    std::shared_ptr<PixelBuffers> buffers = std::make_shared<PixelBuffers>();
     std::vector<Item> items;  // bottom of the stacking order first
     ItemId last_id = 0;
     QPointer<CanvasWidget> widget;
@@ -164,15 +211,25 @@ Canvas::Canvas(Color background) : impl_(std::make_unique<Impl>()) {
 
 Canvas::~Canvas() { delete impl_->widget.data(); }
 
-DisplayImage Canvas::make_image(const Picture& picture) const {
-    QImage image(picture.width, picture.height, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        throw std::runtime_error("cannot allocate a " + std::to_string(picture.width) + " x " +
-                                 std::to_string(picture.height) + " display picture");
-    premultiply_argb32(picture, reinterpret_cast<std::uint32_t*>(image.bits()), image.bytesPerLine() / 4);
+DisplayImage Canvas::make_image(int image_width, int image_height, const DrawPixels& draw) {
+    const std::size_t count = std::size_t(image_width) * std::size_t(image_height);
+    if (image_width <= 0 || image_height <= 0 || image_width > 32767 || image_height > 32767)
+        throw std::invalid_argument("cannot make a " + std::to_string(image_width) + " x " +
+                                    std::to_string(image_height) + " display picture");
+    PixelBuffer* buffer = impl_->buffers->take(count);
+    draw(buffer->pixels.get(), image_width);
+    QImage image(reinterpret_cast<uchar*>(buffer->pixels.get()), image_width, image_height,
+                 qsizetype(image_width) * 4, QImage::Format_ARGB32_Premultiplied, &PixelBuffers::give_back, buffer);
     DisplayImage display;
     display.pixels_ = std::make_shared<DisplayImage::Pixels>(DisplayImage::Pixels{std::move(image)});
     return display;
+}
+
+DisplayImage Canvas::make_image(const Picture& picture) {
+    return make_image(picture.width, picture.height,
+                      [&picture](std::uint32_t* pixels, std::ptrdiff_t stride) {
+                          premultiply_argb32(picture, pixels, stride);
+                      });
 }
 
 ItemId Canvas::create_image(int x, int y, const DisplayImage& image) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -65,8 +67,15 @@ public:
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
-    // Turns a straight RGBA picture into the canvas's drawing form.
-    DisplayImage make_image(const Picture& picture) const;
+    // A picture in the canvas's drawing form, `width` x `height` pixels of
+    // premultiplied 32-bit ARGB (0xAARRGGBB in native byte order) that `draw`
+    // writes into `pixels`, rows `stride` pixels apart. Pixel memory is
+    // recycled from pictures no longer shown, so a redraw at an unchanged size
+    // touches no fresh memory. Throws, naming the size, when it cannot be had.
+    using DrawPixels = std::function<void(std::uint32_t* pixels, std::ptrdiff_t stride)>;
+    DisplayImage make_image(int width, int height, const DrawPixels& draw);
+    // A straight RGBA picture in the canvas's drawing form.
+    DisplayImage make_image(const Picture& picture);
 
     // A picture item whose centre (anchor) is at (x, y): its top-left pixel is
     // at (x - w/2, y - h/2), halves rounded down.

@@ -7,7 +7,7 @@
 
 #include "picture/looks.h"
 #include "picture/png_file.h"
-#include "picture/resample.h"
+#include "picture/render.h"
 #include "picture/size_limits.h"
 #include "picture/turn.h"
 
@@ -82,7 +82,13 @@ void Part::update_image() { redraw(false); }
 
 void Part::redraw(bool at_least_one_pixel) {
     const Size size = target_size(*this, at_least_one_pixel);
-    tkimg = canvas.make_image(turn(resample(current, size.width, size.height), angle));
+    const Size shown = turned_size(size.width, size.height, angle);
+    // Memory reused from one redraw to the next, of any part: the editor
+    // redraws one part at a time.
+    static RenderScratch scratch;
+    tkimg = canvas.make_image(shown.width, shown.height, [&](std::uint32_t* pixels, std::ptrdiff_t stride) {
+        render(current, size.width, size.height, angle, scratch, pixels, stride);
+    });
     if (id) {
         canvas.set_image(*id, *tkimg);
         canvas.move_to(*id, x, y);
