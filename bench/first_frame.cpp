@@ -1,0 +1,72 @@
+// Times the editor's launch to its first painted frame, as the user sees it:
+// starts the program, waits for its top-level window to be mapped, and reads
+// one pixel of the screen until a part has been painted there.
+//
+//   first_frame PROGRAM X Y
+//
+// X, Y: a screen point inside a start-up part (the window opens at the
+// screen's origin without a window manager). Prints the milliseconds.
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+unsigned long pixel_at(Display* display, int x, int y) {
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return 0;
+    const unsigned long pixel = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return pixel;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: first_frame PROGRAM X Y\n");
+        return 2;
+    }
+    const int x = std::atoi(argv[2]);
+    const int y = std::atoi(argv[3]);
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "first_frame: cannot open the display\n");
+        return 2;
+    }
+    const unsigned long before = pixel_at(display, x, y);
+
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        execl(argv[1], argv[1], static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // The screen is empty (black) before the window maps; the canvas is
+    // "#fdf5e6" before the parts are painted. A part's pixel is neither.
+    const unsigned long canvas_background = 0xfdf5e6;
+    bool painted = false;
+    while (!painted && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+        const unsigned long now = pixel_at(display, x, y);
+        painted = now != before && (now & 0xffffff) != canvas_background;
+        if (!painted) std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
+    XCloseDisplay(display);
+    if (!painted) {
+        std::fprintf(stderr, "first_frame: nothing painted at (%d, %d) within 10 s\n", x, y);
+        return 1;
+    }
+    std::printf("%.1f\n", ms);
+    return 0;
+}
