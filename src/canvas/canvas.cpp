@@ -15,6 +15,7 @@
 #include "canvas/event_boundary.h"
 #include "canvas/input.h"
 #include "picture/premultiply.h"
+#include "picture/size_limits.h"
 
 namespace cobble {
 
@@ -56,14 +57,12 @@ struct Item {
     QString text;
     QFont font;
     QColor color;
+    QSize text_size;  // the rectangle its characters occupy
 
     bool is_text() const { return !text.isNull(); }
 
     QRect rect() const {
-        if (is_text()) {
-            const QFontMetrics metrics(font);
-            return QRect(x, y, metrics.horizontalAdvance(text), metrics.height());
-        }
+        if (is_text()) return QRect(QPoint(x, y), text_size);
         return QRect(x - image.width() / 2, y - image.height() / 2, image.width(), image.height());
     }
 };
@@ -213,7 +212,8 @@ Canvas::~Canvas() { delete impl_->widget.data(); }
 
 DisplayImage Canvas::make_image(int image_width, int image_height, const DrawPixels& draw) {
     const std::size_t count = std::size_t(image_width) * std::size_t(image_height);
-    if (image_width <= 0 || image_height <= 0 || image_width > 32767 || image_height > 32767)
+    if (image_width <= 0 || image_height <= 0 || image_width > max_side || image_height > max_side ||
+        std::int64_t(count) > max_pixels)
         throw std::invalid_argument("cannot make a " + std::to_string(image_width) + " x " +
                                     std::to_string(image_height) + " display picture");
     PixelBuffer* buffer = impl_->buffers->take(count);
@@ -247,6 +247,8 @@ ItemId Canvas::create_text(int x, int y, const std::string& text, const TextStyl
     item.text = QString::fromStdString(text);
     item.font = QFont(QString::fromStdString(style.family), style.point_size);
     item.color = qt_color(style.color);
+    const QFontMetrics metrics(item.font);
+    item.text_size = QSize(metrics.horizontalAdvance(item.text), metrics.height());
     return impl_->add(std::move(item));
 }
 
