@@ -205,32 +205,53 @@ void FilterRows(const float* const* in, int count, const int* first, const float
     }
 }
 
-// Premultiplied floats to straight channels in 32-bit lanes, as
-// unpremultiply_pixel() computes them.
-template <class DF, class DI>
-hn::Vec<DI> straight_channels(DF df, DI di, hn::Vec<DF> v) {
-    const auto alpha = hn::RebindMask(di, alpha_lanes(df));
+// Premultiplied floats to straight channels, as unpremultiply_pixel()
+// computes them, still as floats holding whole numbers 0 to 255.
+template <class DF>
+hn::Vec<DF> straight_channels(DF df, hn::Vec<DF> v) {
     const auto zero = hn::Zero(df);
     const auto top = hn::Set(df, 255.0f);
     const auto half = hn::Set(df, 0.5f);
     const auto rounded = [&](hn::Vec<DF> x) {
-        return hn::ConvertTo(di, hn::Add(hn::Min(hn::Max(x, zero), top), half));
+        return hn::Floor(hn::Add(hn::Min(hn::Max(x, zero), top), half));
     };
     const auto a = rounded(v);
     const auto c = rounded(hn::Div(v, hn::Broadcast<3>(v)));
-    const auto shown = hn::Gt(hn::Broadcast<3>(a), hn::Zero(di));
-    return hn::IfThenElseZero(shown, hn::IfThenElse(alpha, a, c));
+    const auto shown = hn::Gt(hn::Broadcast<3>(a), zero);
+    return hn::IfThenElseZero(shown, hn::IfThenElse(alpha_lanes(df), a, c));
 }
+
+// Stores the n whole numbers 0 to 255 that `v` holds as n bytes, taking the
+// four bytes of each pixel from its lanes in the order `order` names. Adding
+// 2^23 puts a float's whole number in its lowest byte.
+template <class DF>
+void store_bytes(DF df, hn::Vec<DF> v, const std::uint8_t (&order)[16], std::uint8_t* out) {
+    const hn::RebindToUnsigned<DF> du;
+    const hn::Repartition<std::uint8_t, DF> d8;
+    const hn::Half<hn::Half<decltype(du)>> dq;
+    const int n = int(hn::Lanes(df));
+    alignas(64) std::int32_t first_of_block[hn::MaxLanes(df)];
+    for (int j = 0; j < n; ++j) {
+        first_of_block[j] = 4 * j < n ? 4 * j : 0;
+    }
+    const auto bytes = hn::BitCast(d8, hn::Add(v, hn::Set(df, 8388608.0f)));
+    const auto packed = hn::BitCast(du, hn::TableLookupBytes(bytes, hn::LoadDup128(d8, order)));
+    const auto gathered = hn::TableLookupLanes(packed, hn::SetTableIndices(du, first_of_block));
+    hn::StoreU(hn::LowerHalf(dq, hn::LowerHalf(gathered)), dq, reinterpret_cast<std::uint32_t*>(out));
+}
+
+alignas(16) constexpr std::uint8_t rgba_order[16] = {0, 4, 8, 12, 128, 128, 128, 128,
+                                                     128, 128, 128, 128, 128, 128, 128, 128};
+alignas(16) constexpr std::uint8_t bgra_order[16] = {8, 4, 0, 12, 128, 128, 128, 128,
+                                                     128, 128, 128, 128, 128, 128, 128, 128};
 
 void UnpremultiplyRow(const float* in, std::uint8_t* rgba, int pixels) {
     const hn::ScalableTag<float> df;
-    const hn::Rebind<std::int32_t, decltype(df)> di;
-    const hn::Rebind<std::uint8_t, decltype(df)> d8;
     const int n = int(hn::Lanes(df));
     const int count = pixels * 4;
     int i = 0;
     for (; i + n <= count; i += n) {
-        hn::StoreU(hn::DemoteTo(d8, straight_channels(df, di, hn::LoadU(df, in + i))), d8, rgba + i);
+        store_bytes(df, straight_channels(df, hn::LoadU(df, in + i)), rgba_order, rgba + i);
     }
     for (; i < count; i += 4) {
         unpremultiply_pixel(in + i, rgba + i);
@@ -239,25 +260,20 @@ void UnpremultiplyRow(const float* in, std::uint8_t* rgba, int pixels) {
 
 void UnpremultiplyArgbRow(const float* in, std::uint32_t* out, int pixels) {
     const hn::ScalableTag<float> df;
-    const hn::Rebind<std::int32_t, decltype(df)> di;
-    const hn::Rebind<std::uint8_t, decltype(df)> d8;
     const int n = int(hn::Lanes(df));
-    // R and B trade places for the B, G, R, A byte order of the words.
-    alignas(64) std::int32_t swap_rb[hn::MaxLanes(df)];
-    for (int j = 0; j < n; ++j) {
-        swap_rb[j] = j % 4 == 3 || j % 4 == 1 ? j : j ^ 2;
-    }
-    const auto swap = hn::SetTableIndices(di, swap_rb);
-    const auto alpha = hn::RebindMask(di, alpha_lanes(df));
-    const auto bias = hn::Set(di, 128);
+    const auto alpha = alpha_lanes(df);
+    const auto bias = hn::Set(df, 128.0f);
+    const auto by_256 = hn::Set(df, 1.0f / 256.0f);
     auto* bytes = reinterpret_cast<std::uint8_t*>(out);
     const int count = pixels * 4;
     int i = 0;
     for (; i + n <= count; i += n) {
-        const auto c = straight_channels(df, di, hn::LoadU(df, in + i));
-        const auto t = hn::Add(hn::Mul(c, hn::Broadcast<3>(c)), bias);
-        const auto p = hn::IfThenElse(alpha, c, hn::ShiftRight<8>(hn::Add(t, hn::ShiftRight<8>(t))));
-        hn::StoreU(hn::DemoteTo(d8, hn::TableLookupLanes(p, swap)), d8, bytes + i);
+        // premultiplied_channel() on whole numbers below 2^24, which floats
+        // hold exactly; dividing by 256 is exact too.
+        const auto c = straight_channels(df, hn::LoadU(df, in + i));
+        const auto t = hn::MulAdd(c, hn::Broadcast<3>(c), bias);
+        const auto p = hn::Floor(hn::Mul(hn::Add(t, hn::Floor(hn::Mul(t, by_256))), by_256));
+        store_bytes(df, hn::IfThenElse(alpha, c, p), bgra_order, bytes + i);
     }
     for (; i < count; i += 4) {
         out[i / 4] = unpremultiply_argb_pixel(in + i);
