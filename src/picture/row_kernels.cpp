@@ -19,7 +19,8 @@ namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
 // One pixel at a time: the whole work on a target without vectors, and the
-// tails of rows on the others. Vector lanes compute exactly the same.
+// tails of rows on the others. Vector lanes compute the very same values, bit
+// for bit, except that the filters add their products in another order.
 
 void premultiply_floats_pixel(const std::uint8_t* p, float* out) {
     const float a = p[3];
