@@ -222,24 +222,37 @@ hn::Vec<DF> straight_channels(DF df, hn::Vec<DF> v) {
     return hn::IfThenElseZero(shown, hn::IfThenElse(alpha_lanes(df), a, c));
 }
 
-// Stores the n whole numbers 0 to 255 that `v` holds as n bytes, taking the
-// four bytes of each pixel from its lanes in the order `order` names. Adding
-// 2^23 puts a float's whole number in its lowest byte.
+// Stores the n whole numbers 0 to 255 that vectors hold as n bytes, taking
+// the four bytes of each pixel from its lanes in the order a 16-byte pattern
+// names. Adding 2^23 puts a float's whole number in its lowest byte. Built
+// once per row: making the tables costs more than storing a vector.
 template <class DF>
-void store_bytes(DF df, hn::Vec<DF> v, const std::uint8_t (&order)[16], std::uint8_t* out) {
-    const hn::RebindToUnsigned<DF> du;
-    const hn::Repartition<std::uint8_t, DF> d8;
-    const hn::Half<hn::Half<decltype(du)>> dq;
-    const int n = int(hn::Lanes(df));
-    alignas(64) std::int32_t first_of_block[hn::MaxLanes(df)];
-    for (int j = 0; j < n; ++j) {
-        first_of_block[j] = 4 * j < n ? 4 * j : 0;
+struct ByteStore {
+    using DU = hn::RebindToUnsigned<DF>;
+    using D8 = hn::Repartition<std::uint8_t, DF>;
+    using DQ = hn::Half<hn::Half<DU>>;
+
+    static auto first_of_blocks() {
+        alignas(64) std::int32_t lanes[hn::MaxLanes(DF())];
+        const int n = int(hn::Lanes(DF()));
+        for (int j = 0; j < n; ++j) {
+            lanes[j] = 4 * j < n ? 4 * j : 0;
+        }
+        return hn::SetTableIndices(DU(), lanes);
     }
-    const auto bytes = hn::BitCast(d8, hn::Add(v, hn::Set(df, 8388608.0f)));
-    const auto packed = hn::BitCast(du, hn::TableLookupBytes(bytes, hn::LoadDup128(d8, order)));
-    const auto gathered = hn::TableLookupLanes(packed, hn::SetTableIndices(du, first_of_block));
-    hn::StoreU(hn::LowerHalf(dq, hn::LowerHalf(gathered)), dq, reinterpret_cast<std::uint32_t*>(out));
-}
+
+    explicit ByteStore(const std::uint8_t (&pattern)[16]) : order(hn::LoadDup128(D8(), pattern)) {}
+
+    void operator()(hn::Vec<DF> v, std::uint8_t* out) const {
+        const auto bytes = hn::BitCast(D8(), hn::Add(v, hn::Set(DF(), 8388608.0f)));
+        const auto packed = hn::BitCast(DU(), hn::TableLookupBytes(bytes, order));
+        const auto gathered = hn::TableLookupLanes(packed, gather);
+        hn::StoreU(hn::LowerHalf(DQ(), hn::LowerHalf(gathered)), DQ(), reinterpret_cast<std::uint32_t*>(out));
+    }
+
+    hn::Vec<D8> order;
+    decltype(first_of_blocks()) gather = first_of_blocks();
+};
 
 alignas(16) constexpr std::uint8_t rgba_order[16] = {0, 4, 8, 12, 128, 128, 128, 128,
                                                      128, 128, 128, 128, 128, 128, 128, 128};
@@ -249,10 +262,11 @@ alignas(16) constexpr std::uint8_t bgra_order[16] = {8, 4, 0, 12, 128, 128, 128,
 void UnpremultiplyRow(const float* in, std::uint8_t* rgba, int pixels) {
     const hn::ScalableTag<float> df;
     const int n = int(hn::Lanes(df));
+    const ByteStore<decltype(df)> store(rgba_order);
     const int count = pixels * 4;
     int i = 0;
     for (; i + n <= count; i += n) {
-        store_bytes(df, straight_channels(df, hn::LoadU(df, in + i)), rgba_order, rgba + i);
+        store(straight_channels(df, hn::LoadU(df, in + i)), rgba + i);
     }
     for (; i < count; i += 4) {
         unpremultiply_pixel(in + i, rgba + i);
@@ -264,17 +278,17 @@ void UnpremultiplyArgbRow(const float* in, std::uint32_t* out, int pixels) {
     const int n = int(hn::Lanes(df));
     const auto alpha = alpha_lanes(df);
     const auto bias = hn::Set(df, 128.0f);
-    const auto by_256 = hn::Set(df, 1.0f / 256.0f);
+    const auto by_255 = hn::Set(df, 257.0f / 65536.0f);
+    const ByteStore<decltype(df)> store(bgra_order);
     auto* bytes = reinterpret_cast<std::uint8_t*>(out);
     const int count = pixels * 4;
     int i = 0;
     for (; i + n <= count; i += n) {
-        // premultiplied_channel() on whole numbers below 2^24, which floats
-        // hold exactly; dividing by 256 is exact too.
+        // c * a / 255 rounded is (c * a + 128) * 257 / 65536 rounded down for
+        // every c and a up to 255, and floats hold all of it exactly.
         const auto c = straight_channels(df, hn::LoadU(df, in + i));
-        const auto t = hn::MulAdd(c, hn::Broadcast<3>(c), bias);
-        const auto p = hn::Floor(hn::Mul(hn::Add(t, hn::Floor(hn::Mul(t, by_256))), by_256));
-        store_bytes(df, hn::IfThenElse(alpha, c, p), bgra_order, bytes + i);
+        const auto p = hn::Floor(hn::Mul(hn::MulAdd(c, hn::Broadcast<3>(c), bias), by_255));
+        store(hn::IfThenElse(alpha, c, p), bytes + i);
     }
     for (; i < count; i += 4) {
         out[i / 4] = unpremultiply_argb_pixel(in + i);
