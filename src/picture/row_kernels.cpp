@@ -211,15 +211,9 @@ void FilterRows(const float* const* in, int count, const int* first, const float
 template <class DF>
 hn::Vec<DF> straight_channels(DF df, hn::Vec<DF> v) {
     const auto zero = hn::Zero(df);
-    const auto top = hn::Set(df, 255.0f);
-    const auto half = hn::Set(df, 0.5f);
-    const auto rounded = [&](hn::Vec<DF> x) {
-        return hn::Floor(hn::Add(hn::Min(hn::Max(x, zero), top), half));
-    };
-    const auto a = rounded(v);
-    const auto c = rounded(hn::Div(v, hn::Broadcast<3>(v)));
-    const auto shown = hn::Gt(hn::Broadcast<3>(a), zero);
-    return hn::IfThenElseZero(shown, hn::IfThenElse(alpha_lanes(df), a, c));
+    const auto divided = hn::IfThenElse(alpha_lanes(df), v, hn::Div(v, hn::Broadcast<3>(v)));
+    const auto rounded = hn::Floor(hn::Add(hn::Min(hn::Max(divided, zero), hn::Set(df, 255.0f)), hn::Set(df, 0.5f)));
+    return hn::IfThenElseZero(hn::Gt(hn::Broadcast<3>(rounded), zero), rounded);
 }
 
 // Stores the n whole numbers 0 to 255 that vectors hold as n bytes, taking
