@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "picture/filter_weights.h"
@@ -69,14 +70,17 @@ struct ResampleScratch::State {
 
     // The buffers of one thread.
     struct Lane {
+        // Source rows on their way through the vertical pass: premultiplied
+        // words, or floats when the horizontal pass comes first.
+        std::vector<std::uint16_t> word_ring;
         std::vector<float> ring;
         int ring_rows = 0;
         int loaded_from = 0;  // source rows loaded_from .. loaded_to - 1 are in the ring
         int loaded_to = 0;
         std::vector<float> lines;     // max_group padded source-wide rows
         std::vector<float> filtered;  // max_group target-wide rows
-        std::vector<float> spare;
         std::vector<const float*> rows;
+        std::vector<const std::uint16_t*> word_rows;
         std::vector<float> weights;
     };
     std::vector<Lane> lanes;
@@ -136,9 +140,10 @@ void ResampleScratch::State::run(const Picture& source, const RowTarget& target)
     const bool across = width != source_width;
     const bool down = height != source_height;
     const std::size_t line_floats = std::size_t(source_width + row_padding) * 4;
-    const std::size_t slot_floats = std::size_t(vertical_first || !across ? source_width : width) * 4;
-    const int budget_rows = int(std::max<std::size_t>(ring_budget_bytes / (slot_floats * sizeof(float)), 2));
-    const int ring_rows = down ? std::min(span, budget_rows) : 0;
+    const bool filter_before = across && !vertical_first;
+    const std::size_t slot_values = std::size_t(filter_before ? width : source_width) * 4;
+    const std::size_t slot_bytes = slot_values * (filter_before ? sizeof(float) : sizeof(std::uint16_t));
+    const int ring_rows = down ? std::min(span, int(std::max<std::size_t>(ring_budget_bytes / slot_bytes, 2))) : 0;
     for (int part = 0; part < parts; ++part) {
         Lane& lane = lanes[std::size_t(part)];
         lane.lines.resize(line_floats * max_group);
@@ -147,12 +152,13 @@ void ResampleScratch::State::run(const Picture& source, const RowTarget& target)
             std::fill(line + std::ptrdiff_t(source_width) * 4, line + std::ptrdiff_t(line_floats), 0.0f);
         }
         lane.filtered.resize(std::size_t(width) * 4 * max_group);
-        lane.spare.resize(ring_rows < vertical.taps ? std::max(line_floats, slot_floats) : 0);
         lane.ring_rows = ring_rows;
         lane.loaded_from = lane.loaded_to = 0;
-        lane.ring.resize(std::size_t(ring_rows) * slot_floats);
-        lane.rows.resize(std::size_t(std::max(span, ring_rows + 1)));
-        lane.weights.resize(std::size_t(std::max(span * max_group, ring_rows + 1)));
+        lane.ring.resize(filter_before ? std::size_t(ring_rows) * slot_values : 0);
+        lane.word_ring.resize(filter_before ? 0 : std::size_t(ring_rows) * slot_values);
+        lane.rows.resize(std::size_t(span));
+        lane.word_rows.resize(std::size_t(span));
+        lane.weights.resize(std::size_t(span * max_group));
     }
     split_rows(height, work, [&](int lane, int begin, int end) {
         run_rows(lanes[std::size_t(lane)], source, target, begin, end);
@@ -198,84 +204,82 @@ void ResampleScratch::State::run_rows(Lane& lane, const Picture& source, const R
     // Source rows in the ring: premultiplied, and filtered across unless that
     // comes after the vertical pass. Row j lives in slot j % ring_rows.
     const bool filter_before = across && !vertical_first;
-    const std::size_t slot_floats = std::size_t(filter_before ? width : source_width) * 4;
+    const std::size_t slot_values = std::size_t(filter_before ? width : source_width) * 4;
     const int ring_rows = lane.ring_rows;
-    const auto slot = [&](int j) { return lane.ring.data() + std::size_t(j % ring_rows) * slot_floats; };
-    const auto load = [&](int from, int to) {
-        for (int j = from; j < to; j += max_group) {
-            const int count = std::min(max_group, to - j);
-            float* slots[max_group];
-            for (int r = 0; r < count; ++r) {
-                slots[r] = slot(j + r);
-                premultiply_floats(source.pixel(0, j + r), filter_before ? lines[r] : slots[r], source_width);
-            }
-            if (filter_before) {
-                filter_across(lines, count, slots);
-            }
-        }
-    };
     const int taps = vertical.taps;
     float* const* sums = filter_before ? filtered : lines;
     int& loaded_from = lane.loaded_from;
     int& loaded_to = lane.loaded_to;
-    for (int y = begin; y < end;) {
-        int count = std::min(max_group, end - y);
-        const int first = vertical.first[std::size_t(y)];
-        int rows = vertical.first[std::size_t(y + count - 1)] + taps - first;
-        if (rows > ring_rows) {
-            count = 1;
-            rows = taps;
-        }
-        if (rows <= ring_rows) {
-            if (loaded_to <= first || loaded_from > first) {
-                loaded_from = loaded_to = first;
+    const auto down_rows = [&](auto* ring, auto& pointers) {
+        const auto slot = [&](int j) { return ring + std::size_t(j % ring_rows) * slot_values; };
+        const auto load = [&](int from, int to) {
+            if constexpr (std::is_same_v<decltype(ring), float*>) {
+                for (int j = from; j < to; j += max_group) {
+                    const int count = std::min(max_group, to - j);
+                    float* slots[max_group];
+                    for (int r = 0; r < count; ++r) {
+                        slots[r] = slot(j + r);
+                        premultiply_floats(source.pixel(0, j + r), lines[r], source_width);
+                    }
+                    filter_across(lines, count, slots);
+                }
+            } else {
+                for (int j = from; j < to; ++j) {
+                    premultiply_words(source.pixel(0, j), slot(j), source_width);
+                }
             }
-            load(loaded_to, first + rows);
-            loaded_to = first + rows;
-            loaded_from = std::max(loaded_from, loaded_to - ring_rows);
-            std::fill_n(lane.weights.begin(), rows * count, 0.0f);
+        };
+        for (int y = begin; y < end;) {
+            int count = std::min(max_group, end - y);
+            const int first = vertical.first[std::size_t(y)];
+            int rows = vertical.first[std::size_t(y + count - 1)] + taps - first;
+            if (rows > ring_rows) {
+                count = 1;
+                rows = taps;
+            }
+            if (rows <= ring_rows) {
+                if (loaded_to <= first || loaded_from > first) {
+                    loaded_from = loaded_to = first;
+                }
+                load(loaded_to, first + rows);
+                loaded_to = first + rows;
+                loaded_from = std::max(loaded_from, loaded_to - ring_rows);
+                std::fill_n(lane.weights.begin(), rows * count, 0.0f);
+                for (int r = 0; r < count; ++r) {
+                    const int offset = vertical.first[std::size_t(y + r)] - first;
+                    std::copy_n(vertical.weights.begin() + std::ptrdiff_t(y + r) * taps, taps,
+                                lane.weights.begin() + std::ptrdiff_t(r) * rows + offset);
+                }
+                for (int k = 0; k < rows; ++k) {
+                    pointers[std::size_t(k)] = slot(first + k);
+                }
+                combine_rows(pointers.data(), rows, lane.weights.data(), count, sums, int(slot_values), false);
+            } else {
+                // A window longer than the ring is summed a ring at a time.
+                const float* weights = vertical.weights.data() + std::size_t(y) * std::size_t(taps);
+                for (int k0 = 0; k0 < taps; k0 += ring_rows) {
+                    const int chunk = std::min(ring_rows, taps - k0);
+                    load(first + k0, first + k0 + chunk);
+                    for (int k = 0; k < chunk; ++k) {
+                        pointers[std::size_t(k)] = slot(first + k0 + k);
+                    }
+                    combine_rows(pointers.data(), chunk, weights + k0, 1, sums, int(slot_values), k0 > 0);
+                }
+                loaded_from = loaded_to = 0;
+            }
+            if (across && vertical_first) {
+                filter_across(lines, count, filtered);
+            }
             for (int r = 0; r < count; ++r) {
-                const int offset = vertical.first[std::size_t(y + r)] - first;
-                std::copy_n(vertical.weights.begin() + std::ptrdiff_t(y + r) * taps, taps,
-                            lane.weights.begin() + std::ptrdiff_t(r) * rows + offset);
+                emit(y + r, across ? filtered[r] : lines[r]);
             }
-            for (int k = 0; k < rows; ++k) {
-                lane.rows[std::size_t(k)] = slot(first + k);
-            }
-            combine_rows(lane.rows.data(), rows, lane.weights.data(), count, sums, int(slot_floats));
-        } else {
-            // A ring at a time, the running sum carried in as one more row.
-            const float* weights = vertical.weights.data() + std::size_t(y) * std::size_t(taps);
-            float* partial = lane.spare.data();
-            float* next = sums[0];
-            for (int k0 = 0; k0 < taps; k0 += ring_rows) {
-                const int chunk = std::min(ring_rows, taps - k0);
-                int row = 0;
-                if (k0 > 0) {
-                    std::swap(partial, next);
-                    lane.rows[0] = partial;
-                    lane.weights[0] = 1.0f;
-                    row = 1;
-                }
-                load(first + k0, first + k0 + chunk);
-                for (int k = 0; k < chunk; ++k, ++row) {
-                    lane.rows[std::size_t(row)] = slot(first + k0 + k);
-                    lane.weights[std::size_t(row)] = weights[k0 + k];
-                }
-                combine_rows(lane.rows.data(), row, lane.weights.data(), 1, &next, int(slot_floats));
-            }
-            loaded_from = loaded_to = 0;
-            if (next != sums[0]) {
-                std::copy_n(next, slot_floats, sums[0]);
-            }
+            y += count;
         }
-        if (across && vertical_first) {
-            filter_across(lines, count, filtered);
-        }
-        for (int r = 0; r < count; ++r) {
-            emit(y + r, across ? filtered[r] : lines[r]);
-        }
-        y += count;
+    };
+    if (filter_before) {
+        down_rows(lane.ring.data(), lane.rows);
+    } else {
+        down_rows(lane.word_ring.data(), lane.word_rows);
     }
 }
 

@@ -30,6 +30,14 @@ void premultiply_floats_pixel(const std::uint8_t* p, float* out) {
     out[3] = a;
 }
 
+void premultiply_words_pixel(const std::uint8_t* p, std::uint16_t* out) {
+    const unsigned a = p[3];
+    out[0] = std::uint16_t(p[0] * a);
+    out[1] = std::uint16_t(p[1] * a);
+    out[2] = std::uint16_t(p[2] * a);
+    out[3] = std::uint16_t(a);
+}
+
 std::uint8_t rounded_byte(float v) {
     return std::uint8_t(std::fmin(std::fmax(v, 0.0f), 255.0f) + 0.5f);
 }
@@ -79,6 +87,12 @@ void back_turned_pixel(const std::uint8_t* source, int width, int height, const 
 void PremultiplyFloats(const std::uint8_t* rgba, float* out, int pixels) {
     for (int i = 0; i < pixels; ++i) {
         premultiply_floats_pixel(rgba + i * 4, out + i * 4);
+    }
+}
+
+void PremultiplyWords(const std::uint8_t* rgba, std::uint16_t* out, int pixels) {
+    for (int i = 0; i < pixels; ++i) {
+        premultiply_words_pixel(rgba + i * 4, out + i * 4);
     }
 }
 
@@ -149,6 +163,29 @@ void PremultiplyFloats(const std::uint8_t* rgba, float* out, int pixels) {
     }
     for (; i < count; i += 4) {
         premultiply_floats_pixel(rgba + i, out + i);
+    }
+}
+
+void PremultiplyWords(const std::uint8_t* rgba, std::uint16_t* out, int pixels) {
+    const hn::ScalableTag<std::uint16_t> d16;
+    const hn::Repartition<std::uint8_t, decltype(d16)> d8;
+    const hn::Rebind<std::uint8_t, decltype(d16)> d8half;
+    const int n = int(hn::Lanes(d16));
+    // Each pixel's alpha into its four 16-bit lanes, per 16-byte block.
+    alignas(16) static constexpr std::uint8_t spread_alpha[16] = {6, 7, 6, 7, 6, 7, 6, 7,
+                                                                  14, 15, 14, 15, 14, 15, 14, 15};
+    const auto spread = hn::LoadDup128(d8, spread_alpha);
+    const auto alpha = alpha_lanes(d16);
+    const auto one = hn::Set(d16, 1);
+    const int count = pixels * 4;
+    int i = 0;
+    for (; i + n <= count; i += n) {
+        const auto v = hn::PromoteTo(d16, hn::LoadU(d8half, rgba + i));
+        const auto a = hn::BitCast(d16, hn::TableLookupBytes(hn::BitCast(d8, v), spread));
+        hn::StoreU(hn::Mul(v, hn::IfThenElse(alpha, one, a)), d16, out + i);
+    }
+    for (; i < count; i += 4) {
+        premultiply_words_pixel(rgba + i, out + i);
     }
 }
 
@@ -358,22 +395,35 @@ void TurnRow(const std::uint8_t* source, int width, int height, const BackTurn& 
 
 #endif
 
+template <class DF>
+hn::Vec<DF> load_floats(DF df, const float* p) {
+    return hn::LoadU(df, p);
+}
+
+template <class DF>
+hn::Vec<DF> load_floats(DF df, const std::uint16_t* p) {
+    const hn::Rebind<std::int32_t, DF> di;
+    const hn::Rebind<std::uint16_t, DF> d16;
+    return hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d16, p)));
+}
+
 // Two vectors of each target row at a time keep the adders busy while every
 // source vector is loaded once for all rows.
-template <int kOutputs>
-void combine_group(const float* const* rows, int taps, const float* weights, float* const* out, int count) {
+template <int kOutputs, class T>
+void combine_group(const T* const* rows, int taps, const float* weights, float* const* out, int count,
+                   bool accumulate) {
     const hn::ScalableTag<float> df;
     const int n = int(hn::Lanes(df));
     int i = 0;
     for (; i + 2 * n <= count; i += 2 * n) {
         hn::Vec<decltype(df)> low[kOutputs], high[kOutputs];
         for (int r = 0; r < kOutputs; ++r) {
-            low[r] = hn::Zero(df);
-            high[r] = hn::Zero(df);
+            low[r] = accumulate ? hn::LoadU(df, out[r] + i) : hn::Zero(df);
+            high[r] = accumulate ? hn::LoadU(df, out[r] + i + n) : hn::Zero(df);
         }
         for (int k = 0; k < taps; ++k) {
-            const auto a = hn::LoadU(df, rows[k] + i);
-            const auto b = hn::LoadU(df, rows[k] + i + n);
+            const auto a = load_floats(df, rows[k] + i);
+            const auto b = load_floats(df, rows[k] + i + n);
             for (int r = 0; r < kOutputs; ++r) {
                 const auto w = hn::Set(df, weights[r * taps + k]);
                 low[r] = hn::MulAdd(w, a, low[r]);
@@ -387,23 +437,34 @@ void combine_group(const float* const* rows, int taps, const float* weights, flo
     }
     for (; i < count; ++i) {
         for (int r = 0; r < kOutputs; ++r) {
-            float s = 0;
+            float s = accumulate ? out[r][i] : 0.0f;
             for (int k = 0; k < taps; ++k) {
-                s += weights[r * taps + k] * rows[k][i];
+                s += weights[r * taps + k] * float(rows[k][i]);
             }
             out[r][i] = s;
         }
     }
 }
 
-void CombineRows(const float* const* rows, int taps, const float* weights, int outputs, float* const* out,
-                 int count) {
+template <class T>
+void combine(const T* const* rows, int taps, const float* weights, int outputs, float* const* out, int count,
+             bool accumulate) {
     switch (outputs) {
-        case 4: return combine_group<4>(rows, taps, weights, out, count);
-        case 3: return combine_group<3>(rows, taps, weights, out, count);
-        case 2: return combine_group<2>(rows, taps, weights, out, count);
-        default: return combine_group<1>(rows, taps, weights, out, count);
+        case 4: return combine_group<4>(rows, taps, weights, out, count, accumulate);
+        case 3: return combine_group<3>(rows, taps, weights, out, count, accumulate);
+        case 2: return combine_group<2>(rows, taps, weights, out, count, accumulate);
+        default: return combine_group<1>(rows, taps, weights, out, count, accumulate);
     }
+}
+
+void CombineRows(const float* const* rows, int taps, const float* weights, int outputs, float* const* out,
+                 int count, bool accumulate) {
+    combine(rows, taps, weights, outputs, out, count, accumulate);
+}
+
+void CombineWordRows(const std::uint16_t* const* rows, int taps, const float* weights, int outputs,
+                     float* const* out, int count, bool accumulate) {
+    combine(rows, taps, weights, outputs, out, count, accumulate);
 }
 
 }  // namespace HWY_NAMESPACE
@@ -414,7 +475,9 @@ HWY_AFTER_NAMESPACE();
 namespace cobble {
 
 HWY_EXPORT(PremultiplyFloats);
+HWY_EXPORT(PremultiplyWords);
 HWY_EXPORT(CombineRows);
+HWY_EXPORT(CombineWordRows);
 HWY_EXPORT(FilterRows);
 HWY_EXPORT(UnpremultiplyRow);
 HWY_EXPORT(PremultiplyArgbRow);
@@ -425,9 +488,18 @@ void premultiply_floats(const std::uint8_t* rgba, float* out, int pixels) {
     HWY_DYNAMIC_DISPATCH(PremultiplyFloats)(rgba, out, pixels);
 }
 
+void premultiply_words(const std::uint8_t* rgba, std::uint16_t* out, int pixels) {
+    HWY_DYNAMIC_DISPATCH(PremultiplyWords)(rgba, out, pixels);
+}
+
 void combine_rows(const float* const* rows, int taps, const float* weights, int outputs, float* const* out,
-                  int count) {
-    HWY_DYNAMIC_DISPATCH(CombineRows)(rows, taps, weights, outputs, out, count);
+                  int count, bool accumulate) {
+    HWY_DYNAMIC_DISPATCH(CombineRows)(rows, taps, weights, outputs, out, count, accumulate);
+}
+
+void combine_rows(const std::uint16_t* const* rows, int taps, const float* weights, int outputs, float* const* out,
+                  int count, bool accumulate) {
+    HWY_DYNAMIC_DISPATCH(CombineWordRows)(rows, taps, weights, outputs, out, count, accumulate);
 }
 
 void filter_rows(const float* const* in, int count, const int* first, const float* weights, int taps,

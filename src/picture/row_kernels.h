@@ -13,14 +13,20 @@ namespace cobble {
 // Straight RGBA bytes to premultiplied floats (R*A, G*A, B*A, A).
 void premultiply_floats(const std::uint8_t* rgba, float* out, int pixels);
 
+// The same as 16-bit words, exactly (255 * 255 fits), at half the memory.
+void premultiply_words(const std::uint8_t* rgba, std::uint16_t* out, int pixels);
+
 // Up to `max_group` target rows from the same source rows at once, so that
 // each source row is read once for all of them.
 inline constexpr int max_group = 4;
 
 // For each of `outputs` rows r (1 to max_group): out[r][i] = the sum over
-// k < taps of weights[r * taps + k] * rows[k][i], for i < count.
+// k < taps of weights[r * taps + k] * rows[k][i], for i < count; with
+// `accumulate`, added to what out[r][i] holds.
 void combine_rows(const float* const* rows, int taps, const float* weights, int outputs, float* const* out,
-                  int count);
+                  int count, bool accumulate);
+void combine_rows(const std::uint16_t* const* rows, int taps, const float* weights, int outputs, float* const* out,
+                  int count, bool accumulate);
 
 // `count` rows (1 to max_group) through one horizontal filter: target pixel x
 // of row r is the sum over k < taps of weights[x * taps + k] *

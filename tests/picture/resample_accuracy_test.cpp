@@ -30,7 +30,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ResampleAccuracy,
                                            AccuracyCase{60, 40, 150, 97}, AccuracyCase{80, 50, 41, 120},
                                            AccuracyCase{33, 90, 70, 90}, AccuracyCase{800, 600, 400, 300},
                                            AccuracyCase{400, 300, 800, 600}, AccuracyCase{1201, 803, 600, 401},
-                                           AccuracyCase{4000, 600, 1333, 1}, AccuracyCase{1, 7, 5, 3}));
+                                           AccuracyCase{2000, 3000, 2000, 1}, AccuracyCase{1, 7, 5, 3}));
 
 }  // namespace
 }  // namespace cobble
