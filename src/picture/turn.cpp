@@ -7,6 +7,7 @@
 #include <numbers>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "picture/row_kernels.h"
 #include "picture/size_limits.h"
@@ -82,6 +83,11 @@ void inside_range(double a, double b, int limit, double& low, double& high) {
     high = std::min(high, std::max(from, to));
 }
 
+// Output columns go in bands of this many, so that the source pixels a band
+// reads for one row are still in the nearest cache for the next rows: a whole
+// row's back-turned line crosses too many source rows to stay there.
+constexpr int band = 128;
+
 void general_turn(const std::uint8_t* source, int width, int height, int angle, std::uint8_t* out,
                   std::ptrdiff_t stride, Size size, int begin, int end) {
     // Counter-clockwise on screen, where y grows downward: turning back maps an
@@ -89,22 +95,38 @@ void general_turn(const std::uint8_t* source, int width, int height, int angle, 
     const Rotation r = rotation(angle);
     const BackTurn back{width / 2.0, height / 2.0, r.cos, r.sin};
     const double u0 = 0.5 - size.width / 2.0;
+    const auto v_of = [&](int oy) { return oy + 0.5 - size.height / 2.0; };
+    const auto row_of = [&](int oy) { return out + std::ptrdiff_t(oy) * stride * 4; };
+    // Columns from[i] .. to[i] - 1 of row begin + i may show the source; the
+    // rest is cleared at once.
+    std::vector<int> from(std::size_t(end - begin));
+    std::vector<int> to(std::size_t(end - begin));
     for (int oy = begin; oy < end; ++oy) {
-        const double v = oy + 0.5 - size.height / 2.0;
+        const double v = v_of(oy);
         double low = -std::numeric_limits<double>::infinity();
         double high = std::numeric_limits<double>::infinity();
         inside_range(back.cx - v * r.sin, r.cos, width, low, high);
         inside_range(back.cy + v * r.cos, r.sin, height, low, high);
-        int from = size.width;
-        int to = size.width;
+        int first = size.width;
+        int last = size.width;
         if (low <= high) {
-            from = int(std::clamp(std::floor(low - u0), 0.0, double(size.width)));
-            to = int(std::clamp(std::ceil(high - u0) + 1.0, double(from), double(size.width)));
+            first = int(std::clamp(std::floor(low - u0), 0.0, double(size.width)));
+            last = int(std::clamp(std::ceil(high - u0) + 1.0, double(first), double(size.width)));
         }
-        std::uint8_t* row = out + std::ptrdiff_t(oy) * stride * 4;
-        std::memset(row, 0, std::size_t(from) * 4);
-        turn_row(source, width, height, back, u0 + from, v, row + std::ptrdiff_t(from) * 4, to - from);
-        std::memset(row + std::ptrdiff_t(to) * 4, 0, std::size_t(size.width - to) * 4);
+        from[std::size_t(oy - begin)] = first;
+        to[std::size_t(oy - begin)] = last;
+        std::memset(row_of(oy), 0, std::size_t(first) * 4);
+        std::memset(row_of(oy) + std::ptrdiff_t(last) * 4, 0, std::size_t(size.width - last) * 4);
+    }
+    for (int left = 0; left < size.width; left += band) {
+        for (int oy = begin; oy < end; ++oy) {
+            const int first = std::max(from[std::size_t(oy - begin)], left);
+            const int last = std::min(to[std::size_t(oy - begin)], left + band);
+            if (first < last) {
+                turn_row(source, width, height, back, u0 + first, v_of(oy), row_of(oy) + std::ptrdiff_t(first) * 4,
+                         last - first);
+            }
+        }
     }
 }
 
