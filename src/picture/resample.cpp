@@ -143,7 +143,11 @@ void ResampleScratch::State::run(const Picture& source, const RowTarget& target)
     const bool filter_before = across && !vertical_first;
     const std::size_t slot_values = std::size_t(filter_before ? width : source_width) * 4;
     const std::size_t slot_bytes = slot_values * (filter_before ? sizeof(float) : sizeof(std::uint16_t));
-    const int ring_rows = down ? std::min(span, int(std::max<std::size_t>(ring_budget_bytes / slot_bytes, 2))) : 0;
+    // Rows filtered across before the vertical pass are loaded a group at a
+    // time, up to max_group - 1 rows ahead of the window.
+    const int ring_span = filter_before ? span + max_group - 1 : span;
+    const int ring_rows =
+        down ? std::min(ring_span, int(std::max<std::size_t>(ring_budget_bytes / slot_bytes, 2))) : 0;
     for (int part = 0; part < parts; ++part) {
         Lane& lane = lanes[std::size_t(part)];
         lane.lines.resize(line_floats * max_group);
@@ -241,8 +245,13 @@ void ResampleScratch::State::run_rows(Lane& lane, const Picture& source, const R
                 if (loaded_to <= first || loaded_from > first) {
                     loaded_from = loaded_to = first;
                 }
-                load(loaded_to, first + rows);
-                loaded_to = first + rows;
+                const int ahead = filter_before ? std::min({first + rows + max_group - 1, source_height,
+                                                            first + ring_rows})
+                                                : first + rows;
+                if (loaded_to < first + rows) {
+                    load(loaded_to, ahead);
+                    loaded_to = ahead;
+                }
                 loaded_from = std::max(loaded_from, loaded_to - ring_rows);
                 std::fill_n(lane.weights.begin(), rows * count, 0.0f);
                 for (int r = 0; r < count; ++r) {
