@@ -3,14 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "picture/png_file.h"
 #include "png_builder.h"
