@@ -5,6 +5,8 @@
 #include <cmath>
 #include <utility>
 
+#include "picture/worker_pool.h"
+
 namespace cobble {
 
 namespace {
@@ -38,7 +40,28 @@ std::uint8_t scaled(unsigned v, double factor) {
     return std::uint8_t(std::clamp(whole, 0.0, 255.0));
 }
 
+// One pass from `in` to a new picture of its size, rows shared over the cores.
+template <typename PixelOperation>
+Picture map_pixels(const Picture& in, PixelOperation operation) {
+    Picture out(in.width, in.height);
+    const std::size_t row_bytes = std::size_t(in.width) * 4;
+    split_rows(in.height, std::int64_t(in.width) * in.height * 4, [&](int, int begin, int end) {
+        const std::uint8_t* from = in.pixel(0, begin);
+        std::uint8_t* to = out.pixel(0, begin);
+        for (std::size_t i = 0, n = std::size_t(end - begin) * row_bytes; i < n; i += 4) operation(from + i, to + i);
+    });
+    return out;
+}
+
 }  // namespace
+
+Picture fill_silhouette(const Picture& original, Color color) {
+    const std::uint8_t flat[4] = {color.r, color.g, color.b, color.a};
+    return map_pixels(original, [&flat](const std::uint8_t* in, std::uint8_t* out) {
+        const unsigned m = in[3];
+        for (std::size_t c = 0; c < 4; ++c) out[c] = blended(in[c], flat[c], m);
+    });
+}
 
 std::optional<Color> palette_color(char character) {
     const auto it = std::find_if(palette.begin(), palette.end(),
@@ -49,30 +72,18 @@ std::optional<Color> palette_color(char character) {
     return it->second;
 }
 
-Picture fill_silhouette(const Picture& original, Color color) {
-    Picture out = original;
-    const std::uint8_t flat[4] = {color.r, color.g, color.b, color.a};
-    for (std::size_t i = 0; i < out.rgba.size(); i += 4) {
-        const unsigned m = original.rgba[i + 3];
-        for (std::size_t c = 0; c < 4; ++c) {
-            out.rgba[i + c] = blended(original.rgba[i + c], flat[c], m);
-        }
-    }
-    return out;
-}
 
 Picture adjust_brightness(const Picture& image, double factor) {
     std::array<std::uint8_t, 256> table{};
     for (unsigned v = 0; v < table.size(); ++v) {
         table[v] = scaled(v, factor);
     }
-    Picture out = image;
-    for (std::size_t i = 0; i < out.rgba.size(); i += 4) {
-        for (std::size_t c = 0; c < 3; ++c) {
-            out.rgba[i + c] = table[out.rgba[i + c]];
-        }
-    }
-    return out;
+    return map_pixels(image, [&table](const std::uint8_t* in, std::uint8_t* out) {
+        out[0] = table[in[0]];
+        out[1] = table[in[1]];
+        out[2] = table[in[2]];
+        out[3] = in[3];
+    });
 }
 
 }  // namespace cobble
