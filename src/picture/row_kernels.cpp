@@ -42,15 +42,19 @@ std::uint8_t rounded_byte(float v) {
     return std::uint8_t(std::fmin(std::fmax(v, 0.0f), 255.0f) + 0.5f);
 }
 
+// Colour is multiplied by the reciprocal of alpha rather than divided by it:
+// the vector lanes then need one division for a whole vector of pixels, where
+// dividing takes one per pixel and divisions are the slowest vector operation.
 void unpremultiply_pixel(const float* p, std::uint8_t* out) {
     const std::uint8_t a = rounded_byte(p[3]);
     if (a == 0) {
         std::memset(out, 0, 4);
         return;
     }
-    out[0] = rounded_byte(p[0] / p[3]);
-    out[1] = rounded_byte(p[1] / p[3]);
-    out[2] = rounded_byte(p[2] / p[3]);
+    const float inverse = 1.0f / p[3];
+    out[0] = rounded_byte(p[0] * inverse);
+    out[1] = rounded_byte(p[1] * inverse);
+    out[2] = rounded_byte(p[2] * inverse);
     out[3] = a;
 }
 
@@ -244,13 +248,50 @@ void FilterRows(const float* const* in, int count, const int* first, const float
 }
 
 // Premultiplied floats to straight channels, as unpremultiply_pixel()
-// computes them, still as floats holding whole numbers 0 to 255.
-template <class DF>
-hn::Vec<DF> straight_channels(DF df, hn::Vec<DF> v) {
+// computes them, still as floats holding whole numbers 0 to 255, for the
+// whole vectors of a row of `count` floats, four vectors at a time where it
+// can: emit(i, channels) receives the vector of floats i onwards. Returns how
+// many floats were done; the rest, under a vector, are left to
+// unpremultiply_pixel().
+template <class DF, class Emit>
+int straight_vectors(DF df, const float* in, int count, const Emit& emit) {
+    const int n = int(hn::Lanes(df));
     const auto zero = hn::Zero(df);
-    const auto divided = hn::IfThenElse(alpha_lanes(df), v, hn::Div(v, hn::Broadcast<3>(v)));
-    const auto rounded = hn::Floor(hn::Add(hn::Min(hn::Max(divided, zero), hn::Set(df, 255.0f)), hn::Set(df, 0.5f)));
-    return hn::IfThenElseZero(hn::Gt(hn::Broadcast<3>(rounded), zero), rounded);
+    const auto one = hn::Set(df, 1.0f);
+    const auto alpha = alpha_lanes(df);
+    // The alphas of four vectors' pixels sit in one vector, in order; vector q
+    // takes the reciprocals of its own pixels from lanes q * n / 4 onwards.
+    alignas(64) std::int32_t lanes[hn::MaxLanes(df)];
+    const auto spread_of = [&](int q) {
+        for (int j = 0; j < n; ++j) {
+            lanes[j] = q * n / 4 + j / 4;
+        }
+        return hn::SetTableIndices(df, lanes);
+    };
+    const decltype(spread_of(0)) spread[4] = {spread_of(0), spread_of(1), spread_of(2), spread_of(3)};
+    const auto straight = [&](hn::Vec<DF> v, hn::Vec<DF> inverse) {
+        const auto divided = hn::IfThenElse(alpha, v, hn::Mul(v, inverse));
+        const auto rounded = hn::Floor(hn::Add(hn::Min(hn::Max(divided, zero), hn::Set(df, 255.0f)), hn::Set(df, 0.5f)));
+        return hn::IfThenElseZero(hn::Gt(hn::Broadcast<3>(rounded), zero), rounded);
+    };
+    int i = 0;
+    for (; i + 4 * n <= count; i += 4 * n) {
+        hn::Vec<DF> v[4];
+        for (int q = 0; q < 4; ++q) {
+            v[q] = hn::LoadU(df, in + i + q * n);
+        }
+        const auto alphas = hn::ConcatOdd(df, hn::ConcatOdd(df, v[3], v[2]), hn::ConcatOdd(df, v[1], v[0]));
+        const auto inverse = hn::Div(one, alphas);
+        for (int q = 0; q < 4; ++q) {
+            emit(i + q * n, straight(v[q], hn::TableLookupLanes(inverse, spread[q])));
+        }
+    }
+    // Single vectors divide lane by lane, to the same reciprocals.
+    for (; i + n <= count; i += n) {
+        const auto v = hn::LoadU(df, in + i);
+        emit(i, straight(v, hn::Div(one, hn::Broadcast<3>(v))));
+    }
+    return i;
 }
 
 // Stores the n whole numbers 0 to 255 that vectors hold as n bytes, taking
@@ -292,13 +333,9 @@ alignas(16) constexpr std::uint8_t bgra_order[16] = {8, 4, 0, 12, 128, 128, 128,
 
 void UnpremultiplyRow(const float* in, std::uint8_t* rgba, int pixels) {
     const hn::ScalableTag<float> df;
-    const int n = int(hn::Lanes(df));
     const ByteStore<decltype(df)> store(rgba_order);
     const int count = pixels * 4;
-    int i = 0;
-    for (; i + n <= count; i += n) {
-        store(straight_channels(df, hn::LoadU(df, in + i)), rgba + i);
-    }
+    int i = straight_vectors(df, in, count, [&](int at, hn::Vec<decltype(df)> c) { store(c, rgba + at); });
     for (; i < count; i += 4) {
         unpremultiply_pixel(in + i, rgba + i);
     }
@@ -306,21 +343,18 @@ void UnpremultiplyRow(const float* in, std::uint8_t* rgba, int pixels) {
 
 void UnpremultiplyArgbRow(const float* in, std::uint32_t* out, int pixels) {
     const hn::ScalableTag<float> df;
-    const int n = int(hn::Lanes(df));
     const auto alpha = alpha_lanes(df);
     const auto bias = hn::Set(df, 128.0f);
     const auto by_255 = hn::Set(df, 257.0f / 65536.0f);
     const ByteStore<decltype(df)> store(bgra_order);
     auto* bytes = reinterpret_cast<std::uint8_t*>(out);
     const int count = pixels * 4;
-    int i = 0;
-    for (; i + n <= count; i += n) {
+    int i = straight_vectors(df, in, count, [&](int at, hn::Vec<decltype(df)> c) {
         // c * a / 255 rounded is (c * a + 128) * 257 / 65536 rounded down for
         // every c and a up to 255, and floats hold all of it exactly.
-        const auto c = straight_channels(df, hn::LoadU(df, in + i));
         const auto p = hn::Floor(hn::Mul(hn::MulAdd(c, hn::Broadcast<3>(c), bias), by_255));
-        store(hn::IfThenElse(alpha, c, p), bytes + i);
-    }
+        store(hn::IfThenElse(alpha, c, p), bytes + at);
+    });
     for (; i < count; i += 4) {
         out[i / 4] = unpremultiply_argb_pixel(in + i);
     }
