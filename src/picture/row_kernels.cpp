@@ -441,6 +441,79 @@ hn::Vec<DF> load_floats(DF df, const std::uint16_t* p) {
     return hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d16, p)));
 }
 
+// The rows of a group start their windows at source rows further and further
+// down, so each row's weights are zero for some of the group's taps. Where the
+// windows slide like that and overlap, the taps fall into runs over which the
+// same rows take part: rows 0 .. j while the later windows have not begun,
+// all of them, then rows j .. kOutputs - 1 once the earlier ones have ended.
+// Skipping the zero products changes no sum, so the results are the same bit
+// for bit.
+template <int kOutputs>
+struct TapRuns {
+    int begin[kOutputs];  // row r's first tap with a weight other than zero
+    int end[kOutputs];    // one past its last
+    bool sliding = true;
+
+    TapRuns(const float* weights, int taps) {
+        for (int r = 0; r < kOutputs; ++r) {
+            const float* w = weights + r * taps;
+            begin[r] = 0;
+            end[r] = taps;
+            while (begin[r] < taps && w[begin[r]] == 0.0f) {
+                ++begin[r];
+            }
+            while (end[r] > begin[r] && w[end[r] - 1] == 0.0f) {
+                --end[r];
+            }
+            if (r > 0 && (begin[r] < begin[r - 1] || end[r] < end[r - 1])) {
+                sliding = false;
+            }
+        }
+        sliding = sliding && begin[kOutputs - 1] <= end[0];
+    }
+};
+
+// Taps `first` to `last` - 1 into the rows whose bits kRows sets.
+template <int kOutputs, unsigned kRows, class DF, class T>
+HWY_INLINE void combine_run(DF df, const T* const* rows, const float* weights, int taps, int first, int last, int i,
+                            hn::Vec<DF> (&low)[kOutputs], hn::Vec<DF> (&high)[kOutputs]) {
+    const int n = int(hn::Lanes(df));
+    for (int k = first; k < last; ++k) {
+        const auto a = load_floats(df, rows[k] + i);
+        const auto b = load_floats(df, rows[k] + i + n);
+        for (int r = 0; r < kOutputs; ++r) {
+            if ((kRows >> r) & 1u) {
+                const auto w = hn::Set(df, weights[r * taps + k]);
+                low[r] = hn::MulAdd(w, a, low[r]);
+                high[r] = hn::MulAdd(w, b, high[r]);
+            }
+        }
+    }
+}
+
+// The runs where rows 0 .. kJ are under way, from kJ onwards.
+template <int kOutputs, int kJ, class DF, class T>
+HWY_INLINE void ramp_up(DF df, const T* const* rows, const float* weights, int taps, const TapRuns<kOutputs>& runs,
+                        int i, hn::Vec<DF> (&low)[kOutputs], hn::Vec<DF> (&high)[kOutputs]) {
+    if constexpr (kJ < kOutputs) {
+        const int last = kJ + 1 < kOutputs ? runs.begin[kJ + 1] : runs.end[0];
+        combine_run<kOutputs, (2u << kJ) - 1>(df, rows, weights, taps, runs.begin[kJ], last, i, low, high);
+        ramp_up<kOutputs, kJ + 1>(df, rows, weights, taps, runs, i, low, high);
+    }
+}
+
+// The runs where rows 0 .. kJ have ended, from kJ onwards.
+template <int kOutputs, int kJ, class DF, class T>
+HWY_INLINE void ramp_down(DF df, const T* const* rows, const float* weights, int taps, const TapRuns<kOutputs>& runs,
+                          int i, hn::Vec<DF> (&low)[kOutputs], hn::Vec<DF> (&high)[kOutputs]) {
+    if constexpr (kJ + 1 < kOutputs) {
+        constexpr unsigned all = (1u << kOutputs) - 1;
+        combine_run<kOutputs, all & ~((2u << kJ) - 1)>(df, rows, weights, taps, runs.end[kJ], runs.end[kJ + 1], i,
+                                                       low, high);
+        ramp_down<kOutputs, kJ + 1>(df, rows, weights, taps, runs, i, low, high);
+    }
+}
+
 // Two vectors of each target row at a time keep the adders busy while every
 // source vector is loaded once for all rows.
 template <int kOutputs, class T>
@@ -448,6 +521,7 @@ void combine_group(const T* const* rows, int taps, const float* weights, float* 
                    bool accumulate) {
     const hn::ScalableTag<float> df;
     const int n = int(hn::Lanes(df));
+    const TapRuns<kOutputs> runs(weights, taps);
     int i = 0;
     for (; i + 2 * n <= count; i += 2 * n) {
         hn::Vec<decltype(df)> low[kOutputs], high[kOutputs];
@@ -455,14 +529,11 @@ void combine_group(const T* const* rows, int taps, const float* weights, float* 
             low[r] = accumulate ? hn::LoadU(df, out[r] + i) : hn::Zero(df);
             high[r] = accumulate ? hn::LoadU(df, out[r] + i + n) : hn::Zero(df);
         }
-        for (int k = 0; k < taps; ++k) {
-            const auto a = load_floats(df, rows[k] + i);
-            const auto b = load_floats(df, rows[k] + i + n);
-            for (int r = 0; r < kOutputs; ++r) {
-                const auto w = hn::Set(df, weights[r * taps + k]);
-                low[r] = hn::MulAdd(w, a, low[r]);
-                high[r] = hn::MulAdd(w, b, high[r]);
-            }
+        if (runs.sliding) {
+            ramp_up<kOutputs, 0>(df, rows, weights, taps, runs, i, low, high);
+            ramp_down<kOutputs, 0>(df, rows, weights, taps, runs, i, low, high);
+        } else {
+            combine_run<kOutputs, (1u << kOutputs) - 1>(df, rows, weights, taps, 0, taps, i, low, high);
         }
         for (int r = 0; r < kOutputs; ++r) {
             hn::StoreU(low[r], df, out[r] + i);
