@@ -247,117 +247,82 @@ void FilterRows(const float* const* in, int count, const int* first, const float
     }
 }
 
-// Premultiplied floats to straight channels, as unpremultiply_pixel()
-// computes them, still as floats holding whole numbers 0 to 255, for the
-// whole vectors of a row of `count` floats, four vectors at a time where it
-// can: emit(i, channels) receives the vector of floats i onwards. Returns how
-// many floats were done; the rest, under a vector, are left to
-// unpremultiply_pixel().
-template <class DF, class Emit>
-int straight_vectors(DF df, const float* in, int count, const Emit& emit) {
+// Premultiplied floats back to straight channels, as unpremultiply_pixel()
+// computes them, n pixels (four vectors) at a time, each channel in a vector
+// of its own: one division serves the n pixels, and no lane waits on another
+// pixel's alpha. pack(r, g, b, a), given floats holding whole numbers 0 to
+// 255, returns the n pixels' words, which are stored at `out`. A row's last
+// pixels, fewer than n, go through the same lanes from a copy padded with
+// transparent pixels, so every pixel of the row is computed alike.
+template <class DF, class Pack>
+void straight_words(DF df, const float* in, std::uint32_t* out, int pixels, const Pack& pack) {
+    const hn::RebindToUnsigned<DF> du;
     const int n = int(hn::Lanes(df));
     const auto zero = hn::Zero(df);
     const auto one = hn::Set(df, 1.0f);
-    const auto alpha = alpha_lanes(df);
-    // The alphas of four vectors' pixels sit in one vector, in order; vector q
-    // takes the reciprocals of its own pixels from lanes q * n / 4 onwards.
-    alignas(64) std::int32_t lanes[hn::MaxLanes(df)];
-    const auto spread_of = [&](int q) {
-        for (int j = 0; j < n; ++j) {
-            lanes[j] = q * n / 4 + j / 4;
-        }
-        return hn::SetTableIndices(df, lanes);
+    const auto top = hn::Set(df, 255.0f);
+    const auto half = hn::Set(df, 0.5f);
+    const auto rounded = [&](hn::Vec<DF> x) { return hn::Floor(hn::Add(hn::Min(hn::Max(x, zero), top), half)); };
+    const auto block = [&](const float* from, std::uint32_t* to) {
+        const auto v0 = hn::LoadU(df, from);
+        const auto v1 = hn::LoadU(df, from + n);
+        const auto v2 = hn::LoadU(df, from + 2 * n);
+        const auto v3 = hn::LoadU(df, from + 3 * n);
+        // Even lanes hold R and B, odd ones G and A; again, and each is alone.
+        const auto even_low = hn::ConcatEven(df, v1, v0);
+        const auto even_high = hn::ConcatEven(df, v3, v2);
+        const auto odd_low = hn::ConcatOdd(df, v1, v0);
+        const auto odd_high = hn::ConcatOdd(df, v3, v2);
+        const auto alpha = hn::ConcatOdd(df, odd_high, odd_low);
+        const auto inverse = hn::Div(one, alpha);
+        const auto a = rounded(alpha);
+        const auto shown = hn::Gt(a, zero);
+        const auto channel = [&](hn::Vec<DF> c) { return hn::IfThenElseZero(shown, rounded(hn::Mul(c, inverse))); };
+        hn::StoreU(pack(channel(hn::ConcatEven(df, even_high, even_low)), channel(hn::ConcatEven(df, odd_high, odd_low)),
+                        channel(hn::ConcatOdd(df, even_high, even_low)), a),
+                   du, to);
     };
-    const decltype(spread_of(0)) spread[4] = {spread_of(0), spread_of(1), spread_of(2), spread_of(3)};
-    const auto straight = [&](hn::Vec<DF> v, hn::Vec<DF> inverse) {
-        const auto divided = hn::IfThenElse(alpha, v, hn::Mul(v, inverse));
-        const auto rounded = hn::Floor(hn::Add(hn::Min(hn::Max(divided, zero), hn::Set(df, 255.0f)), hn::Set(df, 0.5f)));
-        return hn::IfThenElseZero(hn::Gt(hn::Broadcast<3>(rounded), zero), rounded);
-    };
-    int i = 0;
-    for (; i + 4 * n <= count; i += 4 * n) {
-        hn::Vec<DF> v[4];
-        for (int q = 0; q < 4; ++q) {
-            v[q] = hn::LoadU(df, in + i + q * n);
-        }
-        const auto alphas = hn::ConcatOdd(df, hn::ConcatOdd(df, v[3], v[2]), hn::ConcatOdd(df, v[1], v[0]));
-        const auto inverse = hn::Div(one, alphas);
-        for (int q = 0; q < 4; ++q) {
-            emit(i + q * n, straight(v[q], hn::TableLookupLanes(inverse, spread[q])));
-        }
+    int p = 0;
+    for (; p + n <= pixels; p += n) {
+        block(in + p * 4, out + p);
     }
-    // Single vectors divide lane by lane, to the same reciprocals.
-    for (; i + n <= count; i += n) {
-        const auto v = hn::LoadU(df, in + i);
-        emit(i, straight(v, hn::Div(one, hn::Broadcast<3>(v))));
+    if (p < pixels) {
+        alignas(64) float rest[4 * hn::MaxLanes(df)] = {};
+        alignas(64) std::uint32_t words[hn::MaxLanes(df)];
+        std::memcpy(rest, in + p * 4, std::size_t(pixels - p) * 4 * sizeof(float));
+        block(rest, words);
+        std::memcpy(out + p, words, std::size_t(pixels - p) * sizeof(std::uint32_t));
     }
-    return i;
 }
 
-// Stores the n whole numbers 0 to 255 that vectors hold as n bytes, taking
-// the four bytes of each pixel from its lanes in the order a 16-byte pattern
-// names. Adding 2^23 puts a float's whole number in its lowest byte. Built
-// once per row: making the tables costs more than storing a vector.
+// Four channels of whole numbers 0 to 255 into 32-bit words, `first` in the
+// lowest byte. Adding 2^23 puts a float's whole number in its lowest byte,
+// under exponent bits that the shifts push out; only `first` needs a mask.
 template <class DF>
-struct ByteStore {
-    using DU = hn::RebindToUnsigned<DF>;
-    using D8 = hn::Repartition<std::uint8_t, DF>;
-    using DQ = hn::Half<hn::Half<DU>>;
-
-    static auto first_of_blocks() {
-        alignas(64) std::int32_t lanes[hn::MaxLanes(DF())];
-        const int n = int(hn::Lanes(DF()));
-        for (int j = 0; j < n; ++j) {
-            lanes[j] = 4 * j < n ? 4 * j : 0;
-        }
-        return hn::SetTableIndices(DU(), lanes);
-    }
-
-    explicit ByteStore(const std::uint8_t (&pattern)[16]) : order(hn::LoadDup128(D8(), pattern)) {}
-
-    void operator()(hn::Vec<DF> v, std::uint8_t* out) const {
-        const auto bytes = hn::BitCast(D8(), hn::Add(v, hn::Set(DF(), 8388608.0f)));
-        const auto packed = hn::BitCast(DU(), hn::TableLookupBytes(bytes, order));
-        const auto gathered = hn::TableLookupLanes(packed, gather);
-        hn::StoreU(hn::LowerHalf(DQ(), hn::LowerHalf(gathered)), DQ(), reinterpret_cast<std::uint32_t*>(out));
-    }
-
-    hn::Vec<D8> order;
-    decltype(first_of_blocks()) gather = first_of_blocks();
-};
-
-alignas(16) constexpr std::uint8_t rgba_order[16] = {0, 4, 8, 12, 128, 128, 128, 128,
-                                                     128, 128, 128, 128, 128, 128, 128, 128};
-alignas(16) constexpr std::uint8_t bgra_order[16] = {8, 4, 0, 12, 128, 128, 128, 128,
-                                                     128, 128, 128, 128, 128, 128, 128, 128};
+hn::Vec<hn::RebindToUnsigned<DF>> packed_words(DF df, hn::Vec<DF> first, hn::Vec<DF> second, hn::Vec<DF> third,
+                                               hn::Vec<DF> fourth) {
+    const hn::RebindToUnsigned<DF> du;
+    const auto word = [&](hn::Vec<DF> c) { return hn::BitCast(du, hn::Add(c, hn::Set(df, 8388608.0f))); };
+    return hn::Or(hn::Or(hn::And(word(first), hn::Set(du, 0xFFu)), hn::ShiftLeft<8>(word(second))),
+                  hn::Or(hn::ShiftLeft<16>(word(third)), hn::ShiftLeft<24>(word(fourth))));
+}
 
 void UnpremultiplyRow(const float* in, std::uint8_t* rgba, int pixels) {
     const hn::ScalableTag<float> df;
-    const ByteStore<decltype(df)> store(rgba_order);
-    const int count = pixels * 4;
-    int i = straight_vectors(df, in, count, [&](int at, hn::Vec<decltype(df)> c) { store(c, rgba + at); });
-    for (; i < count; i += 4) {
-        unpremultiply_pixel(in + i, rgba + i);
-    }
+    straight_words(df, in, reinterpret_cast<std::uint32_t*>(rgba), pixels,
+                   [&](auto r, auto g, auto b, auto a) { return packed_words(df, r, g, b, a); });
 }
 
 void UnpremultiplyArgbRow(const float* in, std::uint32_t* out, int pixels) {
     const hn::ScalableTag<float> df;
-    const auto alpha = alpha_lanes(df);
     const auto bias = hn::Set(df, 128.0f);
     const auto by_255 = hn::Set(df, 257.0f / 65536.0f);
-    const ByteStore<decltype(df)> store(bgra_order);
-    auto* bytes = reinterpret_cast<std::uint8_t*>(out);
-    const int count = pixels * 4;
-    int i = straight_vectors(df, in, count, [&](int at, hn::Vec<decltype(df)> c) {
+    straight_words(df, in, out, pixels, [&](auto r, auto g, auto b, auto a) {
         // c * a / 255 rounded is (c * a + 128) * 257 / 65536 rounded down for
         // every c and a up to 255, and floats hold all of it exactly.
-        const auto p = hn::Floor(hn::Mul(hn::MulAdd(c, hn::Broadcast<3>(c), bias), by_255));
-        store(hn::IfThenElse(alpha, c, p), bytes + at);
+        const auto times_alpha = [&](auto c) { return hn::Floor(hn::Mul(hn::MulAdd(c, a, bias), by_255)); };
+        return packed_words(df, times_alpha(b), times_alpha(g), times_alpha(r), a);
     });
-    for (; i < count; i += 4) {
-        out[i / 4] = unpremultiply_argb_pixel(in + i);
-    }
 }
 
 void PremultiplyArgbRow(const std::uint8_t* rgba, std::uint32_t* out, int pixels) {
