@@ -41,6 +41,13 @@ const std::vector<Burst> bursts{
     {{"plus", "+", 1}, 60},   {{"x", "x", 0}, 60},   {{"y", "y", 0}, 60},
 };
 
+// AddressSanitizer holds freed memory back on purpose (and finds leaks itself).
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool resident_memory_is_meaningful = false;
+#else
+constexpr bool resident_memory_is_meaningful = true;
+#endif
+
 long resident_kib() {
     std::ifstream statm("/proc/self/statm");
     long pages = 0, resident = 0;
@@ -122,7 +129,9 @@ TEST_P(SoakTest, RandomSessionKeepsTheEditorConsistent) {
     // Copies add parts and deleted parts hold their pictures: allow for those.
     const long per_part_kib = 64;
     const long allowance = per_part_kib * long(state.parts.size() + state.deleted_parts.size()) + 32 * 1024;
-    EXPECT_LT(resident_kib() - memory_at_start, allowance) << "seed " << seed;
+    if (resident_memory_is_meaningful) {
+        EXPECT_LT(resident_kib() - memory_at_start, allowance) << "seed " << seed;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, SoakTest, ::testing::Values(1u, 2u, 3u));
