@@ -3,8 +3,8 @@
 
 Runs redraw_bench (render: resample, turn, premultiply into reused memory) and
 Pillow's resize(LANCZOS) + rotate(NEAREST, expand=True) on the pictures the
-benchmark writes, in one run, and prints the medians and the ratios against
-the targets.
+benchmark writes, in one run, taking turns, and prints the medians and the
+ratios against the targets.
 
     /usr/bin/python3 bench/compare_with_pillow.py BUILD_DIR/bin/redraw_bench [repetitions]
 """
@@ -29,27 +29,32 @@ CASES = [
 ]
 
 
-def pillow_median(picture, size, angle, repetitions):
+# The two sides take turns this many times, so that a change in the load of a
+# shared machine during the run weighs on both alike.
+ROUNDS = 5
+
+
+def pillow_times(picture, size, angle, repetitions):
     times = []
     for _ in range(repetitions):
         start = time.perf_counter()
         out = picture.resize(size, Image.LANCZOS)
         if angle:
             out = out.rotate(angle, Image.NEAREST, expand=True)
-        times.append(time.perf_counter() - start)
-    return statistics.median(times) * 1000.0
+        times.append((time.perf_counter() - start) * 1000.0)
+    return times
 
 
-def bench_medians(bench, repetitions):
+def bench_times(bench, repetitions):
     result = subprocess.run(
         [bench, "--benchmark_filter=^render/", f"--benchmark_repetitions={repetitions}",
-         "--benchmark_report_aggregates_only=true", "--benchmark_format=json"],
+         "--benchmark_format=json"],
         check=True, capture_output=True, text=True)
-    medians = {}
+    times = {}
     for row in json.loads(result.stdout)["benchmarks"]:
-        if row.get("aggregate_name") == "median":
-            medians[row["run_name"]] = row["real_time"]  # milliseconds
-    return medians
+        if row.get("run_type") == "iteration":
+            times.setdefault(row["run_name"], []).append(row["real_time"])  # milliseconds
+    return times
 
 
 def main():
@@ -63,17 +68,25 @@ def main():
         for (sw, sh), _, _, _ in CASES:
             raw = Path(folder, f"{sw}x{sh}.rgba").read_bytes()
             pictures[(sw, sh)] = Image.frombytes("RGBA", (sw, sh), raw)
-        ours = bench_medians(bench, repetitions)
+        per_round = max(1, repetitions // ROUNDS)
+        ours = {}
+        theirs = {}
+        for _ in range(ROUNDS):
+            for name, times in bench_times(bench, per_round).items():
+                ours.setdefault(name, []).extend(times)
+            for (sw, sh), (w, h), angle, _ in CASES:
+                theirs.setdefault((sw, sh, angle, w), []).extend(
+                    pillow_times(pictures[(sw, sh)], (w, h), angle, per_round))
         print(f"{'case':<34}{'Pillow ms':>11}{'ours ms':>10}{'ratio':>8}{'target':>8}  ")
         failed = 0
         for (sw, sh), (w, h), angle, target in CASES:
-            theirs = pillow_median(pictures[(sw, sh)], (w, h), angle, repetitions)
-            mine = ours[f"render/{sw}x{sh}/{w}x{h}/{angle}/real_time"]
-            ratio = theirs / mine
+            pillow = statistics.median(theirs[(sw, sh, angle, w)])
+            mine = statistics.median(ours[f"render/{sw}x{sh}/{w}x{h}/{angle}/real_time"])
+            ratio = pillow / mine
             verdict = "ok" if ratio >= target else "MISSED"
             failed += ratio < target
             case = f"{sw}x{sh} -> {w}x{h} at {angle}"
-            print(f"{case:<34}{theirs:>11.2f}{mine:>10.3f}{ratio:>7.1f}x{target:>7.0f}x  {verdict}")
+            print(f"{case:<34}{pillow:>11.2f}{mine:>10.3f}{ratio:>7.1f}x{target:>7.0f}x  {verdict}")
         return 1 if failed else 0
 
 
