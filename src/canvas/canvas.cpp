@@ -212,8 +212,7 @@ Canvas::~Canvas() { delete impl_->widget.data(); }
 
 DisplayImage Canvas::make_image(int image_width, int image_height, const DrawPixels& draw) {
     const std::size_t count = std::size_t(image_width) * std::size_t(image_height);
-    if (image_width <= 0 || image_height <= 0 || image_width > max_side || image_height > max_side ||
-        std::int64_t(count) > max_pixels)
+    if (image_width <= 0 || image_height <= 0 || !within_size_limits(image_width, image_height))
         throw std::invalid_argument("cannot make a " + std::to_string(image_width) + " x " +
                                     std::to_string(image_height) + " display picture");
     PixelBuffer* buffer = impl_->buffers->take(count);

@@ -22,42 +22,49 @@ std::string size_text(double width, double height) {
     return whole(width) + " x " + whole(height);
 }
 
-bool within_limits(Size size) {
-    return size.width <= max_side && size.height <= max_side &&
-           std::int64_t(size.width) * size.height <= max_pixels;
-}
+bool fits(Size size) { return within_size_limits(size.width, size.height); }
 
-// The size the part is drawn at: the original's size times the factors, the
-// fraction dropped. With `at_least_one_pixel` a size below one pixel is drawn
-// one pixel wide or high, and a size over the limits is shrunk, keeping its
-// proportions, until the turned picture fits; otherwise both fail.
-Size target_size(const Part& part, bool at_least_one_pixel) {
+// The size the part is resampled to and the size it is shown at once turned.
+struct DrawSize {
+    Size resampled;
+    Size shown;
+};
+
+// The resampled size is the original's size times the factors, the fraction
+// dropped. With `at_least_one_pixel` a size below one pixel is drawn one pixel
+// wide or high, and a size over the limits is shrunk, keeping its proportions,
+// until the turned picture fits; otherwise both fail.
+DrawSize draw_size(const Part& part, bool at_least_one_pixel) {
     double width = std::floor(part.original.width * part.scale_x);
     double height = std::floor(part.original.height * part.scale_y);
-    const std::string name = part.filename.string();
     if (!(width >= 1 && height >= 1)) {
         if (!at_least_one_pixel)
-            throw std::runtime_error(name + ": cannot draw at " + size_text(width, height) +
+            throw std::runtime_error(part.filename.string() + ": cannot draw at " + size_text(width, height) +
                                      " pixels: below one pixel");
         width = std::isnan(width) ? 1 : std::max(width, 1.0);
         height = std::isnan(height) ? 1 : std::max(height, 1.0);
     }
-    const bool fits = width <= max_side && height <= max_side &&
-                      within_limits(turned_size(int(width), int(height), part.angle));
-    if (fits) return {int(width), int(height)};
+    // Sides over the limit are refused before they are turned into whole numbers.
+    if (width <= max_side && height <= max_side) {
+        const Size resampled{int(width), int(height)};
+        const Size shown = turned_size(resampled.width, resampled.height, part.angle);
+        if (fits(shown)) return {resampled, shown};
+    }
     if (!at_least_one_pixel)
-        throw std::runtime_error(name + ": cannot draw at " + size_text(width, height) +
-                                 " pixels: over the limit of " + std::to_string(max_side) + " on a side and " +
-                                 std::to_string(max_pixels) + " pixels");
+        throw std::runtime_error(part.filename.string() + ": cannot draw at " + size_text(width, height) +
+                                 " pixels: over the limit of " + size_limits_text());
     const double shrink = std::max(width, height) / max_side;
     if (shrink > 1) {
         width = std::max(1.0, std::floor(width / shrink));
         height = std::max(1.0, std::floor(height / shrink));
     }
-    Size size{int(width), int(height)};
-    while (!within_limits(turned_size(size.width, size.height, part.angle)))
-        size = {std::max(1, size.width * 9 / 10), std::max(1, size.height * 9 / 10)};
-    return size;
+    Size resampled{int(width), int(height)};
+    Size shown = turned_size(resampled.width, resampled.height, part.angle);
+    while (!fits(shown)) {
+        resampled = {std::max(1, resampled.width * 9 / 10), std::max(1, resampled.height * 9 / 10)};
+        shown = turned_size(resampled.width, resampled.height, part.angle);
+    }
+    return {resampled, shown};
 }
 
 }  // namespace
@@ -81,13 +88,12 @@ Part::~Part() {
 void Part::update_image() { redraw(false); }
 
 void Part::redraw(bool at_least_one_pixel) {
-    const Size size = target_size(*this, at_least_one_pixel);
-    const Size shown = turned_size(size.width, size.height, angle);
+    const DrawSize size = draw_size(*this, at_least_one_pixel);
     // Memory reused from one redraw to the next, of any part: the editor
     // redraws one part at a time.
     static RenderScratch scratch;
-    tkimg = canvas.make_image(shown.width, shown.height, [&](std::uint32_t* pixels, std::ptrdiff_t stride) {
-        render(current, size.width, size.height, angle, scratch, pixels, stride);
+    tkimg = canvas.make_image(size.shown.width, size.shown.height, [&](std::uint32_t* pixels, std::ptrdiff_t stride) {
+        render(current, size.resampled.width, size.resampled.height, angle, scratch, pixels, stride);
     });
     if (id) {
         canvas.set_image(*id, *tkimg);

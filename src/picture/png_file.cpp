@@ -29,10 +29,6 @@ constexpr std::size_t max_chunk_cache_bytes = std::size_t{32} << 20;
     throw std::runtime_error(std::string(name) + ": " + reason);
 }
 
-std::string limits_text() {
-    return std::to_string(max_side) + " pixels a side and " + std::to_string(max_pixels) + " pixels in all";
-}
-
 // The width and height as the header states them. libspng refuses a header
 // over the image limits without reporting its size, so the size is taken from
 // the bytes themselves; the header is always the first chunk, right after
@@ -56,7 +52,7 @@ std::string reason_for(int error, std::span<const std::uint8_t> bytes) {
             return "truncated (the file ends early)";
         case SPNG_EUSER_WIDTH:
         case SPNG_EUSER_HEIGHT:
-            return stated_size(bytes) + " is over the limit of " + limits_text();
+            return stated_size(bytes) + " is over the limit of " + size_limits_text();
         // libspng reports its chunk limits as running out of memory.
         case SPNG_EMEM:
         case SPNG_ECHUNK_LIMITS:
@@ -82,10 +78,9 @@ std::uint8_t to_8_bits(std::uint16_t v) {
 }
 
 void check_size(std::uint32_t width, std::uint32_t height, std::string_view name) {
-    if (width > std::uint32_t(max_side) || height > std::uint32_t(max_side) ||
-        std::int64_t(width) * std::int64_t(height) > max_pixels) {
+    if (!within_size_limits(width, height)) {
         fail(name, std::to_string(width) + " × " + std::to_string(height) + " pixels is over the limit of " +
-                       limits_text());
+                       size_limits_text());
     }
 }
 

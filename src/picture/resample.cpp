@@ -25,12 +25,10 @@ void check_sizes(const Picture& source, int width, int height) {
         throw std::invalid_argument("resample: the source picture is empty (" +
                                     size_text(source.width, source.height) + ")");
     }
-    if (width < 1 || height < 1 || width > max_side || height > max_side ||
-        std::int64_t{width} * height > max_pixels) {
+    if (width < 1 || height < 1 || !within_size_limits(width, height)) {
         throw std::invalid_argument("resample: cannot resample " + size_text(source.width, source.height) +
-                                    " to " + size_text(width, height) + ": the target must be 1x1 to " +
-                                    std::to_string(max_side) + " a side and at most " +
-                                    std::to_string(max_pixels) + " pixels");
+                                    " to " + size_text(width, height) +
+                                    ": the target must be at least 1x1 and at most " + size_limits_text());
     }
 }
 

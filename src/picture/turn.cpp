@@ -148,10 +148,10 @@ Size turned_size(int width, int height, int angle) {
 
 Size checked_turned_size(int width, int height, int angle) {
     const Size size = turned_size(width, height, angle);
-    if (size.width > max_side || size.height > max_side || std::int64_t{size.width} * size.height > max_pixels) {
+    if (!within_size_limits(size.width, size.height)) {
         throw std::invalid_argument("turn: " + std::to_string(width) + "x" + std::to_string(height) + " turned by " +
                                     std::to_string(angle) + " degrees would be " + std::to_string(size.width) +
-                                    "x" + std::to_string(size.height) + ", over the picture size limits");
+                                    "x" + std::to_string(size.height) + ", over the limit of " + size_limits_text());
     }
     return size;
 }
