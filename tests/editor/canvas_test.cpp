@@ -76,17 +76,13 @@ TEST_F(CanvasTest, PicturesBlendByAlphaInStackingOrder) {
     add(100, 100, 20, 20, {255, 0, 0, 255});
     add(105, 100, 20, 20, {0, 0, 255, 128});
     const Picture shot = canvas.render();
-    const auto at = [&](int x, int y) {
-        const std::uint8_t* p = shot.pixel(x, y);
-        return Color{p[0], p[1], p[2], p[3]};
-    };
-    EXPECT_EQ(at(600, 400), background);
-    EXPECT_EQ(at(92, 100), (Color{255, 0, 0, 255}));
+    EXPECT_EQ(color_at(shot, 600, 400), background);
+    EXPECT_EQ(color_at(shot, 92, 100), (Color{255, 0, 0, 255}));
     // Half-transparent blue over red, and over the background.
-    const Color over_red = at(100, 100);
+    const Color over_red = color_at(shot, 100, 100);
     EXPECT_NEAR(over_red.r, 127, 1);
     EXPECT_NEAR(over_red.b, 128, 1);
-    const Color over_background = at(113, 100);
+    const Color over_background = color_at(shot, 113, 100);
     EXPECT_NEAR(over_background.r, (0xfd * 127) / 255, 1);
     EXPECT_NEAR(over_background.b, (0xe6 * 127 + 255 * 128) / 255, 1);
 }
@@ -104,9 +100,7 @@ TEST_F(CanvasTest, LabelIsTheFirstItemAndHasTheSizeOfItsText) {
     int inked = 0;
     for (int y = 0; y < 60; ++y)
         for (int x = 0; x < 120; ++x) {
-            const bool is_background = Color{shot.pixel(x, y)[0], shot.pixel(x, y)[1], shot.pixel(x, y)[2],
-                                             shot.pixel(x, y)[3]} == background;
-            if (is_background) continue;
+            if (color_at(shot, x, y) == background) continue;
             ++inked;
             EXPECT_TRUE(x >= r.left && x < r.left + r.width && y >= r.top && y < r.top + r.height) << x << "," << y;
         }

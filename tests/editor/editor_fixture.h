@@ -10,6 +10,7 @@
 #include "canvas/canvas.h"
 #include "editor/editor_state.h"
 #include "editor/startup.h"
+#include "test_pictures.h"
 #include "write_png.h"
 
 namespace cobble {

@@ -25,15 +25,4 @@ void write_png(const std::filesystem::path& path, const Picture& picture) {
     if (error) throw std::runtime_error(path.string() + ": cannot encode: " + spng_strerror(error));
 }
 
-Picture flat_picture(int width, int height, Color color) {
-    Picture picture(width, height);
-    for (std::size_t i = 0; i < picture.rgba.size(); i += 4) {
-        picture.rgba[i] = color.r;
-        picture.rgba[i + 1] = color.g;
-        picture.rgba[i + 2] = color.b;
-        picture.rgba[i + 3] = color.a;
-    }
-    return picture;
-}
-
 }  // namespace cobble::testing

@@ -9,7 +9,4 @@ namespace cobble::testing {
 // Writes `picture` as an 8-bit RGBA PNG file.
 void write_png(const std::filesystem::path& path, const Picture& picture);
 
-// A picture of one colour.
-Picture flat_picture(int width, int height, Color color);
-
 }  // namespace cobble::testing
