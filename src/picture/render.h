@@ -10,8 +10,8 @@
 
 namespace cobble {
 
-// What redraws reuse from one to the next: the resampling scratch and the
-// resampled picture before it is turned. Holds no result of its own between
+// What redraws reuse from one to the next: the resampling scratch and, for
+// quarter turns, the resampled picture before it is turned. Holds no result of its own between
 // calls: every render() computes everything from its source.
 struct RenderScratch {
     ResampleScratch resample;

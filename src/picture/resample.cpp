@@ -46,11 +46,16 @@ constexpr std::size_t ring_budget_bytes = std::size_t{32} << 20;
 constexpr double vertical_tap_cost = 1.0;
 constexpr double horizontal_tap_cost = 1.5;
 
-// Where finished rows go.
+using StripeDraw = std::function<void(const std::uint32_t* rows, int first, int count)>;
+
+// Where finished rows go: straight bytes, premultiplied words, or premultiplied
+// words a stripe at a time to `draw`.
 struct RowTarget {
     std::uint8_t* rgba = nullptr;  // width * 4 bytes per row
     std::uint32_t* argb = nullptr;  // `stride` words per row
     std::ptrdiff_t stride = 0;
+    const StripeDraw* draw = nullptr;
+    int stripe_rows = 0;
 };
 
 }  // namespace
@@ -80,9 +85,21 @@ struct ResampleScratch::State {
         std::vector<const float*> rows;
         std::vector<const std::uint16_t*> word_rows;
         std::vector<float> weights;
+        // Finished rows first .. first + count - 1 on their way to a stripe draw.
+        std::vector<std::uint32_t> stripe;
+        int stripe_first = 0;
+        int stripe_count = 0;
+
+        void flush(const RowTarget& target) {
+            if (stripe_count > 0) {
+                (*target.draw)(stripe.data(), stripe_first, stripe_count);
+                stripe_count = 0;
+            }
+        }
     };
     std::vector<Lane> lanes;
 
+    void make_lanes(const RowTarget& target, int row_width);
     void plan(int new_source_width, int new_source_height, int new_width, int new_height);
     void run(const Picture& source, const RowTarget& target);
     void run_rows(Lane& lane, const Picture& source, const RowTarget& target, int begin, int end) const;
@@ -132,9 +149,17 @@ void ResampleScratch::State::plan(int new_source_width, int new_source_height, i
     work = std::int64_t(std::min(rows_first, columns_first)) + std::int64_t{source_width} * source_height;
 }
 
+void ResampleScratch::State::make_lanes(const RowTarget& target, int row_width) {
+    lanes.resize(std::size_t(WorkerPool::shared().width()));
+    for (Lane& lane : lanes) {
+        lane.stripe.resize(target.draw != nullptr ? std::size_t(target.stripe_rows) * std::size_t(row_width) : 0);
+        lane.stripe_count = 0;
+    }
+}
+
 void ResampleScratch::State::run(const Picture& source, const RowTarget& target) {
-    const int parts = WorkerPool::shared().width();
-    lanes.resize(std::size_t(parts));
+    make_lanes(target, width);
+    const int parts = int(lanes.size());
     const bool across = width != source_width;
     const bool down = height != source_height;
     const std::size_t line_floats = std::size_t(source_width + row_padding) * 4;
@@ -164,6 +189,7 @@ void ResampleScratch::State::run(const Picture& source, const RowTarget& target)
     }
     split_rows(height, work, [&](int lane, int begin, int end) {
         run_rows(lanes[std::size_t(lane)], source, target, begin, end);
+        lanes[std::size_t(lane)].flush(target);
     });
 }
 
@@ -179,7 +205,16 @@ void ResampleScratch::State::run_rows(Lane& lane, const Picture& source, const R
         filtered[r] = lane.filtered.data() + std::size_t(width) * 4 * std::size_t(r);
     }
     const auto emit = [&](int y, const float* row) {
-        if (target.argb == nullptr) {
+        if (target.draw != nullptr) {
+            if (lane.stripe_count == 0) {
+                lane.stripe_first = y;
+            }
+            unpremultiply_argb_row(row, lane.stripe.data() + std::size_t(lane.stripe_count) * std::size_t(width),
+                                   width);
+            if (++lane.stripe_count == target.stripe_rows) {
+                lane.flush(target);
+            }
+        } else if (target.argb == nullptr) {
             unpremultiply_row(row, target.rgba + std::size_t(y) * std::size_t(width) * 4, width);
         } else {
             unpremultiply_argb_row(row, target.argb + std::ptrdiff_t(y) * target.stride, width);
@@ -260,7 +295,18 @@ void ResampleScratch::State::run_rows(Lane& lane, const Picture& source, const R
                 for (int k = 0; k < rows; ++k) {
                     pointers[std::size_t(k)] = slot(first + k);
                 }
-                combine_rows(pointers.data(), rows, lane.weights.data(), count, sums, int(slot_values), false);
+                // The source rows that the next group loads are fetched
+                // meanwhile, so that loading them finds them in cache.
+                Warm warm;
+                if (y + count < end) {
+                    const int next_y = std::min(y + count + max_group, end) - 1;
+                    const int next_to = std::min(vertical.first[std::size_t(next_y)] + taps + max_group, source_height);
+                    if (next_to > loaded_to) {
+                        warm.from = source.pixel(0, loaded_to);
+                        warm.bytes = std::size_t(next_to - loaded_to) * std::size_t(source_width) * 4;
+                    }
+                }
+                combine_rows(pointers.data(), rows, lane.weights.data(), count, sums, int(slot_values), false, warm);
             } else {
                 // A window longer than the ring is summed a ring at a time.
                 const float* weights = vertical.weights.data() + std::size_t(y) * std::size_t(taps);
@@ -317,6 +363,31 @@ void resample_argb32(const Picture& source, int width, int height, ResampleScrat
     }
     scratch.state_->plan(source.width, source.height, width, height);
     scratch.state_->run(source, RowTarget{nullptr, out, stride});
+}
+
+void resample_argb32_stripes(const Picture& source, int width, int height, int stripe_rows, ResampleScratch& scratch,
+                             const StripeDraw& draw) {
+    check_sizes(source, width, height);
+    ResampleScratch::State& state = *scratch.state_;
+    const RowTarget target{nullptr, nullptr, 0, &draw, stripe_rows};
+    if (width != source.width || height != source.height) {
+        state.plan(source.width, source.height, width, height);
+        state.run(source, target);
+        return;
+    }
+    state.make_lanes(target, width);
+    const int stripes = (height + stripe_rows - 1) / stripe_rows;
+    split_rows(stripes, std::int64_t{width} * height, [&](int lane, int begin, int end) {
+        std::uint32_t* rows = state.lanes[std::size_t(lane)].stripe.data();
+        for (int stripe = begin; stripe < end; ++stripe) {
+            const int first = stripe * stripe_rows;
+            const int count = std::min(stripe_rows, height - first);
+            for (int r = 0; r < count; ++r) {
+                premultiply_argb_row(source.pixel(0, first + r), rows + std::size_t(r) * std::size_t(width), width);
+            }
+            draw(rows, first, count);
+        }
+    });
 }
 
 Picture resample(const Picture& source, int width, int height) {

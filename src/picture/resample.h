@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "picture/picture.h"
@@ -35,6 +36,8 @@ public:
 private:
     friend void resample_argb32(const Picture&, int, int, ResampleScratch&, std::uint32_t*, std::ptrdiff_t);
     friend void resample(const Picture&, int, int, ResampleScratch&, Picture&);
+    friend void resample_argb32_stripes(const Picture&, int, int, int, ResampleScratch&,
+                                        const std::function<void(const std::uint32_t*, int, int)>&);
     std::unique_ptr<State> state_;
 };
 
@@ -45,5 +48,13 @@ void resample(const Picture& source, int width, int height, ResampleScratch& scr
 // between: `out` holds `height` rows of `stride` words.
 void resample_argb32(const Picture& source, int width, int height, ResampleScratch& scratch, std::uint32_t* out,
                      std::ptrdiff_t stride);
+
+// resample_argb32(), handing the rows over as they are made instead of keeping
+// them: draw(rows, first, count) receives rows first .. first + count - 1,
+// `width` words each, at most `stripe_rows` at a time, every row once, maybe
+// on several threads at once. The rows are gone when draw() returns. Throws
+// like resample() before draw() is first called.
+void resample_argb32_stripes(const Picture& source, int width, int height, int stripe_rows, ResampleScratch& scratch,
+                             const std::function<void(const std::uint32_t* rows, int first, int count)>& draw);
 
 }  // namespace cobble

@@ -75,12 +75,13 @@ std::uint32_t unpremultiply_argb_pixel(const float* p) {
     return premultiply_argb_pixel(straight);
 }
 
-void back_turned_pixel(const std::uint8_t* source, int width, int height, const BackTurn& turn, double u,
-                       double v_sin, double v_cos, std::uint8_t* out) {
+void back_turned_pixel(const std::uint8_t* rows, int first_row, int width, int height, const BackTurn& turn,
+                       double u, double v_sin, double v_cos, std::uint8_t* out) {
     const double sx = std::floor(turn.cx + (u * turn.cos - v_sin));
     const double sy = std::floor(turn.cy + (u * turn.sin + v_cos));
     if (sx >= 0 && sy >= 0 && sx < width && sy < height) {
-        std::memcpy(out, source + (std::size_t(sy) * std::size_t(width) + std::size_t(sx)) * 4, 4);
+        const std::size_t row = std::size_t(int(sy) - first_row);
+        std::memcpy(out, rows + (row * std::size_t(width) + std::size_t(sx)) * 4, 4);
     } else {
         std::memset(out, 0, 4);
     }
@@ -133,12 +134,12 @@ void UnpremultiplyArgbRow(const float* in, std::uint32_t* out, int pixels) {
     }
 }
 
-void TurnRow(const std::uint8_t* source, int width, int height, const BackTurn& turn, double u0, double v,
-             std::uint8_t* out, int count) {
+void TurnRow(const std::uint8_t* rows, int first_row, int width, int height, const BackTurn& turn, double u0,
+             double v, std::uint8_t* out, int count) {
     const double v_sin = v * turn.sin;
     const double v_cos = v * turn.cos;
     for (int k = 0; k < count; ++k) {
-        back_turned_pixel(source, width, height, turn, u0 + k, v_sin, v_cos, out + k * 4);
+        back_turned_pixel(rows, first_row, width, height, turn, u0 + k, v_sin, v_cos, out + k * 4);
     }
 }
 
@@ -357,13 +358,13 @@ void PremultiplyArgbRow(const std::uint8_t* rgba, std::uint32_t* out, int pixels
     }
 }
 
-void TurnRow(const std::uint8_t* source, int width, int height, const BackTurn& turn, double u0, double v,
-             std::uint8_t* out, int count) {
+void TurnRow(const std::uint8_t* rows, int first_row, int width, int height, const BackTurn& turn, double u0,
+             double v, std::uint8_t* out, int count) {
     const hn::ScalableTag<double> dd;
     const hn::Rebind<std::int32_t, decltype(dd)> di;
     const hn::Rebind<std::uint32_t, decltype(dd)> du;
     const hn::Repartition<std::uint8_t, decltype(du)> d8;
-    const auto* words = reinterpret_cast<const std::uint32_t*>(source);
+    const auto* words = reinterpret_cast<const std::uint32_t*>(rows);
     const int n = int(hn::Lanes(dd));
     const double v_sin = v * turn.sin;
     const double v_cos = v * turn.cos;
@@ -376,19 +377,29 @@ void TurnRow(const std::uint8_t* source, int width, int height, const BackTurn& 
     const auto w = hn::Set(du, std::uint32_t(width));
     const auto h = hn::Set(du, std::uint32_t(height));
     const auto wi = hn::Set(di, width);
+    const auto first = hn::Set(di, first_row);
     const auto steps = hn::Iota(dd, 0.0);
-    int k = 0;
-    for (; k + n <= count; k += n) {
+    // Lanes from `lanes` on lie beyond the row and read nothing.
+    const auto pixels_at = [&](int k, int lanes) {
         const auto u = hn::Add(hn::Set(dd, u0 + k), steps);
         const auto sx = hn::DemoteTo(di, hn::Floor(hn::Add(cx, hn::Sub(hn::Mul(u, cos), cx_minus))));
         const auto sy = hn::DemoteTo(di, hn::Floor(hn::Add(cy, hn::Add(hn::Mul(u, sin), cy_plus))));
-        const auto inside = hn::And(hn::Lt(hn::BitCast(du, sx), w), hn::Lt(hn::BitCast(du, sy), h));
-        const auto index = hn::IfThenElseZero(hn::RebindMask(di, inside), hn::Add(hn::Mul(sy, wi), sx));
-        const auto pixels = hn::IfThenElseZero(inside, hn::GatherIndex(du, words, index));
-        hn::StoreU(hn::BitCast(d8, pixels), d8, out + k * 4);
+        const auto inside = hn::And(hn::FirstN(du, std::size_t(lanes)),
+                                    hn::And(hn::Lt(hn::BitCast(du, sx), w), hn::Lt(hn::BitCast(du, sy), h)));
+        const auto at = hn::Add(hn::Mul(hn::Sub(sy, first), wi), sx);
+        const auto index = hn::IfThenElseZero(hn::RebindMask(di, inside), at);
+        return hn::BitCast(d8, hn::IfThenElseZero(inside, hn::GatherIndex(du, words, index)));
+    };
+    int k = 0;
+    for (; k + n <= count; k += n) {
+        hn::StoreU(pixels_at(k, n), d8, out + k * 4);
     }
-    for (; k < count; ++k) {
-        back_turned_pixel(source, width, height, turn, u0 + k, v_sin, v_cos, out + k * 4);
+    // The last pixels through the same lanes, stored apart: the pixels beyond
+    // the row's end may be another thread's.
+    if (k < count) {
+        alignas(64) std::uint8_t rest[4 * hn::MaxLanes(dd)];
+        hn::Store(pixels_at(k, count - k), d8, rest);
+        std::memcpy(out + k * 4, rest, std::size_t(count - k) * 4);
     }
 }
 
@@ -480,15 +491,23 @@ HWY_INLINE void ramp_down(DF df, const T* const* rows, const float* weights, int
 }
 
 // Two vectors of each target row at a time keep the adders busy while every
-// source vector is loaded once for all rows.
+// source vector is loaded once for all rows. The memory to warm is asked for
+// a few cache lines a step, spread over the whole loop.
 template <int kOutputs, class T>
 void combine_group(const T* const* rows, int taps, const float* weights, float* const* out, int count,
-                   bool accumulate) {
+                   bool accumulate, const Warm& warm) {
     const hn::ScalableTag<float> df;
     const int n = int(hn::Lanes(df));
     const TapRuns<kOutputs> runs(weights, taps);
+    constexpr std::size_t line = 64;
+    const std::size_t steps = std::size_t(count / (2 * n)) + 1;
+    const std::size_t warm_step = (warm.bytes / steps + line) & ~(line - 1);
+    std::size_t warmed = 0;
     int i = 0;
     for (; i + 2 * n <= count; i += 2 * n) {
+        for (const std::size_t stop = std::min(warmed + warm_step, warm.bytes); warmed < stop; warmed += line) {
+            __builtin_prefetch(warm.from + warmed, 0, 2);
+        }
         hn::Vec<decltype(df)> low[kOutputs], high[kOutputs];
         for (int r = 0; r < kOutputs; ++r) {
             low[r] = accumulate ? hn::LoadU(df, out[r] + i) : hn::Zero(df);
@@ -518,23 +537,23 @@ void combine_group(const T* const* rows, int taps, const float* weights, float* 
 
 template <class T>
 void combine(const T* const* rows, int taps, const float* weights, int outputs, float* const* out, int count,
-             bool accumulate) {
+             bool accumulate, const Warm& warm) {
     switch (outputs) {
-        case 4: return combine_group<4>(rows, taps, weights, out, count, accumulate);
-        case 3: return combine_group<3>(rows, taps, weights, out, count, accumulate);
-        case 2: return combine_group<2>(rows, taps, weights, out, count, accumulate);
-        default: return combine_group<1>(rows, taps, weights, out, count, accumulate);
+        case 4: return combine_group<4>(rows, taps, weights, out, count, accumulate, warm);
+        case 3: return combine_group<3>(rows, taps, weights, out, count, accumulate, warm);
+        case 2: return combine_group<2>(rows, taps, weights, out, count, accumulate, warm);
+        default: return combine_group<1>(rows, taps, weights, out, count, accumulate, warm);
     }
 }
 
 void CombineRows(const float* const* rows, int taps, const float* weights, int outputs, float* const* out,
-                 int count, bool accumulate) {
-    combine(rows, taps, weights, outputs, out, count, accumulate);
+                 int count, bool accumulate, const Warm& warm) {
+    combine(rows, taps, weights, outputs, out, count, accumulate, warm);
 }
 
 void CombineWordRows(const std::uint16_t* const* rows, int taps, const float* weights, int outputs,
-                     float* const* out, int count, bool accumulate) {
-    combine(rows, taps, weights, outputs, out, count, accumulate);
+                     float* const* out, int count, bool accumulate, const Warm& warm) {
+    combine(rows, taps, weights, outputs, out, count, accumulate, warm);
 }
 
 }  // namespace HWY_NAMESPACE
@@ -563,13 +582,13 @@ void premultiply_words(const std::uint8_t* rgba, std::uint16_t* out, int pixels)
 }
 
 void combine_rows(const float* const* rows, int taps, const float* weights, int outputs, float* const* out,
-                  int count, bool accumulate) {
-    HWY_DYNAMIC_DISPATCH(CombineRows)(rows, taps, weights, outputs, out, count, accumulate);
+                  int count, bool accumulate, const Warm& warm) {
+    HWY_DYNAMIC_DISPATCH(CombineRows)(rows, taps, weights, outputs, out, count, accumulate, warm);
 }
 
 void combine_rows(const std::uint16_t* const* rows, int taps, const float* weights, int outputs, float* const* out,
-                  int count, bool accumulate) {
-    HWY_DYNAMIC_DISPATCH(CombineWordRows)(rows, taps, weights, outputs, out, count, accumulate);
+                  int count, bool accumulate, const Warm& warm) {
+    HWY_DYNAMIC_DISPATCH(CombineWordRows)(rows, taps, weights, outputs, out, count, accumulate, warm);
 }
 
 void filter_rows(const float* const* in, int count, const int* first, const float* weights, int taps,
@@ -589,9 +608,9 @@ void unpremultiply_argb_row(const float* in, std::uint32_t* out, int pixels) {
     HWY_DYNAMIC_DISPATCH(UnpremultiplyArgbRow)(in, out, pixels);
 }
 
-void turn_row(const std::uint8_t* source, int width, int height, const BackTurn& turn, double u0, double v,
-              std::uint8_t* out, int count) {
-    HWY_DYNAMIC_DISPATCH(TurnRow)(source, width, height, turn, u0, v, out, count);
+void turn_row(const std::uint8_t* rows, int first_row, int width, int height, const BackTurn& turn, double u0,
+              double v, std::uint8_t* out, int count) {
+    HWY_DYNAMIC_DISPATCH(TurnRow)(rows, first_row, width, height, turn, u0, v, out, count);
 }
 
 }  // namespace cobble

@@ -20,13 +20,20 @@ void premultiply_words(const std::uint8_t* rgba, std::uint16_t* out, int pixels)
 // each source row is read once for all of them.
 inline constexpr int max_group = 4;
 
+// Memory that a kernel asks the cache for while it works, so that the next
+// kernel to read it does not wait on main memory.
+struct Warm {
+    const std::uint8_t* from = nullptr;
+    std::size_t bytes = 0;
+};
+
 // For each of `outputs` rows r (1 to max_group): out[r][i] = the sum over
 // k < taps of weights[r * taps + k] * rows[k][i], for i < count; with
-// `accumulate`, added to what out[r][i] holds.
+// `accumulate`, added to what out[r][i] holds. Warms `warm` meanwhile.
 void combine_rows(const float* const* rows, int taps, const float* weights, int outputs, float* const* out,
-                  int count, bool accumulate);
+                  int count, bool accumulate, const Warm& warm = {});
 void combine_rows(const std::uint16_t* const* rows, int taps, const float* weights, int outputs, float* const* out,
-                  int count, bool accumulate);
+                  int count, bool accumulate, const Warm& warm = {});
 
 // `count` rows (1 to max_group) through one horizontal filter: target pixel x
 // of row r is the sum over k < taps of weights[x * taps + k] *
@@ -58,9 +65,10 @@ struct BackTurn {
 };
 
 // Copies, for `count` output pixels, the 4-byte source pixel found by `turn`
-// from a `width` x `height` source (`width` pixels per row), or four zero bytes
-// where the point falls outside it.
-void turn_row(const std::uint8_t* source, int width, int height, const BackTurn& turn, double u0, double v,
-              std::uint8_t* out, int count);
+// in a `width` x `height` source, or four zero bytes where the point falls
+// outside it. `rows` holds source rows from `first_row` on, `width` pixels
+// each; every point inside the source must fall in rows that it holds.
+void turn_row(const std::uint8_t* rows, int first_row, int width, int height, const BackTurn& turn, double u0,
+              double v, std::uint8_t* out, int count);
 
 }  // namespace cobble

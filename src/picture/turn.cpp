@@ -83,54 +83,121 @@ void inside_range(double a, double b, int limit, double& low, double& high) {
     high = std::min(high, std::max(from, to));
 }
 
-// Output columns go in bands of this many, so that the source pixels a band
-// reads for one row are still in the nearest cache for the next rows: a whole
-// row's back-turned line crosses too many source rows to stay there.
-constexpr int band = 128;
+// Source rows this far beyond the picture may still be reached by the
+// columns where the source may show; they read as transparent.
+constexpr double margin = 3.0;
 
-void general_turn(const std::uint8_t* source, int width, int height, int angle, std::uint8_t* out,
-                  std::ptrdiff_t stride, Size size, int begin, int end) {
-    // Counter-clockwise on screen, where y grows downward: turning back maps an
-    // output offset (u, v) from the centre to (u cos - v sin, u sin + v cos).
-    const Rotation r = rotation(angle);
-    const BackTurn back{width / 2.0, height / 2.0, r.cos, r.sin};
-    const double u0 = 0.5 - size.width / 2.0;
-    const auto v_of = [&](int oy) { return oy + 0.5 - size.height / 2.0; };
-    const auto row_of = [&](int oy) { return out + std::ptrdiff_t(oy) * stride * 4; };
-    // Columns from[i] .. to[i] - 1 of row begin + i may show the source; the
-    // rest is cleared at once.
-    std::vector<int> from(std::size_t(end - begin));
-    std::vector<int> to(std::size_t(end - begin));
-    for (int oy = begin; oy < end; ++oy) {
-        const double v = v_of(oy);
-        double low = -std::numeric_limits<double>::infinity();
-        double high = std::numeric_limits<double>::infinity();
-        inside_range(back.cx - v * r.sin, r.cos, width, low, high);
-        inside_range(back.cy + v * r.cos, r.sin, height, low, high);
-        int first = size.width;
-        int last = size.width;
-        if (low <= high) {
-            first = int(std::clamp(std::floor(low - u0), 0.0, double(size.width)));
-            last = int(std::clamp(std::ceil(high - u0) + 1.0, double(first), double(size.width)));
-        }
-        from[std::size_t(oy - begin)] = first;
-        to[std::size_t(oy - begin)] = last;
-        std::memset(row_of(oy), 0, std::size_t(first) * 4);
-        std::memset(row_of(oy) + std::ptrdiff_t(last) * 4, 0, std::size_t(size.width - last) * 4);
+constexpr std::size_t stripe_bytes = std::size_t{256} << 10;
+
+}  // namespace
+
+// Counter-clockwise on screen, where y grows downward: turning back maps an
+// output offset (u, v) from the centre to (u cos - v sin, u sin + v cos).
+StripeTurn::StripeTurn(int width, int height, int angle, std::uint8_t* out, std::ptrdiff_t stride)
+    : width_(width),
+      height_(height),
+      out_(out),
+      stride_(stride),
+      size_(turned_size(width, height, angle)) {
+    const Rotation r = rotation(normalised(angle));
+    cos_ = r.cos;
+    sin_ = r.sin;
+    inverse_sin_ = 1.0 / r.sin;
+    u0_ = 0.5 - size_.width / 2.0;
+    columns_.resize(std::size_t(size_.height));
+    for (int oy = 0; oy < size_.height; ++oy) {
+        columns_[std::size_t(oy)] = find_columns(oy);
     }
-    for (int left = 0; left < size.width; left += band) {
-        for (int oy = begin; oy < end; ++oy) {
-            const int first = std::max(from[std::size_t(oy - begin)], left);
-            const int last = std::min(to[std::size_t(oy - begin)], left + band);
-            if (first < last) {
-                turn_row(source, width, height, back, u0 + first, v_of(oy), row_of(oy) + std::ptrdiff_t(first) * 4,
-                         last - first);
-            }
+}
+
+StripeTurn::Columns StripeTurn::find_columns(int oy) const {
+    const double v = v_of(oy);
+    double low = -std::numeric_limits<double>::infinity();
+    double high = std::numeric_limits<double>::infinity();
+    inside_range(width_ / 2.0 - v * sin_, cos_, width_, low, high);
+    inside_range(height_ / 2.0 + v * cos_, sin_, height_, low, high);
+    if (low > high) {
+        return {size_.width, size_.width};
+    }
+    const int from = int(std::clamp(std::floor(low - u0_), 0.0, double(size_.width)));
+    return {from, int(std::clamp(std::ceil(high - u0_) + 1.0, double(from), double(size_.width)))};
+}
+
+void StripeTurn::clear_outside(int begin, int end) const {
+    for (int oy = begin; oy < end; ++oy) {
+        std::uint8_t* row = out_ + std::ptrdiff_t(oy) * stride_ * 4;
+        const Columns c = columns_[std::size_t(oy)];
+        std::memset(row, 0, std::size_t(c.from) * 4);
+        std::memset(row + std::ptrdiff_t(c.to) * 4, 0, std::size_t(size_.width - c.to) * 4);
+    }
+}
+
+// Along an output row the source row rises with the column where sin > 0 and
+// falls where sin < 0, never the other way, since rounding keeps the order of
+// its arguments. So the first column whose source row lies at or beyond the
+// whole number `row_limit` in that direction is found from an estimate by a
+// step or two of exactly the arithmetic that turn_row() does before it rounds
+// down, which leaves the comparison with a whole number unchanged.
+int StripeTurn::first_column_beyond(double row_limit, Columns columns, double v) const {
+    if (std::isinf(row_limit)) {
+        return (row_limit > 0) == (sin_ > 0) ? columns.to : columns.from;
+    }
+    const double cy = height_ / 2.0;
+    const double v_cos = v * cos_;
+    const auto beyond = [&](int k) {
+        const double sy = cy + ((u0_ + k) * sin_ + v_cos);
+        return sin_ > 0 ? sy >= row_limit : sy < row_limit;
+    };
+    const double estimate = (row_limit - cy - v_cos) * inverse_sin_ - u0_;
+    int k = int(std::clamp(std::floor(estimate), double(columns.from), double(columns.to)));
+    while (k > columns.from && beyond(k - 1)) {
+        --k;
+    }
+    while (k < columns.to && !beyond(k)) {
+        ++k;
+    }
+    return k;
+}
+
+void StripeTurn::draw_stripe(const std::uint8_t* rows, int first, int count) const {
+    constexpr double unbounded = std::numeric_limits<double>::infinity();
+    const double low = first == 0 ? -unbounded : first;
+    const double high = first + count == height_ ? unbounded : first + count;
+    // The output rows that the stripe can reach: those between its turned
+    // corners, with room for the margins.
+    const double top = std::max(low, -margin) - 1.0;
+    const double bottom = std::min(high, height_ + margin) + 1.0;
+    double v_low = unbounded;
+    double v_high = -unbounded;
+    for (const double x : {-margin - 1.0, width_ + margin + 1.0}) {
+        for (const double y : {top, bottom}) {
+            const double v = (y - height_ / 2.0) * cos_ - (x - width_ / 2.0) * sin_;
+            v_low = std::min(v_low, v);
+            v_high = std::max(v_high, v);
+        }
+    }
+    const double centre = size_.height / 2.0 - 0.5;
+    const int begin = int(std::clamp(std::floor(v_low + centre) - 1.0, 0.0, double(size_.height)));
+    const int end = int(std::clamp(std::ceil(v_high + centre) + 2.0, double(begin), double(size_.height)));
+    const BackTurn back{width_ / 2.0, height_ / 2.0, cos_, sin_};
+    for (int oy = begin; oy < end; ++oy) {
+        const Columns c = columns_[std::size_t(oy)];
+        if (c.from >= c.to) {
+            continue;
+        }
+        const double v = v_of(oy);
+        const int from = first_column_beyond(sin_ > 0 ? low : high, c, v);
+        const int to = first_column_beyond(sin_ > 0 ? high : low, c, v);
+        if (from < to) {
+            turn_row(rows, first, width_, height_, back, u0_ + from, v,
+                     out_ + (std::ptrdiff_t(oy) * stride_ + from) * 4, to - from);
         }
     }
 }
 
-}  // namespace
+int stripe_rows(int width) {
+    return int(std::clamp<std::size_t>(stripe_bytes / (std::size_t(std::max(width, 1)) * 4), 4, 256));
+}
 
 Size turned_size(int width, int height, int angle) {
     angle = normalised(angle);
@@ -161,11 +228,20 @@ void turn_pixels(const std::uint8_t* source, int width, int height, int angle, s
     angle = normalised(angle);
     const Size size = turned_size(width, height, angle);
     const std::int64_t work = std::int64_t{size.width} * size.height * 4;
-    split_rows(size.height, work, [&](int, int begin, int end) {
-        if (angle % 90 == 0) {
+    if (angle % 90 == 0) {
+        split_rows(size.height, work, [&](int, int begin, int end) {
             quarter_turn(source, width, height, angle, out, stride, begin, end);
-        } else {
-            general_turn(source, width, height, angle, out, stride, size, begin, end);
+        });
+        return;
+    }
+    const StripeTurn turn(width, height, angle, out, stride);
+    split_rows(size.height, work / 4, [&](int, int begin, int end) { turn.clear_outside(begin, end); });
+    const int rows = stripe_rows(width);
+    split_rows((height + rows - 1) / rows, work, [&](int, int begin, int end) {
+        for (int stripe = begin; stripe < end; ++stripe) {
+            const int first = stripe * rows;
+            turn.draw_stripe(source + std::size_t(first) * std::size_t(width) * 4, first,
+                             std::min(rows, height - first));
         }
     });
 }

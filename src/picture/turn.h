@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "picture/picture.h"
 
@@ -30,6 +31,54 @@ Size checked_turned_size(int width, int height, int angle);
 // (0, 0, 0, 0) where that point falls outside the source. Throws like
 // checked_turned_size().
 Picture turn(const Picture& source, int angle);
+
+// The turn by an angle that is not a multiple of 90, fed its source a stripe
+// of rows at a time, so that a redraw can turn rows while they are still in
+// cache from being made. Each output pixel is written once: draw_stripe()
+// writes those whose centre turns back into its rows (the stripes holding the
+// first and the last row also own the points just beyond the source, which
+// are transparent), and clear_outside() those where no source can show.
+// Different stripes and different output rows may be drawn at the same time on
+// several threads.
+class StripeTurn {
+public:
+    // For a `width` x `height` source, into `out`, which holds turned_size()
+    // rows of `stride` pixels. The size is checked by the caller.
+    StripeTurn(int width, int height, int angle, std::uint8_t* out, std::ptrdiff_t stride);
+
+    Size size() const { return size_; }
+
+    // Clears, in output rows begin .. end - 1, the pixels to the left and the
+    // right of those where the source may show.
+    void clear_outside(int begin, int end) const;
+
+    // Writes the output pixels whose source lies in rows first .. first +
+    // count - 1, which `rows` holds, `width` pixels each.
+    void draw_stripe(const std::uint8_t* rows, int first, int count) const;
+
+private:
+    struct Columns {
+        int from = 0;
+        int to = 0;
+    };
+    double v_of(int oy) const { return oy + 0.5 - size_.height / 2.0; }
+    Columns find_columns(int oy) const;
+    int first_column_beyond(double row_limit, Columns columns, double v) const;
+
+    int width_;
+    int height_;
+    std::uint8_t* out_;
+    std::ptrdiff_t stride_;
+    Size size_;
+    double cos_;
+    double sin_;
+    double inverse_sin_;
+    double u0_;
+    std::vector<Columns> columns_;  // of each output row, where the source may show
+};
+
+// How many rows of `width` pixels make a stripe that stays in a core's cache.
+int stripe_rows(int width);
 
 // turn() between buffers of 4-byte pixels of any layout (RGBA bytes or ARGB
 // words alike): `source` holds `width` x `height` pixels in packed rows, `out`
