@@ -32,19 +32,16 @@ void check_sizes(const Picture& source, int width, int height) {
     }
 }
 
-// The horizontal filter reads whole vectors of four pixels, so its windows are
-// padded to a multiple of four taps and the rows it reads by as many pixels.
-constexpr int tap_group = 4;
-constexpr int row_padding = tap_group;
-
 // A ring of rows is capped, so that an extreme shrink does not hold thousands
 // of rows; windows longer than the ring are summed a ring at a time.
 constexpr std::size_t ring_budget_bytes = std::size_t{32} << 20;
 
-// Relative costs of one pixel through one tap: the vertical pass multiplies
-// whole rows by one weight, the horizontal one must add up across lanes.
+// Relative costs of one pixel through one tap: each pass multiplies whole
+// vectors by one weight at a time. On a tie the vertical pass goes first, as
+// it then hands its rows to the horizontal one already side by side, where the
+// other order must lay them side by side and back.
 constexpr double vertical_tap_cost = 1.0;
-constexpr double horizontal_tap_cost = 1.5;
+constexpr double horizontal_tap_cost = 1.0;
 
 using StripeDraw = std::function<void(const std::uint32_t* rows, int first, int count)>;
 
@@ -64,8 +61,6 @@ struct ResampleScratch::State {
     // Tables for one pair of sizes, rebuilt when the sizes change.
     int source_width = 0, source_height = 0, width = 0, height = 0;
     FilterWeights horizontal;
-    std::vector<float> padded;  // horizontal weights, each window padded to padded_taps
-    int padded_taps = 0;
     FilterWeights vertical;
     int span = 0;  // the most source rows a group of target rows reads
     bool vertical_first = false;
@@ -80,8 +75,12 @@ struct ResampleScratch::State {
         int ring_rows = 0;
         int loaded_from = 0;  // source rows loaded_from .. loaded_to - 1 are in the ring
         int loaded_to = 0;
-        std::vector<float> lines;     // max_group padded source-wide rows
+        std::vector<float> lines;     // max_group source-wide rows
         std::vector<float> filtered;  // max_group target-wide rows
+        // Four rows side by side on their way through the horizontal filter,
+        // source-wide and target-wide, each aligned to a cache line.
+        std::vector<float> across_in;
+        std::vector<float> across_out;
         std::vector<const float*> rows;
         std::vector<const std::uint16_t*> word_rows;
         std::vector<float> weights;
@@ -107,14 +106,13 @@ struct ResampleScratch::State {
 
 namespace {
 
-// The horizontal table with every window padded to `taps` weights.
-void pad_weights(const FilterWeights& table, int taps, std::vector<float>& out) {
-    const std::size_t targets = table.first.size();
-    out.assign(targets * std::size_t(taps) + tap_group, 0.0f);
-    for (std::size_t x = 0; x < targets; ++x) {
-        std::copy_n(table.weights.begin() + std::ptrdiff_t(x * std::size_t(table.taps)), table.taps,
-                    out.begin() + std::ptrdiff_t(x * std::size_t(taps)));
-    }
+constexpr std::size_t line_floats = 64 / sizeof(float);
+
+// Room for `floats` floats at a cache line's start in `buffer`.
+float* aligned(std::vector<float>& buffer, std::size_t floats) {
+    buffer.resize(floats + line_floats);
+    const auto address = reinterpret_cast<std::uintptr_t>(buffer.data());
+    return buffer.data() + (-address / sizeof(float)) % line_floats;
 }
 
 }  // namespace
@@ -131,8 +129,6 @@ void ResampleScratch::State::plan(int new_source_width, int new_source_height, i
     const bool across = width != source_width;
     const bool down = height != source_height;
     horizontal = across ? lanczos_weights(source_width, width) : FilterWeights{};
-    padded_taps = (horizontal.taps + tap_group - 1) / tap_group * tap_group;
-    pad_weights(horizontal, padded_taps, padded);
     vertical = down ? lanczos_weights(source_height, height) : FilterWeights{};
     span = 0;
     for (int y = 0; down && y < height; ++y) {
@@ -141,7 +137,7 @@ void ResampleScratch::State::plan(int new_source_width, int new_source_height, i
     }
 
     // Filter first along the axis that leaves the cheaper second pass.
-    const double h_taps = across ? padded_taps * horizontal_tap_cost : 0.0;
+    const double h_taps = across ? horizontal.taps * horizontal_tap_cost : 0.0;
     const double v_taps = down ? vertical.taps * vertical_tap_cost : 0.0;
     const double rows_first = double(source_height) * width * h_taps + double(height) * width * v_taps;
     const double columns_first = double(height) * source_width * v_taps + double(height) * width * h_taps;
@@ -162,7 +158,7 @@ void ResampleScratch::State::run(const Picture& source, const RowTarget& target)
     const int parts = int(lanes.size());
     const bool across = width != source_width;
     const bool down = height != source_height;
-    const std::size_t line_floats = std::size_t(source_width + row_padding) * 4;
+    const std::size_t row_floats = std::size_t(source_width) * 4;
     const bool filter_before = across && !vertical_first;
     const std::size_t slot_values = std::size_t(filter_before ? width : source_width) * 4;
     const std::size_t slot_bytes = slot_values * (filter_before ? sizeof(float) : sizeof(std::uint16_t));
@@ -173,12 +169,10 @@ void ResampleScratch::State::run(const Picture& source, const RowTarget& target)
         down ? std::min(ring_span, int(std::max<std::size_t>(ring_budget_bytes / slot_bytes, 2))) : 0;
     for (int part = 0; part < parts; ++part) {
         Lane& lane = lanes[std::size_t(part)];
-        lane.lines.resize(line_floats * max_group);
-        for (int r = 0; r < max_group; ++r) {
-            const auto line = lane.lines.begin() + std::ptrdiff_t(line_floats) * r;
-            std::fill(line + std::ptrdiff_t(source_width) * 4, line + std::ptrdiff_t(line_floats), 0.0f);
-        }
+        lane.lines.resize(row_floats * max_group);
         lane.filtered.resize(std::size_t(width) * 4 * max_group);
+        aligned(lane.across_in, across ? row_floats * 4 : 0);
+        aligned(lane.across_out, across ? std::size_t(width) * 16 : 0);
         lane.ring_rows = ring_rows;
         lane.loaded_from = lane.loaded_to = 0;
         lane.ring.resize(filter_before ? std::size_t(ring_rows) * slot_values : 0);
@@ -197,31 +191,79 @@ void ResampleScratch::State::run_rows(Lane& lane, const Picture& source, const R
                                       int end) const {
     const bool across = width != source_width;
     const bool down = height != source_height;
-    const std::size_t line_floats = std::size_t(source_width + row_padding) * 4;
+    const std::size_t row_floats = std::size_t(source_width) * 4;
     float* lines[max_group];
     float* filtered[max_group];
     for (int r = 0; r < max_group; ++r) {
-        lines[r] = lane.lines.data() + line_floats * std::size_t(r);
+        lines[r] = lane.lines.data() + row_floats * std::size_t(r);
         filtered[r] = lane.filtered.data() + std::size_t(width) * 4 * std::size_t(r);
     }
-    const auto emit = [&](int y, const float* row) {
+    float* const across_in = aligned(lane.across_in, across ? row_floats * 4 : 0);
+    float* const across_out = aligned(lane.across_out, across ? std::size_t(width) * 16 : 0);
+
+    // Finished rows y .. y + count - 1 go out through to_words(words) or
+    // to_bytes(bytes), which are given where each row goes.
+    const auto emit = [&](int y, int count, const auto& to_words, const auto& to_bytes) {
+        std::uint32_t* words[max_group];
         if (target.draw != nullptr) {
+            if (lane.stripe_count + count > target.stripe_rows) {
+                lane.flush(target);
+            }
             if (lane.stripe_count == 0) {
                 lane.stripe_first = y;
             }
-            unpremultiply_argb_row(row, lane.stripe.data() + std::size_t(lane.stripe_count) * std::size_t(width),
-                                   width);
-            if (++lane.stripe_count == target.stripe_rows) {
+            for (int r = 0; r < count; ++r) {
+                words[r] = lane.stripe.data() + std::size_t(lane.stripe_count + r) * std::size_t(width);
+            }
+            to_words(words);
+            lane.stripe_count += count;
+            if (lane.stripe_count == target.stripe_rows) {
                 lane.flush(target);
             }
         } else if (target.argb == nullptr) {
-            unpremultiply_row(row, target.rgba + std::size_t(y) * std::size_t(width) * 4, width);
+            std::uint8_t* bytes[max_group];
+            for (int r = 0; r < count; ++r) {
+                bytes[r] = target.rgba + std::size_t(y + r) * std::size_t(width) * 4;
+            }
+            to_bytes(bytes);
         } else {
-            unpremultiply_argb_row(row, target.argb + std::ptrdiff_t(y) * target.stride, width);
+            for (int r = 0; r < count; ++r) {
+                words[r] = target.argb + std::ptrdiff_t(y + r) * target.stride;
+            }
+            to_words(words);
         }
     };
-    const auto filter_across = [&](float* const* in, int count, float* const* out) {
-        filter_rows(in, count, horizontal.first.data(), padded.data(), padded_taps, out, width);
+    // Rows each on their own, or four filtered across and still side by side.
+    const auto emit_rows = [&](int y, int count, float* const* rows) {
+        emit(
+            y, count,
+            [&](std::uint32_t* const* words) {
+                for (int r = 0; r < count; ++r) {
+                    unpremultiply_argb_row(rows[r], words[r], width);
+                }
+            },
+            [&](std::uint8_t* const* bytes) {
+                for (int r = 0; r < count; ++r) {
+                    unpremultiply_row(rows[r], bytes[r], width);
+                }
+            });
+    };
+    const auto emit_side_by_side = [&](int y, int count) {
+        emit(
+            y, count,
+            [&](std::uint32_t* const* words) { unpremultiply_argb_interleaved(across_out, count, words, width); },
+            [&](std::uint8_t* const* bytes) { unpremultiply_interleaved(across_out, count, bytes, width); });
+    };
+    // The first `count` of four source-wide rows, filtered into across_out;
+    // rows beyond `count` stand in for the missing ones and are not used.
+    const auto filter_across = [&](float* const* in, int count) {
+        const float* rows[max_group];
+        for (int r = 0; r < max_group; ++r) {
+            rows[r] = in[std::min(r, count - 1)];
+        }
+        interleave_rows(rows, across_in, source_width);
+        filter_interleaved(across_in, horizontal.first.data(), horizontal.weights.data(), horizontal.taps, across_out,
+                           width);
     };
 
     if (!down) {
@@ -230,10 +272,8 @@ void ResampleScratch::State::run_rows(Lane& lane, const Picture& source, const R
             for (int r = 0; r < count; ++r) {
                 premultiply_floats(source.pixel(0, y + r), lines[r], source_width);
             }
-            filter_across(lines, count, filtered);
-            for (int r = 0; r < count; ++r) {
-                emit(y + r, filtered[r]);
-            }
+            filter_across(lines, count);
+            emit_side_by_side(y, count);
         }
         return;
     }
@@ -254,11 +294,14 @@ void ResampleScratch::State::run_rows(Lane& lane, const Picture& source, const R
                 for (int j = from; j < to; j += max_group) {
                     const int count = std::min(max_group, to - j);
                     float* slots[max_group];
+                    for (int r = 0; r < max_group; ++r) {
+                        slots[r] = r < count ? slot(j + r) : filtered[r];
+                    }
                     for (int r = 0; r < count; ++r) {
-                        slots[r] = slot(j + r);
                         premultiply_floats(source.pixel(0, j + r), lines[r], source_width);
                     }
-                    filter_across(lines, count, slots);
+                    filter_across(lines, count);
+                    deinterleave_rows(across_out, slots, width);
                 }
             } else {
                 for (int j = from; j < to; ++j) {
@@ -306,6 +349,18 @@ void ResampleScratch::State::run_rows(Lane& lane, const Picture& source, const R
                         warm.bytes = std::size_t(next_to - loaded_to) * std::size_t(source_width) * 4;
                     }
                 }
+                if constexpr (std::is_same_v<decltype(ring), std::uint16_t*>) {
+                    if (across) {
+                        // Straight into the layout of the horizontal filter.
+                        combine_rows_side_by_side(pointers.data(), rows, lane.weights.data(), count, across_in,
+                                                  int(slot_values), warm);
+                        filter_interleaved(across_in, horizontal.first.data(), horizontal.weights.data(),
+                                           horizontal.taps, across_out, width);
+                        emit_side_by_side(y, count);
+                        y += count;
+                        continue;
+                    }
+                }
                 combine_rows(pointers.data(), rows, lane.weights.data(), count, sums, int(slot_values), false, warm);
             } else {
                 // A window longer than the ring is summed a ring at a time.
@@ -321,10 +376,10 @@ void ResampleScratch::State::run_rows(Lane& lane, const Picture& source, const R
                 loaded_from = loaded_to = 0;
             }
             if (across && vertical_first) {
-                filter_across(lines, count, filtered);
-            }
-            for (int r = 0; r < count; ++r) {
-                emit(y + r, across ? filtered[r] : lines[r]);
+                filter_across(lines, count);
+                emit_side_by_side(y, count);
+            } else {
+                emit_rows(y, count, across ? filtered : lines);
             }
             y += count;
         }

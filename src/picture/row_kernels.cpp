@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "picture/row_kernels.h"
 
@@ -87,6 +88,69 @@ void back_turned_pixel(const std::uint8_t* rows, int first_row, int width, int h
     }
 }
 
+// Four rows of premultiplied floats side by side (see interleave_rows()).
+
+// The four rows' vectors at the same pixels, a, b, c and e, as the vectors of
+// those pixels, when a vector holds four pixels: a 4 x 4 transpose of pixels,
+// which is its own inverse. Each step picks two pixels from each of two
+// vectors.
+template <class D>
+HWY_INLINE void transpose_pixels(D, hn::Vec<D>& a, hn::Vec<D>& b, hn::Vec<D>& c, hn::Vec<D>& e) {
+    const auto pick = [](hn::Vec<D> low, hn::Vec<D> high, auto order) {
+        return hn::Vec<D>{_mm512_shuffle_f32x4(low.raw, high.raw, decltype(order)::value)};
+    };
+    using first_halves = std::integral_constant<int, _MM_SHUFFLE(1, 0, 1, 0)>;
+    using second_halves = std::integral_constant<int, _MM_SHUFFLE(3, 2, 3, 2)>;
+    using evens = std::integral_constant<int, _MM_SHUFFLE(2, 0, 2, 0)>;
+    using odds = std::integral_constant<int, _MM_SHUFFLE(3, 1, 3, 1)>;
+    const auto ab_low = pick(a, b, first_halves());    // a0 a1 b0 b1
+    const auto ab_high = pick(a, b, second_halves());  // a2 a3 b2 b3
+    const auto ce_low = pick(c, e, first_halves());    // c0 c1 e0 e1
+    const auto ce_high = pick(c, e, second_halves());  // c2 c3 e2 e3
+    a = pick(ab_low, ce_low, evens());
+    b = pick(ab_low, ce_low, odds());
+    c = pick(ab_high, ce_high, evens());
+    e = pick(ab_high, ce_high, odds());
+}
+
+// Stores v0 .. v3, floats i .. i + n - 1 of four rows (i a multiple of the
+// lane count n), side by side at `side`.
+template <class D>
+HWY_INLINE void store_four_rows(D d, hn::Vec<D> v0, hn::Vec<D> v1, hn::Vec<D> v2, hn::Vec<D> v3, float* side,
+                                int i) {
+    constexpr int n = int(hn::MaxLanes(d));
+#if HWY_TARGET == HWY_SCALAR
+    const hn::Vec<D> rows[4] = {v0, v1, v2, v3};
+    for (int r = 0; r < 4; ++r) {
+        alignas(16) float lanes[n];
+        hn::Store(rows[r], d, lanes);
+        for (int j = 0; j < n; ++j) {
+            side[std::size_t((i + j) / 4) * 16 + std::size_t(r * 4 + (i + j) % 4)] = lanes[j];
+        }
+    }
+#else
+    float* to = side + std::size_t(i) * 4;
+    if constexpr (n == 16) {
+        transpose_pixels(d, v0, v1, v2, v3);
+        hn::StoreU(v0, d, to);
+        hn::StoreU(v1, d, to + 16);
+        hn::StoreU(v2, d, to + 32);
+        hn::StoreU(v3, d, to + 48);
+    } else if constexpr (n == 8) {
+        hn::StoreU(hn::ConcatLowerLower(d, v1, v0), d, to);
+        hn::StoreU(hn::ConcatLowerLower(d, v3, v2), d, to + 8);
+        hn::StoreU(hn::ConcatUpperUpper(d, v1, v0), d, to + 16);
+        hn::StoreU(hn::ConcatUpperUpper(d, v3, v2), d, to + 24);
+    } else {
+        static_assert(n == 4);
+        hn::StoreU(v0, d, to);
+        hn::StoreU(v1, d, to + 4);
+        hn::StoreU(v2, d, to + 8);
+        hn::StoreU(v3, d, to + 12);
+    }
+#endif
+}
+
 #if HWY_TARGET == HWY_SCALAR
 
 void PremultiplyFloats(const std::uint8_t* rgba, float* out, int pixels) {
@@ -101,17 +165,48 @@ void PremultiplyWords(const std::uint8_t* rgba, std::uint16_t* out, int pixels) 
     }
 }
 
-void FilterRows(const float* const* in, int count, const int* first, const float* weights, int taps,
-                float* const* out, int width) {
-    for (int r = 0; r < count; ++r) {
-        for (int x = 0; x < width; ++x) {
-            const float* src = in[r] + first[x] * 4;
-            const float* w = weights + std::size_t(x) * std::size_t(taps);
-            float sum[4] = {};
-            for (int k = 0; k < taps * 4; ++k) {
-                sum[k % 4] += w[k / 4] * src[k];
+void InterleaveRows(const float* const* rows, float* out, int pixels) {
+    for (int x = 0; x < pixels; ++x) {
+        for (int r = 0; r < 4; ++r) {
+            std::memcpy(out + (x * 4 + r) * 4, rows[r] + x * 4, 4 * sizeof(float));
+        }
+    }
+}
+
+void DeinterleaveRows(const float* in, float* const* rows, int pixels) {
+    for (int x = 0; x < pixels; ++x) {
+        for (int r = 0; r < 4; ++r) {
+            std::memcpy(rows[r] + x * 4, in + (x * 4 + r) * 4, 4 * sizeof(float));
+        }
+    }
+}
+
+void FilterInterleaved(const float* in, const int* first, const float* weights, int taps, float* out, int width) {
+    for (int x = 0; x < width; ++x) {
+        const float* src = in + std::size_t(first[x]) * 16;
+        const float* w = weights + std::size_t(x) * std::size_t(taps);
+        float sum[16] = {};
+        for (int k = 0; k < taps; ++k) {
+            for (int j = 0; j < 16; ++j) {
+                sum[j] += w[k] * src[k * 16 + j];
             }
-            std::memcpy(out[r] + x * 4, sum, sizeof sum);
+        }
+        std::memcpy(out + std::size_t(x) * 16, sum, sizeof sum);
+    }
+}
+
+void UnpremultiplyInterleaved(const float* in, int count, std::uint8_t* const* rgba, int pixels) {
+    for (int x = 0; x < pixels; ++x) {
+        for (int r = 0; r < count; ++r) {
+            unpremultiply_pixel(in + (x * 4 + r) * 4, rgba[r] + x * 4);
+        }
+    }
+}
+
+void UnpremultiplyArgbInterleaved(const float* in, int count, std::uint32_t* const* out, int pixels) {
+    for (int x = 0; x < pixels; ++x) {
+        for (int r = 0; r < count; ++r) {
+            out[r][x] = unpremultiply_argb_pixel(in + (x * 4 + r) * 4);
         }
     }
 }
@@ -194,57 +289,117 @@ void PremultiplyWords(const std::uint8_t* rgba, std::uint16_t* out, int pixels) 
     }
 }
 
-// Adds the four-lane groups of `v`, one pixel each, into one pixel.
+// The interleaved layout is read and written with vectors of up to four
+// pixels (16 floats): one vector then holds at most one pixel of all four rows.
+using InterleavedTag = hn::CappedTag<float, 16>;
+
 template <class D>
-HWY_INLINE void store_pixel_sum(D d, hn::Vec<D> v, float* out) {
-    if constexpr (hn::MaxLanes(d) > 4) {
-        const hn::Half<D> dh;
-        store_pixel_sum(dh, hn::Add(hn::LowerHalf(dh, v), hn::UpperHalf(dh, v)), out);
-    } else {
-        hn::StoreU(v, d, out);
+void interleave_rows(D d, const float* const* rows, float* out, int pixels) {
+    constexpr int n = int(hn::MaxLanes(d));
+    static_assert(n == 4 || n == 8 || n == 16);
+    constexpr int step = n / 4;
+    int x = 0;
+    for (; x + step <= pixels; x += step) {
+        store_four_rows(d, hn::LoadU(d, rows[0] + x * 4), hn::LoadU(d, rows[1] + x * 4), hn::LoadU(d, rows[2] + x * 4),
+                        hn::LoadU(d, rows[3] + x * 4), out, x * 4);
+    }
+    for (; x < pixels; ++x) {
+        for (int r = 0; r < 4; ++r) {
+            std::memcpy(out + (x * 4 + r) * 4, rows[r] + x * 4, 4 * sizeof(float));
+        }
     }
 }
 
-// Each vector holds n / 4 pixels of one tap group; the weights of those
-// taps are loaded once and spread over their pixels' four lanes.
-template <int kRows>
-void filter_group(const float* const* in, const int* first, const float* weights, int taps, float* const* out,
-                  int width) {
-    const hn::ScalableTag<float> df;
-    const int n = int(hn::Lanes(df));
-    const int pixels = n / 4;
-    alignas(64) std::int32_t spread[hn::MaxLanes(df)];
-    for (int j = 0; j < n; ++j) {
-        spread[j] = j / 4;
-    }
-    const auto lanes_of_tap = hn::SetTableIndices(df, spread);
-    for (int x = 0; x < width; ++x) {
-        const float* w = weights + std::size_t(x) * std::size_t(taps);
-        const float* src[kRows];
-        hn::Vec<decltype(df)> sum[kRows];
-        for (int r = 0; r < kRows; ++r) {
-            src[r] = in[r] + first[x] * 4;
-            sum[r] = hn::Zero(df);
-        }
-        for (int k = 0; k < taps; k += pixels) {
-            const auto wk = hn::TableLookupLanes(hn::LoadDup128(df, w + k), lanes_of_tap);
-            for (int r = 0; r < kRows; ++r) {
-                sum[r] = hn::MulAdd(hn::LoadU(df, src[r] + k * 4), wk, sum[r]);
+template <class D>
+void deinterleave_rows(D d, const float* in, float* const* rows, int pixels) {
+    constexpr int n = int(hn::MaxLanes(d));
+    constexpr int step = n / 4;
+    int x = 0;
+    for (; x + step <= pixels; x += step) {
+        const float* from = in + x * 16;
+        if constexpr (n == 16) {
+            auto v0 = hn::LoadU(d, from);
+            auto v1 = hn::LoadU(d, from + 16);
+            auto v2 = hn::LoadU(d, from + 32);
+            auto v3 = hn::LoadU(d, from + 48);
+            transpose_pixels(d, v0, v1, v2, v3);
+            hn::StoreU(v0, d, rows[0] + x * 4);
+            hn::StoreU(v1, d, rows[1] + x * 4);
+            hn::StoreU(v2, d, rows[2] + x * 4);
+            hn::StoreU(v3, d, rows[3] + x * 4);
+        } else if constexpr (n == 8) {
+            // Rows 0 and 1 of the first pixel, rows 2 and 3; then the second's.
+            const auto low0 = hn::LoadU(d, from);
+            const auto high0 = hn::LoadU(d, from + 8);
+            const auto low1 = hn::LoadU(d, from + 16);
+            const auto high1 = hn::LoadU(d, from + 24);
+            hn::StoreU(hn::ConcatLowerLower(d, low1, low0), d, rows[0] + x * 4);
+            hn::StoreU(hn::ConcatUpperUpper(d, low1, low0), d, rows[1] + x * 4);
+            hn::StoreU(hn::ConcatLowerLower(d, high1, high0), d, rows[2] + x * 4);
+            hn::StoreU(hn::ConcatUpperUpper(d, high1, high0), d, rows[3] + x * 4);
+        } else {
+            for (int r = 0; r < 4; ++r) {
+                hn::StoreU(hn::LoadU(d, from + r * 4), d, rows[r] + x * 4);
             }
         }
-        for (int r = 0; r < kRows; ++r) {
-            store_pixel_sum(df, sum[r], out[r] + x * 4);
+    }
+    for (; x < pixels; ++x) {
+        for (int r = 0; r < 4; ++r) {
+            std::memcpy(rows[r] + x * 4, in + (x * 4 + r) * 4, 4 * sizeof(float));
         }
     }
 }
 
-void FilterRows(const float* const* in, int count, const int* first, const float* weights, int taps,
-                float* const* out, int width) {
-    switch (count) {
-        case 4: return filter_group<4>(in, first, weights, taps, out, width);
-        case 3: return filter_group<3>(in, first, weights, taps, out, width);
-        case 2: return filter_group<2>(in, first, weights, taps, out, width);
-        default: return filter_group<1>(in, first, weights, taps, out, width);
+void InterleaveRows(const float* const* rows, float* out, int pixels) {
+    interleave_rows(InterleavedTag(), rows, out, pixels);
+}
+
+void DeinterleaveRows(const float* in, float* const* rows, int pixels) {
+    deinterleave_rows(InterleavedTag(), in, rows, pixels);
+}
+
+// kOutputs target pixels at once, each a chain of multiply-adds over its taps,
+// so that four chains in all keep the adders busy. Every lane adds its
+// products in the order of the taps, whatever the width of the vectors.
+template <int kOutputs, class D>
+HWY_INLINE void filter_pixels(D d, const float* in, const int* first, const float* weights, int taps, float* out,
+                              int x) {
+    constexpr int n = int(hn::MaxLanes(d));
+    constexpr int parts = 16 / n;
+    const float* src[kOutputs];
+    const float* w[kOutputs];
+    hn::Vec<D> sum[kOutputs][parts];
+    for (int q = 0; q < kOutputs; ++q) {
+        src[q] = in + std::size_t(first[x + q]) * 16;
+        w[q] = weights + std::size_t(x + q) * std::size_t(taps);
+        for (int p = 0; p < parts; ++p) {
+            sum[q][p] = hn::Zero(d);
+        }
+    }
+    for (int k = 0; k < taps; ++k) {
+        for (int q = 0; q < kOutputs; ++q) {
+            const auto wk = hn::Set(d, w[q][k]);
+            for (int p = 0; p < parts; ++p) {
+                sum[q][p] = hn::MulAdd(wk, hn::LoadU(d, src[q] + k * 16 + p * n), sum[q][p]);
+            }
+        }
+    }
+    for (int q = 0; q < kOutputs; ++q) {
+        for (int p = 0; p < parts; ++p) {
+            hn::StoreU(sum[q][p], d, out + std::size_t(x + q) * 16 + std::size_t(p * n));
+        }
+    }
+}
+
+void FilterInterleaved(const float* in, const int* first, const float* weights, int taps, float* out, int width) {
+    const InterleavedTag d;
+    constexpr int together = int(hn::MaxLanes(d)) / 4;
+    int x = 0;
+    for (; x + together <= width; x += together) {
+        filter_pixels<together>(d, in, first, weights, taps, out, x);
+    }
+    for (; x < width; ++x) {
+        filter_pixels<1>(d, in, first, weights, taps, out, x);
     }
 }
 
@@ -256,43 +411,76 @@ void FilterRows(const float* const* in, int count, const int* first, const float
 // pixels, fewer than n, go through the same lanes from a copy padded with
 // transparent pixels, so every pixel of the row is computed alike.
 template <class DF, class Pack>
-void straight_words(DF df, const float* in, std::uint32_t* out, int pixels, const Pack& pack) {
-    const hn::RebindToUnsigned<DF> du;
+HWY_INLINE hn::Vec<hn::RebindToUnsigned<DF>> straight_block(DF df, const float* from, const Pack& pack) {
     const int n = int(hn::Lanes(df));
     const auto zero = hn::Zero(df);
     const auto one = hn::Set(df, 1.0f);
     const auto top = hn::Set(df, 255.0f);
     const auto half = hn::Set(df, 0.5f);
     const auto rounded = [&](hn::Vec<DF> x) { return hn::Floor(hn::Add(hn::Min(hn::Max(x, zero), top), half)); };
-    const auto block = [&](const float* from, std::uint32_t* to) {
-        const auto v0 = hn::LoadU(df, from);
-        const auto v1 = hn::LoadU(df, from + n);
-        const auto v2 = hn::LoadU(df, from + 2 * n);
-        const auto v3 = hn::LoadU(df, from + 3 * n);
-        // Even lanes hold R and B, odd ones G and A; again, and each is alone.
-        const auto even_low = hn::ConcatEven(df, v1, v0);
-        const auto even_high = hn::ConcatEven(df, v3, v2);
-        const auto odd_low = hn::ConcatOdd(df, v1, v0);
-        const auto odd_high = hn::ConcatOdd(df, v3, v2);
-        const auto alpha = hn::ConcatOdd(df, odd_high, odd_low);
-        const auto inverse = hn::Div(one, alpha);
-        const auto a = rounded(alpha);
-        const auto shown = hn::Gt(a, zero);
-        const auto channel = [&](hn::Vec<DF> c) { return hn::IfThenElseZero(shown, rounded(hn::Mul(c, inverse))); };
-        hn::StoreU(pack(channel(hn::ConcatEven(df, even_high, even_low)), channel(hn::ConcatEven(df, odd_high, odd_low)),
-                        channel(hn::ConcatOdd(df, even_high, even_low)), a),
-                   du, to);
-    };
+    const auto v0 = hn::LoadU(df, from);
+    const auto v1 = hn::LoadU(df, from + n);
+    const auto v2 = hn::LoadU(df, from + 2 * n);
+    const auto v3 = hn::LoadU(df, from + 3 * n);
+    // Even lanes hold R and B, odd ones G and A; again, and each is alone.
+    const auto even_low = hn::ConcatEven(df, v1, v0);
+    const auto even_high = hn::ConcatEven(df, v3, v2);
+    const auto odd_low = hn::ConcatOdd(df, v1, v0);
+    const auto odd_high = hn::ConcatOdd(df, v3, v2);
+    const auto alpha = hn::ConcatOdd(df, odd_high, odd_low);
+    const auto inverse = hn::Div(one, alpha);
+    const auto a = rounded(alpha);
+    const auto shown = hn::Gt(a, zero);
+    const auto channel = [&](hn::Vec<DF> c) { return hn::IfThenElseZero(shown, rounded(hn::Mul(c, inverse))); };
+    return pack(channel(hn::ConcatEven(df, even_high, even_low)), channel(hn::ConcatEven(df, odd_high, odd_low)),
+                channel(hn::ConcatOdd(df, even_high, even_low)), a);
+}
+
+template <class DF, class Pack>
+void straight_words(DF df, const float* in, std::uint32_t* out, int pixels, const Pack& pack) {
+    const hn::RebindToUnsigned<DF> du;
+    const int n = int(hn::Lanes(df));
     int p = 0;
     for (; p + n <= pixels; p += n) {
-        block(in + p * 4, out + p);
+        hn::StoreU(straight_block(df, in + p * 4, pack), du, out + p);
     }
     if (p < pixels) {
         alignas(64) float rest[4 * hn::MaxLanes(df)] = {};
         alignas(64) std::uint32_t words[hn::MaxLanes(df)];
         std::memcpy(rest, in + p * 4, std::size_t(pixels - p) * 4 * sizeof(float));
-        block(rest, words);
+        hn::Store(straight_block(df, rest, pack), du, words);
         std::memcpy(out + p, words, std::size_t(pixels - p) * sizeof(std::uint32_t));
+    }
+}
+
+// straight_words() of `count` interleaved rows: each block of words holds
+// n / 4 pixels of the four rows, which are dealt out to their rows.
+template <class DF, class Pack>
+void straight_words_interleaved(DF df, const float* in, int count, std::uint32_t* const* out, int pixels,
+                                const Pack& pack) {
+    const hn::RebindToUnsigned<DF> du;
+    constexpr int n = int(hn::MaxLanes(df));
+    constexpr int step = n / 4;
+    alignas(64) std::int32_t order[n];
+    for (int j = 0; j < n; ++j) {
+        order[j] = (j % step) * 4 + j / step;
+    }
+    const auto by_row = hn::SetTableIndices(du, order);
+    alignas(64) std::uint32_t words[n];
+    const auto deal = [&](const float* from, int x, int here) {
+        hn::Store(hn::TableLookupLanes(straight_block(df, from, pack), by_row), du, words);
+        for (int r = 0; r < count; ++r) {
+            std::memcpy(out[r] + x, words + r * step, std::size_t(here) * sizeof(std::uint32_t));
+        }
+    };
+    int x = 0;
+    for (; x + step <= pixels; x += step) {
+        deal(in + x * 16, x, step);
+    }
+    if (x < pixels) {
+        alignas(64) float rest[4 * n] = {};
+        std::memcpy(rest, in + x * 16, std::size_t(pixels - x) * 16 * sizeof(float));
+        deal(rest, x, pixels - x);
     }
 }
 
@@ -308,22 +496,46 @@ hn::Vec<hn::RebindToUnsigned<DF>> packed_words(DF df, hn::Vec<DF> first, hn::Vec
                   hn::Or(hn::ShiftLeft<16>(word(third)), hn::ShiftLeft<24>(word(fourth))));
 }
 
+// Packs straight channels as premultiplied 0xAARRGGBB words: c * a / 255
+// rounded is (c * a + 128) * 257 / 65536 rounded down for every c and a up to
+// 255, and floats hold all of it exactly.
+template <class DF>
+auto argb_packer(DF df) {
+    return [df](auto r, auto g, auto b, auto a) {
+        const auto bias = hn::Set(df, 128.0f);
+        const auto by_255 = hn::Set(df, 257.0f / 65536.0f);
+        const auto times_alpha = [&](auto c) { return hn::Floor(hn::Mul(hn::MulAdd(c, a, bias), by_255)); };
+        return packed_words(df, times_alpha(b), times_alpha(g), times_alpha(r), a);
+    };
+}
+
+template <class DF>
+auto rgba_packer(DF df) {
+    return [df](auto r, auto g, auto b, auto a) { return packed_words(df, r, g, b, a); };
+}
+
 void UnpremultiplyRow(const float* in, std::uint8_t* rgba, int pixels) {
     const hn::ScalableTag<float> df;
-    straight_words(df, in, reinterpret_cast<std::uint32_t*>(rgba), pixels,
-                   [&](auto r, auto g, auto b, auto a) { return packed_words(df, r, g, b, a); });
+    straight_words(df, in, reinterpret_cast<std::uint32_t*>(rgba), pixels, rgba_packer(df));
 }
 
 void UnpremultiplyArgbRow(const float* in, std::uint32_t* out, int pixels) {
     const hn::ScalableTag<float> df;
-    const auto bias = hn::Set(df, 128.0f);
-    const auto by_255 = hn::Set(df, 257.0f / 65536.0f);
-    straight_words(df, in, out, pixels, [&](auto r, auto g, auto b, auto a) {
-        // c * a / 255 rounded is (c * a + 128) * 257 / 65536 rounded down for
-        // every c and a up to 255, and floats hold all of it exactly.
-        const auto times_alpha = [&](auto c) { return hn::Floor(hn::Mul(hn::MulAdd(c, a, bias), by_255)); };
-        return packed_words(df, times_alpha(b), times_alpha(g), times_alpha(r), a);
-    });
+    straight_words(df, in, out, pixels, argb_packer(df));
+}
+
+void UnpremultiplyInterleaved(const float* in, int count, std::uint8_t* const* rgba, int pixels) {
+    const hn::ScalableTag<float> df;
+    std::uint32_t* rows[max_group];
+    for (int r = 0; r < count; ++r) {
+        rows[r] = reinterpret_cast<std::uint32_t*>(rgba[r]);
+    }
+    straight_words_interleaved(df, in, count, rows, pixels, rgba_packer(df));
+}
+
+void UnpremultiplyArgbInterleaved(const float* in, int count, std::uint32_t* const* out, int pixels) {
+    const hn::ScalableTag<float> df;
+    straight_words_interleaved(df, in, count, out, pixels, argb_packer(df));
 }
 
 void PremultiplyArgbRow(const std::uint8_t* rgba, std::uint32_t* out, int pixels) {
@@ -493,8 +705,10 @@ HWY_INLINE void ramp_down(DF df, const T* const* rows, const float* weights, int
 // Two vectors of each target row at a time keep the adders busy while every
 // source vector is loaded once for all rows. The memory to warm is asked for
 // a few cache lines a step, spread over the whole loop.
+// With `side`, the rows go there side by side instead (see interleave_rows()),
+// with zeros for rows beyond kOutputs.
 template <int kOutputs, class T>
-void combine_group(const T* const* rows, int taps, const float* weights, float* const* out, int count,
+void combine_group(const T* const* rows, int taps, const float* weights, float* const* out, float* side, int count,
                    bool accumulate, const Warm& warm) {
     const hn::ScalableTag<float> df;
     const int n = int(hn::Lanes(df));
@@ -519,41 +733,58 @@ void combine_group(const T* const* rows, int taps, const float* weights, float* 
         } else {
             combine_run<kOutputs, (1u << kOutputs) - 1>(df, rows, weights, taps, 0, taps, i, low, high);
         }
-        for (int r = 0; r < kOutputs; ++r) {
-            hn::StoreU(low[r], df, out[r] + i);
-            hn::StoreU(high[r], df, out[r] + i + n);
+        if (side != nullptr) {
+            const auto row = [&](const hn::Vec<decltype(df)>(&v)[kOutputs], int r) {
+                return r < kOutputs ? v[r] : hn::Zero(df);
+            };
+            store_four_rows(df, row(low, 0), row(low, 1), row(low, 2), row(low, 3), side, i);
+            store_four_rows(df, row(high, 0), row(high, 1), row(high, 2), row(high, 3), side, i + n);
+        } else {
+            for (int r = 0; r < kOutputs; ++r) {
+                hn::StoreU(low[r], df, out[r] + i);
+                hn::StoreU(high[r], df, out[r] + i + n);
+            }
         }
     }
     for (; i < count; ++i) {
-        for (int r = 0; r < kOutputs; ++r) {
-            float s = accumulate ? out[r][i] : 0.0f;
-            for (int k = 0; k < taps; ++k) {
+        for (int r = 0; r < max_group; ++r) {
+            float s = r < kOutputs && accumulate ? out[r][i] : 0.0f;
+            for (int k = 0; k < taps && r < kOutputs; ++k) {
                 s += weights[r * taps + k] * float(rows[k][i]);
             }
-            out[r][i] = s;
+            if (side != nullptr) {
+                side[std::size_t(i / 4) * 16 + std::size_t(r * 4 + i % 4)] = s;
+            } else if (r < kOutputs) {
+                out[r][i] = s;
+            }
         }
     }
 }
 
 template <class T>
-void combine(const T* const* rows, int taps, const float* weights, int outputs, float* const* out, int count,
-             bool accumulate, const Warm& warm) {
+void combine(const T* const* rows, int taps, const float* weights, int outputs, float* const* out, float* side,
+             int count, bool accumulate, const Warm& warm) {
     switch (outputs) {
-        case 4: return combine_group<4>(rows, taps, weights, out, count, accumulate, warm);
-        case 3: return combine_group<3>(rows, taps, weights, out, count, accumulate, warm);
-        case 2: return combine_group<2>(rows, taps, weights, out, count, accumulate, warm);
-        default: return combine_group<1>(rows, taps, weights, out, count, accumulate, warm);
+        case 4: return combine_group<4>(rows, taps, weights, out, side, count, accumulate, warm);
+        case 3: return combine_group<3>(rows, taps, weights, out, side, count, accumulate, warm);
+        case 2: return combine_group<2>(rows, taps, weights, out, side, count, accumulate, warm);
+        default: return combine_group<1>(rows, taps, weights, out, side, count, accumulate, warm);
     }
 }
 
 void CombineRows(const float* const* rows, int taps, const float* weights, int outputs, float* const* out,
                  int count, bool accumulate, const Warm& warm) {
-    combine(rows, taps, weights, outputs, out, count, accumulate, warm);
+    combine(rows, taps, weights, outputs, out, nullptr, count, accumulate, warm);
 }
 
 void CombineWordRows(const std::uint16_t* const* rows, int taps, const float* weights, int outputs,
                      float* const* out, int count, bool accumulate, const Warm& warm) {
-    combine(rows, taps, weights, outputs, out, count, accumulate, warm);
+    combine(rows, taps, weights, outputs, out, nullptr, count, accumulate, warm);
+}
+
+void CombineWordRowsSideBySide(const std::uint16_t* const* rows, int taps, const float* weights, int outputs,
+                               float* side, int count, const Warm& warm) {
+    combine(rows, taps, weights, outputs, nullptr, side, count, false, warm);
 }
 
 }  // namespace HWY_NAMESPACE
@@ -567,7 +798,12 @@ HWY_EXPORT(PremultiplyFloats);
 HWY_EXPORT(PremultiplyWords);
 HWY_EXPORT(CombineRows);
 HWY_EXPORT(CombineWordRows);
-HWY_EXPORT(FilterRows);
+HWY_EXPORT(CombineWordRowsSideBySide);
+HWY_EXPORT(InterleaveRows);
+HWY_EXPORT(DeinterleaveRows);
+HWY_EXPORT(FilterInterleaved);
+HWY_EXPORT(UnpremultiplyInterleaved);
+HWY_EXPORT(UnpremultiplyArgbInterleaved);
 HWY_EXPORT(UnpremultiplyRow);
 HWY_EXPORT(PremultiplyArgbRow);
 HWY_EXPORT(UnpremultiplyArgbRow);
@@ -591,9 +827,29 @@ void combine_rows(const std::uint16_t* const* rows, int taps, const float* weigh
     HWY_DYNAMIC_DISPATCH(CombineWordRows)(rows, taps, weights, outputs, out, count, accumulate, warm);
 }
 
-void filter_rows(const float* const* in, int count, const int* first, const float* weights, int taps,
-                 float* const* out, int width) {
-    HWY_DYNAMIC_DISPATCH(FilterRows)(in, count, first, weights, taps, out, width);
+void combine_rows_side_by_side(const std::uint16_t* const* rows, int taps, const float* weights, int outputs,
+                               float* side, int count, const Warm& warm) {
+    HWY_DYNAMIC_DISPATCH(CombineWordRowsSideBySide)(rows, taps, weights, outputs, side, count, warm);
+}
+
+void interleave_rows(const float* const* rows, float* out, int pixels) {
+    HWY_DYNAMIC_DISPATCH(InterleaveRows)(rows, out, pixels);
+}
+
+void deinterleave_rows(const float* in, float* const* rows, int pixels) {
+    HWY_DYNAMIC_DISPATCH(DeinterleaveRows)(in, rows, pixels);
+}
+
+void filter_interleaved(const float* in, const int* first, const float* weights, int taps, float* out, int width) {
+    HWY_DYNAMIC_DISPATCH(FilterInterleaved)(in, first, weights, taps, out, width);
+}
+
+void unpremultiply_interleaved(const float* in, int count, std::uint8_t* const* rgba, int pixels) {
+    HWY_DYNAMIC_DISPATCH(UnpremultiplyInterleaved)(in, count, rgba, pixels);
+}
+
+void unpremultiply_argb_interleaved(const float* in, int count, std::uint32_t* const* out, int pixels) {
+    HWY_DYNAMIC_DISPATCH(UnpremultiplyArgbInterleaved)(in, count, out, pixels);
 }
 
 void unpremultiply_row(const float* in, std::uint8_t* rgba, int pixels) {

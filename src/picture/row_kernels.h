@@ -35,13 +35,24 @@ void combine_rows(const float* const* rows, int taps, const float* weights, int 
 void combine_rows(const std::uint16_t* const* rows, int taps, const float* weights, int outputs, float* const* out,
                   int count, bool accumulate, const Warm& warm = {});
 
-// `count` rows (1 to max_group) through one horizontal filter: target pixel x
-// of row r is the sum over k < taps of weights[x * taps + k] *
-// in[r][(first[x] + k) * 4 + c] for each channel c. `taps` is a multiple of 4;
-// each row may be read up to `taps` pixels past first[x] and the weights up
-// to 4 past their end.
-void filter_rows(const float* const* in, int count, const int* first, const float* weights, int taps,
-                 float* const* out, int width);
+// combine_rows() of rows of count / 4 pixels into four rows side by side (see
+// interleave_rows()), ready for filter_interleaved(); rows beyond `outputs`
+// are zero.
+void combine_rows_side_by_side(const std::uint16_t* const* rows, int taps, const float* weights, int outputs,
+                               float* side, int count, const Warm& warm = {});
+
+// Four rows of premultiplied floats side by side, pixel by pixel, so that one
+// wide vector holds the same pixel of every row and the horizontal filter
+// needs no sums across lanes: pixel x, channel c of row r is at (x * 4 + r) *
+// 4 + c. interleave_rows() lays out `pixels` pixels of rows[0..3] so;
+// deinterleave_rows() does the reverse.
+void interleave_rows(const float* const* rows, float* out, int pixels);
+void deinterleave_rows(const float* in, float* const* rows, int pixels);
+
+// The horizontal filter over four interleaved rows: target pixel x of each row
+// is the sum over k < taps of weights[x * taps + k] times source pixel
+// first[x] + k, for x < width, written interleaved to `out`.
+void filter_interleaved(const float* in, const int* first, const float* weights, int taps, float* out, int width);
 
 // Premultiplied floats back to straight RGBA bytes: alpha rounded, colour
 // divided by alpha and rounded, each clamped to 0..255; a pixel whose alpha
@@ -54,6 +65,11 @@ void premultiply_argb_row(const std::uint8_t* rgba, std::uint32_t* out, int pixe
 // unpremultiply_row() then premultiply_argb_row(), in one pass: the rounding to
 // straight bytes in between is kept, so the words are exactly those.
 void unpremultiply_argb_row(const float* in, std::uint32_t* out, int pixels);
+
+// unpremultiply_row() and unpremultiply_argb_row() of the first `count` (1 to
+// 4) of four interleaved rows, into out[0 .. count - 1].
+void unpremultiply_interleaved(const float* in, int count, std::uint8_t* const* rgba, int pixels);
+void unpremultiply_argb_interleaved(const float* in, int count, std::uint32_t* const* out, int pixels);
 
 // Where the output pixels of a turned row take their colour: pixel k of the
 // row sits at offset (u0 + k, v) from the output's centre; turned back it

@@ -87,7 +87,7 @@ void inside_range(double a, double b, int limit, double& low, double& high) {
 // columns where the source may show; they read as transparent.
 constexpr double margin = 3.0;
 
-constexpr std::size_t stripe_bytes = std::size_t{256} << 10;
+constexpr std::size_t stripe_bytes = std::size_t{512} << 10;
 
 }  // namespace
 

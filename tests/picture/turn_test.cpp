@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstring>
+#include <numbers>
 #include <vector>
 
 #include "test_pictures.h"
@@ -130,6 +135,106 @@ TEST(Turn, OtherAnglesPickSourcePixels) {
         const Color middle = color_at(out, out.width / 2, out.height / 2);
         EXPECT_NEAR(middle.r, 30, 1.5) << angle;
         EXPECT_NEAR(middle.g, 20, 1.5) << angle;
+    }
+}
+
+// The rule itself, pixel by pixel: the centre of each output pixel turned back
+// about the centres, and the source pixel whose square holds it.
+std::vector<std::uint32_t> turned_by_the_rule(const Picture& source, int angle) {
+    const Size size = turned_size(source.width, source.height, angle);
+    const double radians = angle * std::numbers::pi / 180.0;
+    const double cos = std::cos(radians);
+    const double sin = std::sin(radians);
+    std::vector<std::uint32_t> out(std::size_t(size.width) * std::size_t(size.height));
+    for (int oy = 0; oy < size.height; ++oy) {
+        for (int ox = 0; ox < size.width; ++ox) {
+            const double u = ox + 0.5 - size.width / 2.0;
+            const double v = oy + 0.5 - size.height / 2.0;
+            const double sx = std::floor(source.width / 2.0 + (u * cos - v * sin));
+            const double sy = std::floor(source.height / 2.0 + (u * sin + v * cos));
+            std::uint32_t pixel = 0;
+            if (sx >= 0 && sy >= 0 && sx < source.width && sy < source.height) {
+                std::memcpy(&pixel, source.pixel(int(sx), int(sy)), 4);
+            }
+            out[std::size_t(oy) * std::size_t(size.width) + std::size_t(ox)] = pixel;
+        }
+    }
+    return out;
+}
+
+// Rows that fill whole pages, between two pages that cannot be read, so that
+// reading any row but these faults.
+class FencedRows {
+public:
+    FencedRows(const std::uint8_t* rows, std::size_t bytes) : page_(std::size_t(sysconf(_SC_PAGESIZE))) {
+        size_ = bytes + 2 * page_;
+        void* block = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED) {
+            throw std::runtime_error("mmap failed");
+        }
+        block_ = static_cast<std::uint8_t*>(block);
+        std::memcpy(block_ + page_, rows, bytes);
+        mprotect(block_, page_, PROT_NONE);
+        mprotect(block_ + page_ + bytes, page_, PROT_NONE);
+    }
+    ~FencedRows() { munmap(block_, size_); }
+    FencedRows(const FencedRows&) = delete;
+    FencedRows& operator=(const FencedRows&) = delete;
+
+    const std::uint8_t* rows() const { return block_ + page_; }
+
+private:
+    std::size_t page_;
+    std::size_t size_;
+    std::uint8_t* block_;
+};
+
+// A redraw turns each stripe of rows as it is made, on whichever thread made
+// it. Each stripe must read only its own rows and write only its own pixels,
+// and together with the cleared outside they must write every pixel once.
+TEST(Turn, StripesReadOnlyTheirRowsAndWriteEachPixelOnce) {
+    const int width = int(sysconf(_SC_PAGESIZE)) / 4;  // one row a page
+    const int height = 45;
+    const int stripe = 7;
+    const Picture source = labelled_picture(width, height);
+    constexpr std::uint32_t unwritten = 0x5a5a5a5a;
+    for (const int angle : {1, 30, 135, 200, 330, 359}) {
+        const Size size = turned_size(width, height, angle);
+        const std::size_t pixels = std::size_t(size.width) * std::size_t(size.height);
+        std::vector<std::uint32_t> out(pixels, unwritten);
+        std::vector<int> writes(pixels, 0);
+        std::vector<std::uint32_t> part(pixels);
+        const auto tally = [&] {
+            for (std::size_t i = 0; i < pixels; ++i) {
+                if (part[i] != unwritten) {
+                    ++writes[i];
+                    out[i] = part[i];
+                }
+            }
+        };
+        const StripeTurn turn(width, height, angle, reinterpret_cast<std::uint8_t*>(part.data()), size.width);
+        for (int first = height - height % stripe; first >= 0; first -= stripe) {
+            const int count = std::min(stripe, height - first);
+            const FencedRows rows(source.pixel(0, first), std::size_t(count) * std::size_t(width) * 4);
+            std::fill(part.begin(), part.end(), unwritten);
+            turn.draw_stripe(rows.rows(), first, count);
+            tally();
+        }
+        std::fill(part.begin(), part.end(), unwritten);
+        turn.clear_outside(0, size.height);
+        tally();
+        EXPECT_EQ(std::count(writes.begin(), writes.end(), 1), std::ptrdiff_t(pixels)) << angle;
+        EXPECT_EQ(out, turned_by_the_rule(source, angle)) << angle;
+    }
+}
+
+TEST(Turn, FollowsTheRuleAtEveryAngle) {
+    const Picture source = testing::detailed_picture(53, 31, 4);
+    for (int angle = 0; angle < 360; angle += 7) {
+        const Picture out = turn(source, angle);
+        std::vector<std::uint32_t> words(out.rgba.size() / 4);
+        std::memcpy(words.data(), out.rgba.data(), out.rgba.size());
+        EXPECT_EQ(words, turned_by_the_rule(source, angle)) << angle;
     }
 }
 

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "hwy/targets.h"
+#include "picture/row_kernels.h"
+
+namespace cobble {
+namespace {
+
+// The horizontal filter works on four rows laid side by side; every kernel
+// that writes or reads that layout must agree with the plain rows, on every
+// instruction set the processor runs. Odd widths leave tails for the scalar
+// lanes of each kernel.
+class SideBySide : public ::testing::Test {
+protected:
+    void TearDown() override { hwy::SetSupportedTargetsForTest(0); }
+
+    static std::vector<std::int64_t> targets() { return hwy::SupportedAndGeneratedTargets(); }
+
+    // Four rows of `pixels` premultiplied pixels with alpha 0 to 255.
+    static std::vector<std::vector<float>> premultiplied_rows(int pixels, unsigned seed) {
+        std::mt19937 random(seed);
+        std::vector<std::vector<float>> rows(4, std::vector<float>(std::size_t(pixels) * 4));
+        for (auto& row : rows) {
+            for (int x = 0; x < pixels; ++x) {
+                const float a = float(random() % 256);
+                for (int c = 0; c < 3; ++c) {
+                    row[std::size_t(x * 4 + c)] = float(random() % 256) * a;
+                }
+                row[std::size_t(x * 4 + 3)] = a;
+            }
+        }
+        return rows;
+    }
+
+    static std::vector<float*> pointers(std::vector<std::vector<float>>& rows) {
+        std::vector<float*> out;
+        for (auto& row : rows) {
+            out.push_back(row.data());
+        }
+        return out;
+    }
+};
+
+TEST_F(SideBySide, LaysEachPixelOfEachRowInItsPlaceAndBack) {
+    for (const std::int64_t target : targets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        for (const int pixels : {1, 5, 16, 37}) {
+            auto rows = premultiplied_rows(pixels, unsigned(pixels));
+            const auto in = pointers(rows);
+            std::vector<float> side(std::size_t(pixels) * 16, -1.0f);
+            interleave_rows(in.data(), side.data(), pixels);
+            for (int x = 0; x < pixels; ++x) {
+                for (int r = 0; r < 4; ++r) {
+                    for (int c = 0; c < 4; ++c) {
+                        ASSERT_EQ(side[std::size_t((x * 4 + r) * 4 + c)], rows[std::size_t(r)][std::size_t(x * 4 + c)])
+                            << hwy::TargetName(target) << " pixel " << x << " row " << r;
+                    }
+                }
+            }
+            std::vector<std::vector<float>> back(4, std::vector<float>(std::size_t(pixels) * 4, -1.0f));
+            const auto out = pointers(back);
+            deinterleave_rows(side.data(), out.data(), pixels);
+            EXPECT_EQ(back, rows) << hwy::TargetName(target) << " " << pixels;
+        }
+    }
+}
+
+TEST_F(SideBySide, CombiningStraightIntoTheLayoutIsCombiningThenLayingOut) {
+    constexpr int pixels = 23;
+    constexpr int taps = 9;
+    std::mt19937 random(7);
+    std::vector<std::vector<std::uint16_t>> source(taps, std::vector<std::uint16_t>(pixels * 4));
+    std::vector<const std::uint16_t*> source_rows;
+    for (auto& row : source) {
+        for (auto& v : row) {
+            v = std::uint16_t(random() % 65026);
+        }
+        source_rows.push_back(row.data());
+    }
+    std::vector<float> weights(4 * taps);
+    for (auto& w : weights) {
+        w = float(int(random() % 2001) - 500) / 1000.0f;
+    }
+    for (const std::int64_t target : targets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        for (int outputs = 1; outputs <= 4; ++outputs) {
+            std::vector<std::vector<float>> rows(4, std::vector<float>(pixels * 4, 0.0f));
+            const auto out = pointers(rows);
+            combine_rows(source_rows.data(), taps, weights.data(), outputs, out.data(), pixels * 4, false);
+            std::vector<float> want(pixels * 16);
+            interleave_rows(out.data(), want.data(), pixels);
+            std::vector<float> got(pixels * 16, -1.0f);
+            combine_rows_side_by_side(source_rows.data(), taps, weights.data(), outputs, got.data(), pixels * 4);
+            EXPECT_EQ(got, want) << hwy::TargetName(target) << " with " << outputs << " outputs";
+        }
+    }
+}
+
+TEST_F(SideBySide, FiltersEveryRowLikeADoublePrecisionSum) {
+    constexpr int pixels = 29;
+    constexpr int width = 11;
+    constexpr int taps = 7;
+    auto rows = premultiplied_rows(pixels, 3);
+    const auto in = pointers(rows);
+    std::vector<int> first(width);
+    std::vector<float> weights(width * taps);
+    std::mt19937 random(5);
+    for (int x = 0; x < width; ++x) {
+        first[std::size_t(x)] = int(random() % (pixels - taps + 1));
+        for (int k = 0; k < taps; ++k) {
+            weights[std::size_t(x * taps + k)] = float(int(random() % 1001) - 200) / 1000.0f;
+        }
+    }
+    for (const std::int64_t target : targets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        std::vector<float> side(pixels * 16);
+        interleave_rows(in.data(), side.data(), pixels);
+        std::vector<float> out(width * 16);
+        filter_interleaved(side.data(), first.data(), weights.data(), taps, out.data(), width);
+        for (int x = 0; x < width; ++x) {
+            for (int r = 0; r < 4; ++r) {
+                for (int c = 0; c < 4; ++c) {
+                    double want = 0.0;
+                    for (int k = 0; k < taps; ++k) {
+                        want += double(weights[std::size_t(x * taps + k)]) *
+                                rows[std::size_t(r)][std::size_t((first[std::size_t(x)] + k) * 4 + c)];
+                    }
+                    EXPECT_NEAR(out[std::size_t((x * 4 + r) * 4 + c)], want, 1e-6 * 65025.0 * taps)
+                        << hwy::TargetName(target) << " pixel " << x << " row " << r;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(SideBySide, UnpremultipliesEachRowAsOnItsOwn) {
+    constexpr int pixels = 19;
+    auto rows = premultiplied_rows(pixels, 11);
+    const auto in = pointers(rows);
+    for (const std::int64_t target : targets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        std::vector<float> side(pixels * 16);
+        interleave_rows(in.data(), side.data(), pixels);
+        for (int count = 1; count <= 4; ++count) {
+            std::vector<std::vector<std::uint32_t>> words(4, std::vector<std::uint32_t>(pixels, 0xdeadbeef));
+            std::vector<std::vector<std::uint8_t>> bytes(4, std::vector<std::uint8_t>(pixels * 4, 0xab));
+            std::vector<std::uint32_t*> word_rows;
+            std::vector<std::uint8_t*> byte_rows;
+            for (int r = 0; r < 4; ++r) {
+                word_rows.push_back(words[std::size_t(r)].data());
+                byte_rows.push_back(bytes[std::size_t(r)].data());
+            }
+            unpremultiply_argb_interleaved(side.data(), count, word_rows.data(), pixels);
+            unpremultiply_interleaved(side.data(), count, byte_rows.data(), pixels);
+            for (int r = 0; r < 4; ++r) {
+                std::vector<std::uint32_t> want_words(pixels, 0xdeadbeef);
+                std::vector<std::uint8_t> want_bytes(pixels * 4, 0xab);
+                if (r < count) {
+                    unpremultiply_argb_row(rows[std::size_t(r)].data(), want_words.data(), pixels);
+                    unpremultiply_row(rows[std::size_t(r)].data(), want_bytes.data(), pixels);
+                }
+                EXPECT_EQ(words[std::size_t(r)], want_words) << hwy::TargetName(target) << " row " << r << " of "
+                                                             << count;
+                EXPECT_EQ(bytes[std::size_t(r)], want_bytes) << hwy::TargetName(target) << " row " << r << " of "
+                                                             << count;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace cobble
