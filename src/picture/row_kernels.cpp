@@ -467,20 +467,23 @@ void straight_words_interleaved(DF df, const float* in, int count, std::uint32_t
     }
     const auto by_row = hn::SetTableIndices(du, order);
     alignas(64) std::uint32_t words[n];
-    const auto deal = [&](const float* from, int x, int here) {
+    const auto deal = [&](const float* from) {
         hn::Store(hn::TableLookupLanes(straight_block(df, from, pack), by_row), du, words);
-        for (int r = 0; r < count; ++r) {
-            std::memcpy(out[r] + x, words + r * step, std::size_t(here) * sizeof(std::uint32_t));
-        }
     };
     int x = 0;
     for (; x + step <= pixels; x += step) {
-        deal(in + x * 16, x, step);
+        deal(in + x * 16);
+        for (int r = 0; r < count; ++r) {
+            std::memcpy(out[r] + x, words + r * step, step * sizeof(std::uint32_t));
+        }
     }
     if (x < pixels) {
         alignas(64) float rest[4 * n] = {};
         std::memcpy(rest, in + x * 16, std::size_t(pixels - x) * 16 * sizeof(float));
-        deal(rest, x, pixels - x);
+        deal(rest);
+        for (int r = 0; r < count; ++r) {
+            std::memcpy(out[r] + x, words + r * step, std::size_t(pixels - x) * sizeof(std::uint32_t));
+        }
     }
 }
 
