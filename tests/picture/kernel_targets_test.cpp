@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "each_kernel_target.h"
 #include "hwy/targets.h"
 #include "picture/premultiply.h"
 #include "picture/render.h"
@@ -14,15 +15,9 @@
 namespace cobble {
 namespace {
 
-// The kernels are built for several instruction sets and one is picked at
-// run time; every one that this processor can run must give the same turns
-// and premultiplied words, and resample as accurately.
-class KernelTargets : public ::testing::Test {
-protected:
-    void TearDown() override { hwy::SetSupportedTargetsForTest(0); }
-
-    static std::vector<std::int64_t> targets() { return hwy::SupportedAndGeneratedTargets(); }
-};
+// Every instruction set must give the same turns and premultiplied words, and
+// resample as accurately.
+using KernelTargets = testing::EachKernelTarget;
 
 TEST_F(KernelTargets, AgreeOnTurnsAndPremultiplying) {
     // Odd sizes leave tails that the vector loops hand to their scalar lanes.

@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "each_kernel_target.h"
 #include "hwy/targets.h"
 #include "picture/row_kernels.h"
 
@@ -13,14 +14,9 @@ namespace {
 
 // The horizontal filter works on four rows laid side by side; every kernel
 // that writes or reads that layout must agree with the plain rows, on every
-// instruction set the processor runs. Odd widths leave tails for the scalar
-// lanes of each kernel.
-class SideBySide : public ::testing::Test {
+// instruction set. Odd widths leave tails for the scalar lanes of each kernel.
+class SideBySide : public testing::EachKernelTarget {
 protected:
-    void TearDown() override { hwy::SetSupportedTargetsForTest(0); }
-
-    static std::vector<std::int64_t> targets() { return hwy::SupportedAndGeneratedTargets(); }
-
     // Four rows of `pixels` premultiplied pixels with alpha 0 to 255.
     static std::vector<std::vector<float>> premultiplied_rows(int pixels, unsigned seed) {
         std::mt19937 random(seed);
