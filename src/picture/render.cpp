@@ -1,7 +1,5 @@
 #include "picture/render.h"
 
-#include "picture/worker_pool.h"
-
 namespace cobble {
 
 void render(const Picture& source, int width, int height, int angle, RenderScratch& scratch, std::uint32_t* out,
@@ -11,7 +9,7 @@ void render(const Picture& source, int width, int height, int angle, RenderScrat
         resample_argb32(source, width, height, scratch.resample, out, stride);
         return;
     }
-    const Size size = checked_turned_size(width, height, angle);
+    checked_turned_size(width, height, angle);
     if (angle % 90 != 0) {
         // Each stripe is turned as soon as it is made, while it is in cache.
         const StripeTurn turn(width, height, angle, reinterpret_cast<std::uint8_t*>(out), stride);
@@ -19,8 +17,7 @@ void render(const Picture& source, int width, int height, int angle, RenderScrat
                                 [&](const std::uint32_t* rows, int first, int count) {
                                     turn.draw_stripe(reinterpret_cast<const std::uint8_t*>(rows), first, count);
                                 });
-        split_rows(size.height, std::int64_t{size.width} * size.height,
-                   [&](int, int begin, int end) { turn.clear_outside(begin, end); });
+        turn.clear_outside();
         return;
     }
     scratch.resampled.resize(std::size_t(width) * std::size_t(height));

@@ -36,12 +36,6 @@ void check_sizes(const Picture& source, int width, int height) {
 // of rows; windows longer than the ring are summed a ring at a time.
 constexpr std::size_t ring_budget_bytes = std::size_t{32} << 20;
 
-// Relative costs of one pixel through one tap: each pass multiplies whole
-// vectors by one weight at a time. On a tie the vertical pass goes first, as
-// it then hands its rows to the horizontal one already side by side, where the
-// other order must lay them side by side and back.
-constexpr double vertical_tap_cost = 1.0;
-constexpr double horizontal_tap_cost = 1.0;
 
 using StripeDraw = std::function<void(const std::uint32_t* rows, int first, int count)>;
 
@@ -78,9 +72,11 @@ struct ResampleScratch::State {
         std::vector<float> lines;     // max_group source-wide rows
         std::vector<float> filtered;  // max_group target-wide rows
         // Four rows side by side on their way through the horizontal filter,
-        // source-wide and target-wide, each aligned to a cache line.
-        std::vector<float> across_in;
-        std::vector<float> across_out;
+        // source-wide and target-wide, each starting at a cache line.
+        std::vector<float> across_in_buffer;
+        std::vector<float> across_out_buffer;
+        float* across_in = nullptr;
+        float* across_out = nullptr;
         std::vector<const float*> rows;
         std::vector<const std::uint16_t*> word_rows;
         std::vector<float> weights;
@@ -136,9 +132,13 @@ void ResampleScratch::State::plan(int new_source_width, int new_source_height, i
         span = std::max(span, vertical.first[std::size_t(last)] + vertical.taps - vertical.first[std::size_t(y)]);
     }
 
-    // Filter first along the axis that leaves the cheaper second pass.
-    const double h_taps = across ? horizontal.taps * horizontal_tap_cost : 0.0;
-    const double v_taps = down ? vertical.taps * vertical_tap_cost : 0.0;
+    // Filter first along the axis that leaves the cheaper second pass. Both
+    // passes cost alike per pixel and tap, as each multiplies whole vectors by
+    // one weight at a time. On a tie the vertical pass goes first: it hands its
+    // rows to the horizontal one already side by side, where the other order
+    // must lay them side by side and back.
+    const double h_taps = across ? horizontal.taps : 0.0;
+    const double v_taps = down ? vertical.taps : 0.0;
     const double rows_first = double(source_height) * width * h_taps + double(height) * width * v_taps;
     const double columns_first = double(height) * source_width * v_taps + double(height) * width * h_taps;
     vertical_first = columns_first <= rows_first;
@@ -171,8 +171,8 @@ void ResampleScratch::State::run(const Picture& source, const RowTarget& target)
         Lane& lane = lanes[std::size_t(part)];
         lane.lines.resize(row_floats * max_group);
         lane.filtered.resize(std::size_t(width) * 4 * max_group);
-        aligned(lane.across_in, across ? row_floats * 4 : 0);
-        aligned(lane.across_out, across ? std::size_t(width) * 16 : 0);
+        lane.across_in = aligned(lane.across_in_buffer, across ? row_floats * 4 : 0);
+        lane.across_out = aligned(lane.across_out_buffer, across ? std::size_t(width) * 16 : 0);
         lane.ring_rows = ring_rows;
         lane.loaded_from = lane.loaded_to = 0;
         lane.ring.resize(filter_before ? std::size_t(ring_rows) * slot_values : 0);
@@ -198,8 +198,8 @@ void ResampleScratch::State::run_rows(Lane& lane, const Picture& source, const R
         lines[r] = lane.lines.data() + row_floats * std::size_t(r);
         filtered[r] = lane.filtered.data() + std::size_t(width) * 4 * std::size_t(r);
     }
-    float* const across_in = aligned(lane.across_in, across ? row_floats * 4 : 0);
-    float* const across_out = aligned(lane.across_out, across ? std::size_t(width) * 16 : 0);
+    float* const across_in = lane.across_in;
+    float* const across_out = lane.across_out;
 
     // Finished rows y .. y + count - 1 go out through to_words(words) or
     // to_bytes(bytes), which are given where each row goes.

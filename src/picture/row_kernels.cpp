@@ -88,7 +88,28 @@ void back_turned_pixel(const std::uint8_t* rows, int first_row, int width, int h
     }
 }
 
-// Four rows of premultiplied floats side by side (see interleave_rows()).
+// Four rows of premultiplied floats side by side (see interleave_rows()):
+// where float i of row r lies.
+std::size_t side_index(int i, int r) {
+    return std::size_t(i / 4) * 16 + std::size_t(r * 4 + i % 4);
+}
+
+// Pixels from .. pixels - 1 laid side by side one at a time, and back.
+void interleave_pixels(const float* const* rows, float* out, int from, int pixels) {
+    for (int x = from; x < pixels; ++x) {
+        for (int r = 0; r < 4; ++r) {
+            std::memcpy(out + (x * 4 + r) * 4, rows[r] + x * 4, 4 * sizeof(float));
+        }
+    }
+}
+
+void deinterleave_pixels(const float* in, float* const* rows, int from, int pixels) {
+    for (int x = from; x < pixels; ++x) {
+        for (int r = 0; r < 4; ++r) {
+            std::memcpy(rows[r] + x * 4, in + (x * 4 + r) * 4, 4 * sizeof(float));
+        }
+    }
+}
 
 // The four rows' vectors at the same pixels, a, b, c and e, as the vectors of
 // those pixels, when a vector holds four pixels: a 4 x 4 transpose of pixels,
@@ -125,7 +146,7 @@ HWY_INLINE void store_four_rows(D d, hn::Vec<D> v0, hn::Vec<D> v1, hn::Vec<D> v2
         alignas(16) float lanes[n];
         hn::Store(rows[r], d, lanes);
         for (int j = 0; j < n; ++j) {
-            side[std::size_t((i + j) / 4) * 16 + std::size_t(r * 4 + (i + j) % 4)] = lanes[j];
+            side[side_index(i + j, r)] = lanes[j];
         }
     }
 #else
@@ -166,19 +187,11 @@ void PremultiplyWords(const std::uint8_t* rgba, std::uint16_t* out, int pixels) 
 }
 
 void InterleaveRows(const float* const* rows, float* out, int pixels) {
-    for (int x = 0; x < pixels; ++x) {
-        for (int r = 0; r < 4; ++r) {
-            std::memcpy(out + (x * 4 + r) * 4, rows[r] + x * 4, 4 * sizeof(float));
-        }
-    }
+    interleave_pixels(rows, out, 0, pixels);
 }
 
 void DeinterleaveRows(const float* in, float* const* rows, int pixels) {
-    for (int x = 0; x < pixels; ++x) {
-        for (int r = 0; r < 4; ++r) {
-            std::memcpy(rows[r] + x * 4, in + (x * 4 + r) * 4, 4 * sizeof(float));
-        }
-    }
+    deinterleave_pixels(in, rows, 0, pixels);
 }
 
 void FilterInterleaved(const float* in, const int* first, const float* weights, int taps, float* out, int width) {
@@ -303,11 +316,7 @@ void interleave_rows(D d, const float* const* rows, float* out, int pixels) {
         store_four_rows(d, hn::LoadU(d, rows[0] + x * 4), hn::LoadU(d, rows[1] + x * 4), hn::LoadU(d, rows[2] + x * 4),
                         hn::LoadU(d, rows[3] + x * 4), out, x * 4);
     }
-    for (; x < pixels; ++x) {
-        for (int r = 0; r < 4; ++r) {
-            std::memcpy(out + (x * 4 + r) * 4, rows[r] + x * 4, 4 * sizeof(float));
-        }
-    }
+    interleave_pixels(rows, out, x, pixels);
 }
 
 template <class D>
@@ -343,11 +352,7 @@ void deinterleave_rows(D d, const float* in, float* const* rows, int pixels) {
             }
         }
     }
-    for (; x < pixels; ++x) {
-        for (int r = 0; r < 4; ++r) {
-            std::memcpy(rows[r] + x * 4, in + (x * 4 + r) * 4, 4 * sizeof(float));
-        }
-    }
+    deinterleave_pixels(in, rows, x, pixels);
 }
 
 void InterleaveRows(const float* const* rows, float* out, int pixels) {
@@ -756,7 +761,7 @@ void combine_group(const T* const* rows, int taps, const float* weights, float* 
                 s += weights[r * taps + k] * float(rows[k][i]);
             }
             if (side != nullptr) {
-                side[std::size_t(i / 4) * 16 + std::size_t(r * 4 + i % 4)] = s;
+                side[side_index(i, r)] = s;
             } else if (r < kOutputs) {
                 out[r][i] = s;
             }

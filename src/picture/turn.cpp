@@ -123,6 +123,11 @@ StripeTurn::Columns StripeTurn::find_columns(int oy) const {
     return {from, int(std::clamp(std::ceil(high - u0_) + 1.0, double(from), double(size_.width)))};
 }
 
+void StripeTurn::clear_outside() const {
+    split_rows(size_.height, std::int64_t{size_.width} * size_.height,
+               [&](int, int begin, int end) { clear_outside(begin, end); });
+}
+
 void StripeTurn::clear_outside(int begin, int end) const {
     for (int oy = begin; oy < end; ++oy) {
         std::uint8_t* row = out_ + std::ptrdiff_t(oy) * stride_ * 4;
@@ -235,7 +240,7 @@ void turn_pixels(const std::uint8_t* source, int width, int height, int angle, s
         return;
     }
     const StripeTurn turn(width, height, angle, out, stride);
-    split_rows(size.height, work / 4, [&](int, int begin, int end) { turn.clear_outside(begin, end); });
+    turn.clear_outside();
     const int rows = stripe_rows(width);
     split_rows((height + rows - 1) / rows, work, [&](int, int begin, int end) {
         for (int stripe = begin; stripe < end; ++stripe) {

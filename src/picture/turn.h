@@ -48,9 +48,9 @@ public:
 
     Size size() const { return size_; }
 
-    // Clears, in output rows begin .. end - 1, the pixels to the left and the
-    // right of those where the source may show.
-    void clear_outside(int begin, int end) const;
+    // Clears the pixels to the left and the right of those where the source
+    // may show, with the rows split over the cores.
+    void clear_outside() const;
 
     // Writes the output pixels whose source lies in rows first .. first +
     // count - 1, which `rows` holds, `width` pixels each.
@@ -63,6 +63,7 @@ private:
     };
     double v_of(int oy) const { return oy + 0.5 - size_.height / 2.0; }
     Columns find_columns(int oy) const;
+    void clear_outside(int begin, int end) const;
     int first_column_beyond(double row_limit, Columns columns, double v) const;
 
     int width_;

@@ -221,7 +221,7 @@ TEST(Turn, StripesReadOnlyTheirRowsAndWriteEachPixelOnce) {
             tally();
         }
         std::fill(part.begin(), part.end(), unwritten);
-        turn.clear_outside(0, size.height);
+        turn.clear_outside();
         tally();
         EXPECT_EQ(std::count(writes.begin(), writes.end(), 1), std::ptrdiff_t(pixels)) << angle;
         EXPECT_EQ(out, turned_by_the_rule(source, angle)) << angle;
