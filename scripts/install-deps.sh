@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the editor, its tests and its benchmarks need,
-# asking apt only for what is missing.
+# Installs the Debian 12 packages the editor, its tests, its benchmarks and its
+# package need, asking apt only for what is missing.
 set -euo pipefail
 
 packages=(
@@ -8,6 +8,8 @@ packages=(
   qt6-base-dev libspng-dev libhwy-dev libx11-dev fonts-liberation2
   libgtest-dev libbenchmark-dev zlib1g-dev
   xvfb xdotool x11-utils imagemagick python3-pil
+  sway wtype grim qt6-wayland
+  dpkg-dev lintian desktop-file-utils appstream librsvg2-bin
   clang libclang-rt-14-dev
 )
 

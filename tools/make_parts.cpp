@@ -1,7 +1,13 @@
-// Draws the three pictures the editor starts with and writes them as PNG
-// files into the folder given as the only argument. The shapes are drawn from
-// distance functions, so every edge is anti-aliased and the output is the same
-// on every run.
+// Draws the pictures the editor ships with: its three start-up parts, or its
+// desktop icon in the same style.
+//
+//   make_parts parts FOLDER   body.png, conver1.png and conver2.png
+//   make_parts icon FOLDER    NxN/apps/cobble-kit.png for N = 48, 64, 128 and
+//                             256, and scalable/apps/cobble-kit.svg, laid out
+//                             as in an icon theme
+//
+// The shapes are drawn from distance functions, so every edge is anti-aliased
+// and the output is the same on every run.
 
 #include <spng.h>
 
@@ -12,9 +18,13 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <fstream>
 #include <memory>
+#include <numbers>
 #include <stdexcept>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -277,6 +287,181 @@ Drawing conver2() {
     return d;
 }
 
+// The icon is kept as data, a list of figures painted in order, so that one
+// description gives both its pictures at every size and its scalable form.
+// Coordinates are on a 256 x 256 grid.
+constexpr float icon_grid = 256.0f;
+
+struct Figure {
+    enum class Kind { circle, box, stroke };
+    Kind kind;
+    // circle: centre (x0, y0); box: centre (x0, y0) and half sides (x1, y1);
+    // stroke: from (x0, y0) to (x1, y1).
+    float x0, y0, x1, y1;
+    // circle: radius; box: corner radius; stroke: half its width.
+    float r;
+    float turn = 0.0f;  // box only, in radians
+
+    Figure grown(float by) const {
+        Figure f = *this;
+        f.r += by;
+        if (kind == Kind::box) {
+            f.x1 += by;
+            f.y1 += by;
+        }
+        return f;
+    }
+
+    Shape shape() const {
+        switch (kind) {
+        case Kind::circle: return circle(x0, y0, r);
+        case Kind::box: return box(x0, y0, x1, y1, r, turn);
+        case Kind::stroke: return capsule(x0, y0, x1, y1, r);
+        }
+        throw std::logic_error("make_parts: a figure of no known kind");
+    }
+
+    // The rows a vertical gradient over the figure runs between.
+    float top() const { return kind == Kind::stroke ? std::min(y0, y1) - r : kind == Kind::box ? y0 - y1 : y0 - r; }
+    float bottom() const { return kind == Kind::stroke ? std::max(y0, y1) + r : kind == Kind::box ? y0 + y1 : y0 + r; }
+};
+
+struct Layer {
+    Figure figure;
+    Rgba top, bottom;     // a vertical gradient over the figure
+    float outline = 0.0f; // width of an ink outline around it, 0 for none
+    float soft = 1.0f;    // width of the edge's fade on the grid; more than 1 for shadows
+};
+
+Figure disc(float cx, float cy, float r) { return {Figure::Kind::circle, cx, cy, 0.0f, 0.0f, r}; }
+Figure rounded(float cx, float cy, float hw, float hh, float r, float turn = 0.0f) {
+    return {Figure::Kind::box, cx, cy, hw, hh, r, turn};
+}
+Figure stroke(float ax, float ay, float bx, float by, float half_width) {
+    return {Figure::Kind::stroke, ax, ay, bx, by, half_width};
+}
+Figure moved(Figure f, float dx, float dy) {
+    f.x0 += dx;
+    f.y0 += dy;
+    if (f.kind == Figure::Kind::stroke) {
+        f.x1 += dx;
+        f.y1 += dy;
+    }
+    return f;
+}
+
+// A cream tile, the editor's canvas, with a belt and two crates on it.
+std::vector<Layer> icon() {
+    const Rgba cream = hex(0xfdf5e6);
+    const Figure tile = rounded(128.0f, 124.0f, 108.0f, 104.0f, 34.0f);
+    const Figure belt_line = stroke(58.0f, 182.0f, 198.0f, 182.0f, 24.0f);
+    const Figure big_crate = rounded(96.0f, 126.0f, 30.0f, 30.0f, 5.0f);
+    const Figure small_crate = rounded(164.0f, 132.0f, 25.0f, 25.0f, 5.0f, 0.14f);
+    std::vector<Layer> layers{
+        {moved(tile, 5.0f, 7.0f), shadow, shadow, 0.0f, 9.0f},
+        {tile, cream, hex(0xf2e2c4), 6.0f},
+        {moved(belt_line, 4.0f, 6.0f), shadow, shadow, 0.0f, 7.0f},
+        {belt_line, slate, slate, 5.0f},
+    };
+    for (int i = 0; i < 4; ++i) {
+        const float x = 58.0f + 140.0f * float(i) / 3.0f;
+        layers.push_back({disc(x, 182.0f, 14.0f), steel, steel_dark, 3.0f});
+        layers.push_back({disc(x, 182.0f, 5.0f), ink, ink});
+    }
+    for (const auto& [crate_box, colour] : {std::pair{big_crate, orange}, std::pair{small_crate, coral}}) {
+        layers.push_back({crate_box, colour, mix(colour, ink, 0.25f), 5.0f});
+        Figure inner = crate_box.grown(-9.0f);
+        layers.push_back({inner, mix(colour, ink, 0.4f), mix(colour, ink, 0.4f)});
+        layers.push_back({inner.grown(-2.5f), colour, mix(colour, ink, 0.2f)});
+    }
+    layers.push_back({disc(192.0f, 64.0f, 16.0f), sand, orange, 4.0f});
+    layers.push_back({disc(187.0f, 59.0f, 5.0f), shine, shine});
+    return layers;
+}
+
+// The figure's distance function on a picture `scale` pixels per grid unit.
+Shape on_pixels(const Shape& shape, float scale) {
+    return [=](float x, float y) { return shape(x / scale, y / scale) * scale; };
+}
+
+Drawing icon_picture(const std::vector<Layer>& layers, int size) {
+    Drawing d(size, size);
+    const float scale = float(size) / icon_grid;
+    for (const Layer& layer : layers) {
+        const float soft = std::max(1.0f, layer.soft * scale);
+        const Figure& f = layer.figure;
+        if (layer.outline > 0.0f) d.paint(on_pixels(f.grown(layer.outline).shape(), scale), ink, soft);
+        d.paint(on_pixels(f.shape(), scale), vertical(layer.top, layer.bottom, f.top() * scale, f.bottom() * scale),
+                soft);
+    }
+    return d;
+}
+
+std::string svg_colour(Rgba c) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", int(std::lround(c.r * 255.0f)), int(std::lround(c.g * 255.0f)),
+                  int(std::lround(c.b * 255.0f)));
+    return text;
+}
+
+// One figure as an SVG element painted with `paint` (a colour or a url()).
+void svg_figure(std::ostream& out, const Figure& f, const std::string& paint, const std::string& extra) {
+    switch (f.kind) {
+    case Figure::Kind::circle:
+        out << "<circle cx=\"" << f.x0 << "\" cy=\"" << f.y0 << "\" r=\"" << f.r << "\" fill=\"" << paint << '"';
+        break;
+    case Figure::Kind::box:
+        out << "<rect x=\"" << f.x0 - f.x1 << "\" y=\"" << f.y0 - f.y1 << "\" width=\"" << 2.0f * f.x1
+            << "\" height=\"" << 2.0f * f.y1 << "\" rx=\"" << f.r << "\" fill=\"" << paint << '"';
+        if (f.turn != 0.0f) {
+            out << " transform=\"rotate(" << f.turn * 180.0f / std::numbers::pi_v<float> << ' ' << f.x0 << ' '
+                << f.y0 << ")\"";
+        }
+        break;
+    case Figure::Kind::stroke:
+        out << "<line x1=\"" << f.x0 << "\" y1=\"" << f.y0 << "\" x2=\"" << f.x1 << "\" y2=\"" << f.y1
+            << "\" stroke=\"" << paint << "\" stroke-width=\"" << 2.0f * f.r << "\" stroke-linecap=\"round\"";
+        break;
+    }
+    out << extra << "/>\n";
+}
+
+std::string icon_svg(const std::vector<Layer>& layers) {
+    std::ostringstream defs, body;
+    const float grid = icon_grid;
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        const Layer& layer = layers[i];
+        const Figure& f = layer.figure;
+        std::ostringstream extra;
+        if (layer.top.a < 1.0f) {
+            extra << ' ' << (f.kind == Figure::Kind::stroke ? "stroke" : "fill") << "-opacity=\"" << layer.top.a << '"';
+        }
+        if (layer.soft > 1.0f) {
+            // A linear fade `soft` wide is close to a Gaussian blur of a third of that.
+            // Its region is the whole grid: a level stroke's box has no height.
+            defs << "<filter id=\"soft" << i << "\" filterUnits=\"userSpaceOnUse\" x=\"0\" y=\"0\" width=\"" << grid
+                 << "\" height=\"" << grid << "\">"
+                 << "<feGaussianBlur stdDeviation=\"" << layer.soft / 3.0f << "\"/></filter>\n";
+            extra << " filter=\"url(#soft" << i << ")\"";
+        }
+        std::string paint = svg_colour(layer.top);
+        if (svg_colour(layer.bottom) != paint) {
+            defs << "<linearGradient id=\"fill" << i << "\" gradientUnits=\"userSpaceOnUse\" x1=\"0\" y1=\"" << f.top()
+                 << "\" x2=\"0\" y2=\"" << f.bottom() << "\"><stop offset=\"0\" stop-color=\"" << paint
+                 << "\"/><stop offset=\"1\" stop-color=\"" << svg_colour(layer.bottom) << "\"/></linearGradient>\n";
+            paint = "url(#fill" + std::to_string(i) + ")";
+        }
+        if (layer.outline > 0.0f) svg_figure(body, f.grown(layer.outline), svg_colour(ink), "");
+        svg_figure(body, f, paint, extra.str());
+    }
+    std::ostringstream out;
+    out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << grid << "\" height=\"" << grid
+        << "\" viewBox=\"0 0 " << grid << ' ' << grid << "\">\n<defs>\n"
+        << defs.str() << "</defs>\n"
+        << body.str() << "</svg>\n";
+    return out.str();
+}
+
 void write_png(const Drawing& drawing, const std::filesystem::path& path) {
     const std::vector<std::uint8_t> pixels = drawing.straight();
     struct FileClose {
@@ -304,19 +489,42 @@ void write_png(const Drawing& drawing, const std::filesystem::path& path) {
     if (std::fclose(file.release()) != 0) throw std::runtime_error(path.string() + ": cannot write");
 }
 
+void write_text(const std::string& text, const std::filesystem::path& path) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    out.close();
+    if (!out) throw std::runtime_error(path.string() + ": cannot write");
+}
+
+void write_parts(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    write_png(body(), folder / "body.png");
+    write_png(conver1(), folder / "conver1.png");
+    write_png(conver2(), folder / "conver2.png");
+}
+
+void write_icon(const std::filesystem::path& folder) {
+    const std::vector<Layer> layers = icon();
+    for (int size : {48, 64, 128, 256}) {
+        const std::filesystem::path apps = folder / (std::to_string(size) + "x" + std::to_string(size)) / "apps";
+        std::filesystem::create_directories(apps);
+        write_png(icon_picture(layers, size), apps / "cobble-kit.png");
+    }
+    std::filesystem::create_directories(folder / "scalable" / "apps");
+    write_text(icon_svg(layers), folder / "scalable" / "apps" / "cobble-kit.svg");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
+    const std::string_view what = argc == 3 ? argv[1] : "";
+    if (what != "parts" && what != "icon") {
+        std::fprintf(stderr, "usage: %s parts|icon OUTPUT_FOLDER\n", argv[0]);
         return 2;
     }
     try {
-        const std::filesystem::path folder = argv[1];
-        std::filesystem::create_directories(folder);
-        write_png(body(), folder / "body.png");
-        write_png(conver1(), folder / "conver1.png");
-        write_png(conver2(), folder / "conver2.png");
+        if (what == "parts") write_parts(argv[2]);
+        else write_icon(argv[2]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_parts: %s\n", e.what());
         return 1;

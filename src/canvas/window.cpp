@@ -1,9 +1,12 @@
 #include "canvas/window.h"
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QGridLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QWidget>
+#include <stdexcept>
 
 #include "canvas/canvas.h"
 #include "canvas/event_boundary.h"
@@ -18,6 +21,18 @@ struct Application::Impl {
 
 Application::Application(int& argc, char** argv) : impl_(std::make_unique<Impl>(argc, argv)) {}
 Application::~Application() = default;
+
+void Application::identify_as(const std::string& desktop_file_name, const std::string& icon_folder) {
+    QIcon icon;
+    QDirIterator pictures(QString::fromStdString(icon_folder), {"*.png"}, QDir::Files, QDirIterator::Subdirectories);
+    while (pictures.hasNext()) icon.addFile(pictures.next());
+    if (icon.isNull()) throw std::runtime_error("no icon pictures in " + icon_folder);
+    const QString name = QString::fromStdString(desktop_file_name);
+    // The class part of WM_CLASS is the application name.
+    QApplication::setApplicationName(name);
+    QGuiApplication::setDesktopFileName(name);
+    QApplication::setWindowIcon(icon);
+}
 
 int Application::run() { return impl_->application.exec(); }
 

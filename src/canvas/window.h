@@ -19,6 +19,12 @@ public:
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
+    // Names the program to the desktop: `desktop_file_name` is its desktop
+    // entry's name without ".desktop", which becomes the app id on Wayland and
+    // both parts of WM_CLASS on X11. Windows get the icon made of every
+    // picture under the resource folder `icon_folder`; throws if it has none.
+    void identify_as(const std::string& desktop_file_name, const std::string& icon_folder);
+
     // Runs the event loop until the last window is closed.
     int run();
 

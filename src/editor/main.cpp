@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
     using namespace cobble;
     try {
         Application application(argc, argv);
+        application.identify_as("cobble-kit", ":/icons");
         Canvas canvas(Color{0xfd, 0xf5, 0xe6, 0xff});
         Window root("Cobble-kit", canvas);
         create_version_label(canvas);

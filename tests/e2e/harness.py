@@ -8,6 +8,7 @@ and every wait is bounded so that a hang fails fast.
 
 Usage from a test script:  harness.main()  with the arguments
     <path of the built program> <folder for failure evidence>
+It exits with SKIPPED when every test was skipped.
 Each script keeps its evidence in a folder of its own name there, emptied
 when the script starts, so what is there belongs to the last run.
 """
@@ -35,6 +36,9 @@ WINDOW_TITLE = "^Cobble-kit$"
 STEP_TIMEOUT = 10      # seconds for any one X tool call
 SETTLE_TIMEOUT = 8     # seconds for the screen to show what a test expects
 START_TIMEOUT = 20     # seconds for the window to appear
+# The exit status of a script whose every test was skipped, for ctest's
+# SKIP_RETURN_CODE: a check that cannot run on this machine says so.
+SKIPPED = 77
 
 _program = None
 _evidence_root = None
@@ -52,7 +56,11 @@ def main():
     shutil.rmtree(_evidence_root, ignore_errors=True)
     if not os.access(_program, os.X_OK):
         sys.exit(f"{sys.argv[0]}: {_program}: not an executable file")
-    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
+    result = unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2, exit=False).result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    if result.testsRun and len(result.skipped) == result.testsRun:
+        sys.exit(SKIPPED)
 
 
 def stop_process(process, grace=3):
@@ -306,12 +314,12 @@ class EditorTestCase(unittest.TestCase):
             image.save(os.path.join(folder, f"{name}-{label}.png"))
         return folder
 
-    def assert_screen(self, parts, what):
-        """The canvas settles to what the model draws for `parts` (bottom
-        first); on failure the screenshot, the model and their difference are
-        saved and their folder named."""
+    def assert_screen(self, parts, what, session=None):
+        """The canvas of `session` (by default the test's) settles to what the
+        model draws for `parts` (bottom first); on failure the screenshot, the
+        model and their difference are saved and their folder named."""
         expected = model.render(parts)
-        shot = self.session.settled_shot(until=lambda image: model.compare(image, expected).ok)
+        shot = (session or self.session).settled_shot(until=lambda image: model.compare(image, expected).ok)
         result = model.compare(shot, expected)
         if not result.ok:
             amplified = result.diff.point(lambda v: min(255, v * 16))
