@@ -147,16 +147,39 @@ class XServer:
         shutil.rmtree(self.runtime_dir, ignore_errors=True)
 
 
-class Installation:
+class Launch:
+    """A program started from a working folder of its own, in a fresh
+    folder that also keeps its standard error."""
+
+    def __init__(self, program=None):
+        self.root = tempfile.mkdtemp(prefix="cobble-e2e-")
+        self.work_dir = os.path.join(self.root, "work")
+        os.makedirs(self.work_dir)
+        self.program = program
+
+    def start(self, server):
+        self.stderr = open(os.path.join(self.root, "stderr.txt"), "w+b")
+        return subprocess.Popen([self.program], cwd=self.work_dir, env=server.env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=self.stderr)
+
+    def stderr_text(self):
+        self.stderr.seek(0)
+        return self.stderr.read().decode(errors="replace")
+
+    def remove(self):
+        if hasattr(self, "stderr"):
+            self.stderr.close()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+class Installation(Launch):
     """A copy of the program in a fresh folder with its own `parts/`, and a
     separate working folder to start it from."""
 
     def __init__(self, pictures, working_folder_pictures=None):
-        self.root = tempfile.mkdtemp(prefix="cobble-e2e-")
+        super().__init__()
         self.app_dir = os.path.join(self.root, "app")
-        self.work_dir = os.path.join(self.root, "work")
         os.makedirs(os.path.join(self.app_dir, "parts"))
-        os.makedirs(self.work_dir)
         self.program = os.path.join(self.app_dir, "cobble-kit")
         shutil.copy2(_program, self.program)
         self.write_pictures(os.path.join(self.app_dir, "parts"), pictures)
@@ -175,20 +198,6 @@ class Installation:
             data = picture if isinstance(picture, bytes) else picture.png_bytes()
             with open(os.path.join(folder, name + ".png"), "wb") as out:
                 out.write(data)
-
-    def start(self, server):
-        self.stderr = open(os.path.join(self.root, "stderr.txt"), "w+b")
-        return subprocess.Popen([self.program], cwd=self.work_dir, env=server.env, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.DEVNULL, stderr=self.stderr)
-
-    def stderr_text(self):
-        self.stderr.seek(0)
-        return self.stderr.read().decode(errors="replace")
-
-    def remove(self):
-        if hasattr(self, "stderr"):
-            self.stderr.close()
-        shutil.rmtree(self.root, ignore_errors=True)
 
 
 class Session:

@@ -10,7 +10,6 @@ import configparser
 import gzip
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -38,28 +37,6 @@ def prefix():
 
 def private_folder():
     return os.path.join(prefix(), "libexec", "cobble-kit")
-
-
-class InstalledProgram:
-    """The installed program, started through its symlink from a working
-    folder of its own (what harness.Session needs of an installation)."""
-
-    def __init__(self):
-        self.root = tempfile.mkdtemp(prefix="cobble-installed-")
-
-    def start(self, server):
-        self.stderr = open(os.path.join(self.root, "stderr.txt"), "w+b")
-        return subprocess.Popen([harness._program], cwd=self.root, env=server.env, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.DEVNULL, stderr=self.stderr)
-
-    def stderr_text(self):
-        self.stderr.seek(0)
-        return self.stderr.read().decode(errors="replace")
-
-    def remove(self):
-        if hasattr(self, "stderr"):
-            self.stderr.close()
-        shutil.rmtree(self.root, ignore_errors=True)
 
 
 def run(*command):
@@ -131,7 +108,8 @@ class Started(harness.EditorTestCase):
     def test_through_its_symlink_it_shows_its_parts_under_its_name_and_icon(self):
         self.server = harness.XServer()
         self.addCleanup(self.server.stop)
-        self.installation = InstalledProgram()
+        # Started through the symlink, from a working folder of its own.
+        self.installation = harness.Launch(harness._program)
         self.addCleanup(self.installation.remove)
         self.session = harness.Session(self.server, self.installation)
         self.addCleanup(self.session.close)
