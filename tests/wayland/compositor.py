@@ -263,9 +263,13 @@ class WaylandSession:
     def __init__(self, compositor, installation):
         self.compositor = compositor
         self.installation = installation
+        # Started from a copy under another name beside the same parts: Qt
+        # would take the app id from the file's name were it not given one.
+        program = os.path.join(os.path.dirname(installation.program), "editor-on-wayland")
+        shutil.copy2(installation.program, program)
         compositor.give_to_user(installation.root)
         self.stderr = open(os.path.join(compositor.runtime_dir, "program-stderr.txt"), "w+b")
-        self.process = compositor.run("QT_QPA_PLATFORM=wayland", installation.program, cwd=installation.work_dir,
+        self.process = compositor.run("QT_QPA_PLATFORM=wayland", program, cwd=installation.work_dir,
                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=self.stderr)
         self.pointer_device = None
         try:
