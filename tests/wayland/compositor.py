@@ -30,7 +30,7 @@ import model
 OUTPUT_SIZE = (1280, 800)
 USER = "cobble-wayland"
 TOOLS = ("sway", "swaymsg", "wtype", "grim")
-PLATFORM_PLUGIN = "/usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so"
+PLATFORM_PLUGIN = "/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so"
 BTN_LEFT = 0x110
 # Where the pointer waits for screenshots, in canvas pixels: in the window,
 # which fills the output, left of and below the canvas.
@@ -43,7 +43,7 @@ KEY_PAUSE_MS = 150
 def prerequisites():
     """What this machine lacks for the Wayland tests, or None."""
     missing = [tool for tool in TOOLS if shutil.which(tool) is None]
-    if not os.path.exists(PLATFORM_PLUGIN):
+    if not glob.glob(PLATFORM_PLUGIN):
         missing.append("qt6-wayland")
     if os.geteuid() == 0 and shutil.which("useradd") is None and not _user_exists():
         missing.append(f"useradd, to make the user {USER} that sway needs (it refuses to run as root)")
