@@ -36,6 +36,10 @@ lintian --fail-on error,warning --display-info "$deb" >"$build/lintian.log" 2>&1
   cat "$build/lintian.log" >&2; echo "package.sh: lintian found errors or warnings" >&2; exit 1; }
 grep -v 'running with root privileges' "$build/lintian.log" || true
 
+version=$(dpkg-deb -f "$deb" Version)
+zcat "$build/packaging/changelog.gz" | head -1 | grep -q "^cobble-kit ($version) " || {
+  echo "package.sh: packaging/changelog has no entry for version $version at its top" >&2; exit 1; }
+
 echo "== apt's resolution of the dependencies, here and on a machine with nothing installed"
 for status in /var/lib/dpkg/status /dev/null; do
   plan=$(apt-get install --simulate -o Dir::State::status="$status" "$deb" 2>&1) || {
