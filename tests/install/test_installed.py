@@ -9,7 +9,6 @@ private Xvfb.
 import configparser
 import gzip
 import os
-import re
 import subprocess
 import sys
 import tempfile
@@ -26,8 +25,8 @@ ICON_SIZES = (48, 64, 128, 256)
 PART_FILES = ("body.png", "conver1.png", "conver2.png")
 # Mean per-channel difference allowed between the scalable icon drawn at
 # 256 pixels and the 256-pixel picture, both over white: the two draw the
-# same figures, with a Gaussian blur for the shadows' linear fade; a figure
-# missing or painted wrong moves the mean by several levels.
+# same figures, with a Gaussian blur for the shadows' linear fade (0.3 seen);
+# leaving out the small disc at the top right alone gives 2.6.
 ICON_MEAN_DIFFERENCE = 1.0
 
 
@@ -124,10 +123,30 @@ class Started(harness.EditorTestCase):
 
         wm_class = self.server.tool("xprop", "-id", self.session.window, "WM_CLASS").decode()
         self.assertEqual(wm_class.split("=", 1)[1].strip(), '"cobble-kit", "cobble-kit"')
-        icon = self.server.tool("xprop", "-id", self.session.window, "_NET_WM_ICON").decode()
-        sizes = sorted((int(width), int(height)) for width, height in re.findall(r"Icon \((\d+) x (\d+)\)", icon))
-        # Qt's X11 plugin leaves out pictures over 128 pixels.
-        self.assertEqual(sizes, [(size, size) for size in ICON_SIZES if size <= 128], "_NET_WM_ICON's pictures")
+        # _NET_WM_ICON: for each picture its width, its height, then its
+        # pixels as ARGB words, row by row.
+        icon = self.server.tool("xprop", "-id", self.session.window, "-f", "_NET_WM_ICON", "32c",
+                                "_NET_WM_ICON").decode()
+        self.assertIn("=", icon, "the window has no _NET_WM_ICON")
+        words = [int(word, 0) for word in icon.split("=", 1)[1].split(",")]
+        pictures = {}
+        while words:
+            width, height = words[:2]
+            pictures[width, height], words = words[2:2 + width * height], words[2 + width * height:]
+        self.assertEqual(sorted(pictures), [(size, size) for size in ICON_SIZES])
+        # Qt keeps icons premultiplied, so colours of translucent pixels come
+        # back within a rounding of that.
+        def premultiplied(a, r, g, b):
+            return (a,) + tuple(round(c * a / 255) for c in (r, g, b))
+
+        for size in ICON_SIZES:
+            installed = Image.open(os.path.join(prefix(), "share", "icons", "hicolor", f"{size}x{size}", "apps",
+                                                "cobble-kit.png")).convert("RGBA")
+            shown = [premultiplied(word >> 24, word >> 16 & 255, word >> 8 & 255, word & 255)
+                     for word in pictures[size, size]]
+            expected = [premultiplied(a, r, g, b) for r, g, b, a in installed.getdata()]
+            off = sum(1 for p, q in zip(shown, expected) if max(abs(u - v) for u, v in zip(p, q)) > 1)
+            self.assertEqual(off, 0, f"pixels of the window's {size}-pixel icon unlike the installed picture")
 
 
 if __name__ == "__main__":
