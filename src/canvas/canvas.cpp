@@ -14,6 +14,7 @@
 
 #include "canvas/event_boundary.h"
 #include "canvas/input.h"
+#include "picture/draw_size.h"
 #include "picture/premultiply.h"
 #include "picture/size_limits.h"
 
@@ -21,6 +22,7 @@ namespace cobble {
 
 struct DisplayImage::Pixels {
     QImage image;  // Format_ARGB32_Premultiplied, the form the raster engine blends fastest
+    QSize box;     // the rectangle it covers, in canvas pixels
 };
 
 DisplayImage::DisplayImage() = default;
@@ -30,6 +32,7 @@ DisplayImage& DisplayImage::operator=(const DisplayImage&) = default;
 
 int DisplayImage::width() const { return pixels_ ? pixels_->image.width() : 0; }
 int DisplayImage::height() const { return pixels_ ? pixels_->image.height() : 0; }
+double DisplayImage::ratio() const { return pixels_ ? pixels_->image.devicePixelRatio() : 1.0; }
 
 namespace {
 
@@ -54,6 +57,7 @@ struct Item {
     int x = 0;  // anchor: a picture's centre, a text's top-left corner
     int y = 0;
     QImage image;
+    QSize box;  // a picture's rectangle, in canvas pixels
     QString text;
     QFont font;
     QColor color;
@@ -63,7 +67,24 @@ struct Item {
 
     QRect rect() const {
         if (is_text()) return QRect(QPoint(x, y), text_size);
-        return QRect(x - image.width() / 2, y - image.height() / 2, image.width(), image.height());
+        return QRect(x - box.width() / 2, y - box.height() / 2, box.width(), box.height());
+    }
+
+    // Where the picture's top-left pixel lands, in canvas pixels: a picture
+    // in device pixels is centred on the rectangle to the nearest device pixel.
+    QPointF image_origin() const {
+        const QRect r = rect();
+        const double ratio = image.devicePixelRatio();
+        if (ratio == 1) return r.topLeft();
+        return {device_start(r.left(), r.width(), image.width(), ratio) / ratio,
+                device_start(r.top(), r.height(), image.height(), ratio) / ratio};
+    }
+
+    // What a change of the item must repaint: its rectangle and, for a
+    // picture in device pixels, the part of a canvas pixel it may reach beyond.
+    QRect painted() const {
+        const QRect r = rect();
+        return is_text() || image.devicePixelRatio() == 1 ? r : r.adjusted(-1, -1, 1, 1);
     }
 };
 
@@ -78,13 +99,13 @@ void paint_items(QPainter& painter, const std::vector<Item>& items, const QRect&
     painter.fillRect(area, background);
     for (const Item& item : items) {
         const QRect r = item.rect();
-        if (!r.intersects(area)) continue;
+        if (!item.painted().intersects(area)) continue;
         if (item.is_text()) {
             painter.setFont(item.font);
             painter.setPen(item.color);
             painter.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, item.text);
         } else {
-            painter.drawImage(r.topLeft(), item.image);
+            painter.drawImage(item.image_origin(), item.image);
         }
     }
 }
@@ -99,11 +120,18 @@ public:
 
     std::function<void(const PointerEvent&)> press;
     std::function<void(const PointerEvent&)> drag;
+    std::function<void()> resolution_change;
 
 protected:
     void paintEvent(QPaintEvent* event) override {
+        notice_ratio();
         QPainter painter(this);
         paint_items(painter, items_, event->rect(), background_);
+    }
+
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ScreenChangeInternal) notice_ratio();
+        return QWidget::event(event);
     }
 
 public:
@@ -121,6 +149,21 @@ public:
     }
 
 private:
+    // A new screen may have another ratio; a ratio can also change without
+    // a new screen, which the next paint shows. The pictures are drawn anew
+    // once the event at hand is done.
+    void notice_ratio() {
+        const double ratio = devicePixelRatioF();
+        if (ratio == known_ratio_) return;
+        known_ratio_ = ratio;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (resolution_change) run_handler(resolution_change);
+            },
+            Qt::QueuedConnection);
+    }
+
     void deliver_press(const QMouseEvent& event) {
         if (event.button() != Qt::LeftButton || !press) return;
         const PointerEvent at = pointer_event(event);
@@ -129,6 +172,7 @@ private:
 
     const std::vector<Item>& items_;
     QColor background_;
+    double known_ratio_ = devicePixelRatioF();
 };
 
 }  // namespace
@@ -195,8 +239,13 @@ struct Canvas::Impl {
         if (last_id == std::numeric_limits<ItemId>::max()) throw std::runtime_error("canvas item ids exhausted");
         item.id = ++last_id;
         items.push_back(std::move(item));
-        repaint(items.back().rect());
+        repaint(items.back().painted());
         return last_id;
+    }
+
+    static void show(Item& item, const DisplayImage& image) {
+        item.image = image.pixels_ ? image.pixels_->image : QImage();
+        item.box = image.pixels_ ? image.pixels_->box : QSize();
     }
 
     void repaint(const QRect& r) {
@@ -211,6 +260,10 @@ Canvas::Canvas(Color background) : impl_(std::make_unique<Impl>()) {
 Canvas::~Canvas() { delete impl_->widget.data(); }
 
 DisplayImage Canvas::make_image(int image_width, int image_height, const DrawPixels& draw) {
+    return make_image(image_width, image_height, ImageBox{image_width, image_height, 1.0}, draw);
+}
+
+DisplayImage Canvas::make_image(int image_width, int image_height, const ImageBox& box, const DrawPixels& draw) {
     const std::size_t count = std::size_t(image_width) * std::size_t(image_height);
     if (image_width <= 0 || image_height <= 0 || !within_size_limits(image_width, image_height))
         throw std::invalid_argument("cannot make a " + std::to_string(image_width) + " x " +
@@ -219,8 +272,11 @@ DisplayImage Canvas::make_image(int image_width, int image_height, const DrawPix
     draw(buffer->pixels.get(), image_width);
     QImage image(reinterpret_cast<uchar*>(buffer->pixels.get()), image_width, image_height,
                  qsizetype(image_width) * 4, QImage::Format_ARGB32_Premultiplied, &PixelBuffers::give_back, buffer);
+    // Set while the image is its pixels' only owner, so that nothing is copied.
+    image.setDevicePixelRatio(box.ratio);
     DisplayImage display;
-    display.pixels_ = std::make_shared<DisplayImage::Pixels>(DisplayImage::Pixels{std::move(image)});
+    display.pixels_ =
+        std::make_shared<DisplayImage::Pixels>(DisplayImage::Pixels{std::move(image), QSize(box.width, box.height)});
     return display;
 }
 
@@ -235,7 +291,7 @@ ItemId Canvas::create_image(int x, int y, const DisplayImage& image) {
     Item item;
     item.x = x;
     item.y = y;
-    item.image = image.pixels_ ? image.pixels_->image : QImage();
+    Impl::show(item, image);
     return impl_->add(std::move(item));
 }
 
@@ -253,34 +309,34 @@ ItemId Canvas::create_text(int x, int y, const std::string& text, const TextStyl
 
 void Canvas::set_image(ItemId id, const DisplayImage& image) {
     auto it = impl_->find(id);
-    const QRect before = it->rect();
-    it->image = image.pixels_ ? image.pixels_->image : QImage();
-    impl_->repaint(before.united(it->rect()));
+    const QRect before = it->painted();
+    Impl::show(*it, image);
+    impl_->repaint(before.united(it->painted()));
 }
 
 void Canvas::move_to(ItemId id, int x, int y) {
     auto it = impl_->find(id);
-    const QRect before = it->rect();
+    const QRect before = it->painted();
     it->x = x;
     it->y = y;
-    impl_->repaint(before.united(it->rect()));
+    impl_->repaint(before.united(it->painted()));
 }
 
 void Canvas::raise_to_top(ItemId id) {
     auto it = impl_->find(id);
     std::rotate(it, it + 1, impl_->items.end());
-    impl_->repaint(impl_->items.back().rect());
+    impl_->repaint(impl_->items.back().painted());
 }
 
 void Canvas::lower_to_bottom(ItemId id) {
     auto it = impl_->find(id);
     std::rotate(impl_->items.begin(), it, it + 1);
-    impl_->repaint(impl_->items.front().rect());
+    impl_->repaint(impl_->items.front().painted());
 }
 
 void Canvas::remove(ItemId id) {
     auto it = impl_->find(id);
-    const QRect before = it->rect();
+    const QRect before = it->painted();
     impl_->items.erase(it);
     impl_->repaint(before);
 }
@@ -330,6 +386,12 @@ Picture Canvas::render() const {
         paint_items(painter, impl_->items, image.rect(), impl_->widget->background());
     }
     return straight_picture(image);
+}
+
+double Canvas::device_pixel_ratio() const { return impl_->widget->devicePixelRatioF(); }
+
+void Canvas::on_resolution_change(std::function<void()> handler) {
+    impl_->widget->resolution_change = std::move(handler);
 }
 
 QWidget* Canvas::widget() { return impl_->widget; }

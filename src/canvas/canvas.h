@@ -26,8 +26,12 @@ public:
     DisplayImage(const DisplayImage&);
     DisplayImage& operator=(const DisplayImage&);
 
+    // Its size in pixels of its own, which are device pixels when it was
+    // made for a screen of more than one device pixel per canvas pixel.
     int width() const;
     int height() const;
+    // The device pixels per canvas pixel it was made at.
+    double ratio() const;
     // The picture back as straight RGBA, for tests and checks.
     Picture to_picture() const;
 
@@ -44,6 +48,16 @@ struct Rect {
     int width = 0;
     int height = 0;
     friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// How a display picture covers its item: the item's rectangle measures
+// `width` x `height` canvas pixels, and the picture, drawn at `ratio` device
+// pixels per canvas pixel, is centred on it to the nearest device pixel (see
+// device_start()).
+struct ImageBox {
+    int width = 0;
+    int height = 0;
+    double ratio = 1;
 };
 
 struct TextStyle {
@@ -74,6 +88,9 @@ public:
     // touches no fresh memory. Throws, naming the size, when it cannot be had.
     using DrawPixels = std::function<void(std::uint32_t* pixels, std::ptrdiff_t stride)>;
     DisplayImage make_image(int width, int height, const DrawPixels& draw);
+    // The same for an item whose rectangle is `box`, with the picture in
+    // device pixels.
+    DisplayImage make_image(int width, int height, const ImageBox& box, const DrawPixels& draw);
     // A straight RGBA picture in the canvas's drawing form.
     DisplayImage make_image(const Picture& picture);
 
@@ -104,8 +121,15 @@ public:
     void on_press(std::function<void(const PointerEvent&)> handler);
     void on_drag(std::function<void(const PointerEvent&)> handler);
 
-    // The canvas as it is drawn now, as straight RGBA.
+    // The canvas as it is drawn now, as straight RGBA, in canvas pixels.
     Picture render() const;
+
+    // Device pixels per canvas pixel on the screen the canvas is shown on
+    // (1 on most screens; 1.25, 1.5 or 2 on scaled ones).
+    double device_pixel_ratio() const;
+    // Called, from the event loop, when the canvas has moved to a screen of
+    // another ratio, so that pictures can be drawn anew for it.
+    void on_resolution_change(std::function<void()> handler);
 
     QWidget* widget();
 

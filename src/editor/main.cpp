@@ -7,6 +7,7 @@
 #include "canvas/window.h"
 #include "editor/editor_state.h"
 #include "editor/keys.h"
+#include "editor/part_commands.h"
 #include "editor/pointer.h"
 #include "editor/startup.h"
 
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
 
         canvas.on_press([&state](const PointerEvent& event) { on_click(state, event); });
         canvas.on_drag([&state](const PointerEvent& event) { on_drag(state, event); });
+        canvas.on_resolution_change([&state] { redraw_shown_parts(state); });
         root.on_key([&state](const KeyEvent& event) { on_key(state, event); });
 
         root.show();

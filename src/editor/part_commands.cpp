@@ -1,6 +1,7 @@
 #include "editor/part_commands.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "canvas/canvas.h"
 
@@ -27,6 +28,18 @@ void delete_selected_part(EditorState& state) {
     state.deleted_parts.push_back(std::move(*shown));
     state.parts.erase(shown);
     state.selected = nullptr;
+}
+
+void redraw_shown_parts(EditorState& state) {
+    std::exception_ptr failure;
+    for (const std::unique_ptr<Part>& part : state.parts) {
+        try {
+            part->update_image();
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    }
+    if (failure) std::rethrow_exception(failure);
 }
 
 void undo_delete(EditorState& state) {

@@ -13,6 +13,11 @@ void copy_selected_part(EditorState& state);
 // the selection.
 void delete_selected_part(EditorState& state);
 
+// Draws every shown part anew, as a screen of another resolution needs. A
+// part that cannot be drawn keeps its picture and the others are drawn all
+// the same; the first failure is passed on once they all have been tried.
+void redraw_shown_parts(EditorState& state);
+
 // Brings back the part deleted last, 10 pixels right and down of where it was,
 // on top, in its original look. The selection does not change.
 void undo_delete(EditorState& state);

@@ -14,6 +14,7 @@ when the script starts, so what is there belongs to the last run.
 """
 
 import io
+import math
 import os
 import select
 import shutil
@@ -76,15 +77,17 @@ def stop_process(process, grace=3):
 
 
 class XServer:
-    """A private Xvfb with a 24-bit screen (exact colours in screenshots)."""
+    """A private Xvfb with a 24-bit screen (exact colours in screenshots),
+    SCREEN times `scale` in size, for a program that Qt scales by `scale`."""
 
-    def __init__(self):
+    def __init__(self, scale=1):
         self.runtime_dir = tempfile.mkdtemp(prefix="cobble-e2e-xdg-")  # 0700, as Qt wants
         self.log = open(os.path.join(self.runtime_dir, "xvfb.log"), "w+b")
         read_end, write_end = os.pipe()
         try:
             self.process = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                 f"{math.ceil(SCREEN[0] * scale)}x{math.ceil(SCREEN[1] * scale)}x24",
                  "-nolisten", "tcp", "-noreset"],
                 pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=self.log,
             )
@@ -104,6 +107,8 @@ class XServer:
             "XDG_RUNTIME_DIR": self.runtime_dir,
             "QT_QPA_PLATFORM": "xcb",
         }
+        if scale != 1:
+            self.env["QT_SCALE_FACTOR"] = str(scale)
         self._wait_until_ready()
 
     def _read_display(self, read_end):
@@ -201,9 +206,12 @@ class Installation(Launch):
 
 
 class Session:
-    """The program running in its window, with real mouse and keys."""
+    """The program running in its window, with real mouse and keys. On a
+    screen that Qt scales by `scale`, positions stay in canvas pixels and
+    screenshots are in the screen's own pixels."""
 
-    def __init__(self, server, installation):
+    def __init__(self, server, installation, scale=1):
+        self.scale = scale
         self.server = server
         self.installation = installation
         self.process = installation.start(server)
@@ -242,13 +250,14 @@ class Session:
         return tuple(int(fields[name]) for name in
                      ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
 
-    # Input. Positions are canvas pixels, which are the window's pixels; they
-    # may lie outside the window, as far as the screen reaches.
+    # Input. Positions are canvas pixels, which are the window's pixels times
+    # the scale; they may lie outside the window, as far as the screen reaches.
 
     def pointer(self, x, y):
         # A move to where the pointer is would make --sync wait for ever.
         if self.at != (x, y):
-            self.server.tool("xdotool", "mousemove", "--sync", str(self.origin[0] + x), str(self.origin[1] + y))
+            self.server.tool("xdotool", "mousemove", "--sync", str(self.origin[0] + round(x * self.scale)),
+                             str(self.origin[1] + round(y * self.scale)))
             self.at = (x, y)
 
     def press(self, x, y):
@@ -276,10 +285,14 @@ class Session:
 
     # Output.
 
+    def canvas_size(self):
+        """The canvas's size in screen pixels."""
+        return tuple(round(side * self.scale) for side in model.CANVAS_SIZE)
+
     def shot(self):
-        """A screenshot of the canvas area of the window (RGB)."""
+        """A screenshot of the canvas area of the window (RGB), in screen pixels."""
         data = self.server.tool("import", "-window", self.window, "-depth", "8", "ppm:-")
-        return Image.open(io.BytesIO(data)).convert("RGB").crop((0, 0) + model.CANVAS_SIZE)
+        return Image.open(io.BytesIO(data)).convert("RGB").crop((0, 0) + self.canvas_size())
 
     def settled_shot(self, until=lambda shot: True):
         """Takes screenshots until two in a row are equal and `until` holds
@@ -302,17 +315,18 @@ class Session:
 class EditorTestCase(unittest.TestCase):
     """A test case that runs the program and keeps evidence of failures."""
 
-    def start(self, pictures, working_folder_pictures=None):
+    def start(self, pictures, working_folder_pictures=None, scale=1):
         """Starts the program with `pictures` beside it, from a working folder
-        that holds `working_folder_pictures` in its own `parts/`, and waits
-        for its first settled frame."""
-        self.server = XServer()
+        that holds `working_folder_pictures` in its own `parts/`, on a screen
+        that Qt scales by `scale`, and waits for its first settled frame."""
+        self.server = XServer(scale)
         self.addCleanup(self.server.stop)
         self.installation = Installation(pictures, working_folder_pictures)
         self.addCleanup(self.installation.remove)
-        self.session = Session(self.server, self.installation)
+        self.session = Session(self.server, self.installation, scale)
         self.addCleanup(self.session.close)
-        self.session.settled_shot(until=lambda shot: shot.getpixel((0, model.CANVAS_SIZE[1] - 1)) == model.BACKGROUND)
+        corner = (0, self.session.canvas_size()[1] - 1)
+        self.session.settled_shot(until=lambda shot: shot.getpixel(corner) == model.BACKGROUND)
         return self.session
 
     def evidence(self, name, **images):

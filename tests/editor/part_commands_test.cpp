@@ -40,6 +40,31 @@ TEST_F(PartCommandsTest, CopyTakesSizeTurnAndLookAndGoesOnTop) {
     EXPECT_EQ(state.selected, &source);
 }
 
+TEST_F(PartCommandsTest, RedrawingEveryPartGoesPastOneThatCannotBeDrawn) {
+    // Fields changed without a redraw, as a new screen finds them: the
+    // middle part has shrunk below one pixel.
+    for (Part* part : parts) part->x += 5;
+    parts[1]->scale_x = 0.001;
+    const Rect middle = shown(*parts[1]);
+    try {
+        redraw_shown_parts(state);
+        ADD_FAILURE() << "no failure passed on";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("b.png: cannot draw at 0 x 30 pixels"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(shown(*parts[0]), (Rect{85, 185, 40, 30}));
+    EXPECT_EQ(shown(*parts[1]), middle);
+    EXPECT_EQ(shown(*parts[2]), (Rect{485, 185, 40, 30}));
+    // Deleted parts are drawn when they come back, not before.
+    state.selected = parts[2];
+    delete_selected_part(state);
+    parts[1]->scale_x = 0.5;
+    redraw_shown_parts(state);
+    EXPECT_EQ(shown(*parts[1]), (Rect{285, 185, 40, 30}));
+    EXPECT_FALSE(parts[2]->id);
+}
+
 TEST_F(PartCommandsTest, TwoCopiesLieTogetherAndACopyOfACopyGoesFurther) {
     state.selected = parts[1];
     copy_selected_part(state);

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+
+#include "picture/turn.h"
+
+namespace cobble {
+
+// The sizes one redraw of a placed picture works with. On the canvas a part
+// measures `resampled` before it is turned and `shown` after: its item's
+// rectangle, which picking measures and the failure rules test. On a screen
+// of `ratio` device pixels per canvas pixel it is drawn at `device_resampled`
+// and `device_shown`, the same rules applied at that resolution, so that its
+// picture reaches the screen's own pixels; at a ratio of 1 both are the same.
+struct DrawSize {
+    Size resampled;
+    Size shown;
+    Size device_resampled;
+    Size device_shown;
+};
+
+// What draw_size() is asked for: a picture of `original` size at the factors
+// and angle of its part, named `name` in messages.
+struct DrawRequest {
+    Size original;
+    double scale_x = 1;
+    double scale_y = 1;
+    int angle = 0;
+    double ratio = 1;
+    std::string name;
+};
+
+// The resampled size is the original's size times the factors, the fraction
+// dropped; at device resolution, times the ratio as well. A size below one
+// pixel on the canvas fails, whatever the ratio, and so does a size over the
+// limits of size_limits.h at either resolution. With `at_least_one_pixel` a
+// size below one pixel is drawn one pixel wide or high instead, and a size
+// over the limits is shrunk, keeping its proportions, until it fits.
+DrawSize draw_size(const DrawRequest& request, bool at_least_one_pixel);
+
+// Where a picture drawn at device resolution starts along one axis: a
+// `device_length` picture centred on the canvas span start .. start + length,
+// rounded to the nearest device pixel (halves up). At a ratio of 1 this is
+// `start` itself; elsewhere its centre lies within half a device pixel of the
+// span's centre.
+int device_start(int start, int length, int device_length, double ratio);
+
+}  // namespace cobble
