@@ -14,6 +14,7 @@
 
 #include "canvas/event_boundary.h"
 #include "canvas/input.h"
+#include "picture/memory_budget.h"
 #include "picture/premultiply.h"
 #include "picture/size_limits.h"
 
@@ -35,7 +36,7 @@ namespace {
 
 Picture straight_picture(const QImage& image) {
     const QImage straight = image.convertToFormat(QImage::Format_RGBA8888);
-    Picture picture(straight.width(), straight.height());
+    PictureWriter picture(straight.width(), straight.height());
     for (int y = 0; y < picture.height; ++y)
         std::copy_n(straight.constScanLine(y), std::size_t(picture.width) * 4, picture.pixel(0, y));
     return picture;
@@ -157,6 +158,7 @@ public:
                 return buffer.release();
             }
         }
+        check_memory(count * 4, "a display picture of " + std::to_string(count) + " pixels");
         auto buffer = std::make_unique<PixelBuffer>();
         buffer->pixels.reset(new (std::nothrow) std::uint32_t[count]);
         if (!buffer->pixels)
@@ -216,7 +218,12 @@ DisplayImage Canvas::make_image(int image_width, int image_height, const DrawPix
         throw std::invalid_argument("cannot make a " + std::to_string(image_width) + " x " +
                                     std::to_string(image_height) + " display picture");
     PixelBuffer* buffer = impl_->buffers->take(count);
-    draw(buffer->pixels.get(), image_width);
+    try {
+        draw(buffer->pixels.get(), image_width);
+    } catch (...) {
+        PixelBuffers::give_back(buffer);
+        throw;
+    }
     QImage image(reinterpret_cast<uchar*>(buffer->pixels.get()), image_width, image_height,
                  qsizetype(image_width) * 4, QImage::Format_ARGB32_Premultiplied, &PixelBuffers::give_back, buffer);
     DisplayImage display;
