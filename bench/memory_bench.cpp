@@ -3,8 +3,8 @@
 // key as many times as asked, each press followed by a repaint, as in use.
 //
 //     memory_bench copies N [WIDTH HEIGHT]   peak and resident memory after N
-//                                            copies, the time of each copy,
-//                                            and the file's decoding alone
+//                                            copies, then the time of a copy
+//                                            against the file's decoding alone
 //     memory_bench handle [WIDTH HEIGHT]     peak memory while the part is
 //                                            dragged, turned and scaled
 //
@@ -99,25 +99,33 @@ private:
 
 int copies(int count, int width, int height) {
     Session session(width, height);
-    std::vector<double> decode_ms;
-    for (int i = 0; i < 5; ++i) {
-        const auto start = Clock::now();
-        const Picture decoded = read_png(session.file());
-        decode_ms.push_back(milliseconds(Clock::now() - start));
-    }
     const double before = status_mb("VmRSS");
-    std::vector<double> copy_ms;
+    std::vector<double> growing_ms;
     for (int i = 0; i < count; ++i) {
         const auto start = Clock::now();
         session.key(Qt::Key_C, "c");
-        copy_ms.push_back(milliseconds(Clock::now() - start));
+        growing_ms.push_back(milliseconds(Clock::now() - start));
     }
     if (session.parts() != std::size_t(count) + 1) {
         std::fprintf(stderr, "memory_bench: only %zu of %d copies were made\n", session.parts() - 1, count);
         return 1;
     }
-    std::printf("%dx%d copies=%d peak_MB=%.0f resident_MB=%.0f per_copy_MB=%.2f copy_ms=%.1f decode_ms=%.1f\n", width,
-                height, count, status_mb("VmHWM"), status_mb("VmRSS"), (status_mb("VmRSS") - before) / count,
+    const double peak = status_mb("VmHWM");
+    const double resident = status_mb("VmRSS");
+    // Then a copy against the decoding alone, in alternating rounds, so that
+    // a change in the machine's load weighs on both alike.
+    std::vector<double> copy_ms, decode_ms;
+    for (int round = 0; round < 5; ++round) {
+        auto start = Clock::now();
+        const Picture decoded = read_png(session.file());
+        decode_ms.push_back(milliseconds(Clock::now() - start));
+        start = Clock::now();
+        session.key(Qt::Key_C, "c");
+        copy_ms.push_back(milliseconds(Clock::now() - start));
+    }
+    std::printf("%dx%d copies=%d peak_MB=%.0f resident_MB=%.0f per_copy_MB=%.2f copy_ms_while_growing=%.1f "
+                "copy_ms=%.1f decode_ms=%.1f\n",
+                width, height, count, peak, resident, (resident - before) / count, median(growing_ms),
                 median(copy_ms), median(decode_ms));
     return 0;
 }

@@ -4,8 +4,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "picture/picture.h"
 
@@ -19,8 +22,9 @@ constexpr std::uint64_t mib = std::uint64_t{1} << 20;
 class SystemFiles : public testing::Test {
 protected:
     void SetUp() override {
-        root_ = std::filesystem::path(testing::TempDir()) /
-                ("memory_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        root_ = std::filesystem::path(testing::TempDir()) / ("memory_" + name);
         std::filesystem::remove_all(root_);
         files_ = {root_ / "proc", root_ / "cgroup"};
         write(files_.proc / "meminfo", "MemTotal:       8000000 kB\nMemFree:  100 kB\nMemAvailable:    2097152 kB\n");
@@ -44,36 +48,61 @@ TEST_F(SystemFiles, WithoutLimitsTheRoomIsWhatIsAvailable) {
     EXPECT_EQ(room.limited_by, "memory available");
 }
 
-// cgroup v2: every group up to the root limits, and "max" is no limit.
-TEST_F(SystemFiles, TheTightestControlGroupLimits) {
-    write(files_.proc / "self" / "cgroup", "0::/user/session\n");
-    write(files_.cgroup / "user" / "session" / "memory.max", "max\n");
-    write(files_.cgroup / "user" / "session" / "memory.current", "900000000\n");
-    write(files_.cgroup / "user" / "memory.max", std::to_string(1000 * mib) + "\n");
-    write(files_.cgroup / "user" / "memory.current", std::to_string(700 * mib) + "\n");
+// A control group's files, below the fake /sys/fs/cgroup.
+struct GroupFile {
+    const char* path;
+    std::string text;
+};
+
+struct GroupCase {
+    const char* name;
+    const char* membership;  // /proc/self/cgroup
+    std::vector<GroupFile> files;
+    std::uint64_t room;
+    const char* limited_by;
+};
+
+void PrintTo(const GroupCase& c, std::ostream* out) { *out << c.name; }
+
+const GroupCase group_cases[] = {
+    // cgroup v2: every group up to the root limits, and "max" is no limit.
+    {"TightestOfNestedGroups",
+     "0::/user/session\n",
+     {{"user/session/memory.max", "max\n"},
+      {"user/session/memory.current", "900000000\n"},
+      {"user/memory.max", std::to_string(1000 * mib)},
+      {"user/memory.current", std::to_string(700 * mib)}},
+     300 * mib,
+     "control group /user"},
+    // cgroup v1: the memory controller's own hierarchy, whatever others share its line.
+    {"VersionOneMemoryController",
+     "5:cpu,cpuacct:/other\n4:memory:/box\n0::/\n",
+     {{"memory/box/memory.limit_in_bytes", std::to_string(512 * mib)},
+      {"memory/box/memory.usage_in_bytes", std::to_string(500 * mib)},
+      {"memory/memory.limit_in_bytes", "9223372036854771712\n"},
+      {"memory/memory.usage_in_bytes", "1\n"}},
+     12 * mib,
+     "control group /box"},
+    {"GroupOverItsLimit",
+     "0::/full\n",
+     {{"full/memory.max", "1000\n"}, {"full/memory.current", "5000\n"}},
+     0,
+     "control group /full"},
+};
+
+class ControlGroups : public SystemFiles, public testing::WithParamInterface<GroupCase> {};
+
+TEST_P(ControlGroups, LimitTheRoom) {
+    const GroupCase& c = GetParam();
+    write(files_.proc / "self" / "cgroup", c.membership);
+    for (const GroupFile& file : c.files) write(files_.cgroup / file.path, file.text);
     const MemoryRoom room = system_memory_room(files_);
-    EXPECT_EQ(room.bytes, 300 * mib);
-    EXPECT_EQ(room.limited_by, "control group /user");
+    EXPECT_EQ(room.bytes, c.room);
+    EXPECT_EQ(room.limited_by, c.limited_by);
 }
 
-// cgroup v1: the memory controller's own hierarchy, whatever others share its line.
-TEST_F(SystemFiles, VersionOneMemoryControllerLimits) {
-    write(files_.proc / "self" / "cgroup", "5:cpu,cpuacct:/other\n4:memory:/box\n0::/\n");
-    write(files_.cgroup / "memory" / "box" / "memory.limit_in_bytes", std::to_string(512 * mib) + "\n");
-    write(files_.cgroup / "memory" / "box" / "memory.usage_in_bytes", std::to_string(500 * mib) + "\n");
-    write(files_.cgroup / "memory" / "memory.limit_in_bytes", "9223372036854771712\n");
-    write(files_.cgroup / "memory" / "memory.usage_in_bytes", "1\n");
-    const MemoryRoom room = system_memory_room(files_);
-    EXPECT_EQ(room.bytes, 12 * mib);
-    EXPECT_EQ(room.limited_by, "control group /box");
-}
-
-TEST_F(SystemFiles, GroupOverItsLimitLeavesNoRoom) {
-    write(files_.proc / "self" / "cgroup", "0::/full\n");
-    write(files_.cgroup / "full" / "memory.max", "1000\n");
-    write(files_.cgroup / "full" / "memory.current", "5000\n");
-    EXPECT_EQ(system_memory_room(files_).bytes, 0u);
-}
+INSTANTIATE_TEST_SUITE_P(Memory, ControlGroups, testing::ValuesIn(group_cases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // The address-space limit against the address space in use (statm's first
 // field). The limit is set well above what this process uses, and put back.
