@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "picture/file_digest.h"
+
 namespace cobble {
 
 class PictureWriter;
@@ -24,12 +26,19 @@ public:
     // Whether both hold the very same buffer, not just equal bytes.
     bool shares(const PixelBytes& other) const { return bytes_ == other.bytes_; }
 
+    // The digest of the file these bytes were decoded from, or null: a file
+    // that still has this digest decodes to these bytes. Setting it changes
+    // no byte, and no other picture that shares them.
+    const FileDigest::Value* file_digest() const { return file_.get(); }
+    void set_file_digest(const FileDigest::Value& digest) { file_ = std::make_shared<const FileDigest::Value>(digest); }
+
     friend bool operator==(const PixelBytes& a, const PixelBytes& b);
 
 private:
     friend struct Picture;
     std::shared_ptr<const std::uint8_t[]> bytes_;
     std::size_t size_ = 0;
+    std::shared_ptr<const FileDigest::Value> file_;
 };
 
 // An RGBA picture: `width` x `height` pixels of four 8-bit channels R, G, B, A

@@ -3,6 +3,7 @@
 #include <spng.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "picture/file_digest.h"
 #include "picture/memory_budget.h"
 #include "picture/size_limits.h"
 
@@ -209,8 +211,11 @@ struct FileClose {
 // memory, then the rest, never past the size limit, also for a file that grows
 // or has no stated size.
 struct FileStream {
+    FileStream(std::FILE* file_, std::span<const std::uint8_t> start_) : file(file_), start(start_) {}
+
     std::FILE* file;
     std::span<const std::uint8_t> start;
+    FileDigest digest;
     std::size_t served = 0;
     bool over_limit = false;
     int read_error = 0;
@@ -229,6 +234,7 @@ struct FileStream {
         }
         got += std::fread(to + got, 1, length - got, stream.file);
         stream.served += got;
+        stream.digest.add({to, got});
         if (got == length) return SPNG_OK;
         if (std::ferror(stream.file)) {
             stream.read_error = errno;
@@ -236,7 +242,34 @@ struct FileStream {
         }
         return SPNG_IO_EOF;
     }
+
+    // Reads what the decoder left after the picture's end, into the digest.
+    void drain() {
+        std::array<std::uint8_t, 1 << 16> buffer;
+        std::size_t got = 0;
+        do {
+            got = std::fread(buffer.data(), 1, buffer.size(), file);
+            served += got;
+            digest.add({buffer.data(), got});
+            over_limit = served > max_png_file_bytes;
+        } while (got == buffer.size() && !over_limit);
+        if (std::ferror(file)) read_error = errno;
+    }
 };
+
+// Whether the file, of which `start` has been read, has the digest `known`
+// from start to end. Leaves the file where `start` ends.
+bool has_digest(std::FILE* file, std::span<const std::uint8_t> start, const FileDigest::Value& known) {
+    FileStream stream{file, start};
+    stream.digest.add(start);
+    stream.served = start.size();
+    stream.drain();
+    const bool same = !stream.over_limit && stream.read_error == 0 && stream.digest.value() == known;
+    if (!same && std::fseek(file, long(start.size()), SEEK_SET) != 0) {
+        throw std::runtime_error(std::string("cannot read again: ") + std::strerror(errno));
+    }
+    return same;
+}
 
 }  // namespace
 
@@ -270,6 +303,14 @@ Picture read_png(const std::filesystem::path& path, const Picture& likely) {
 
         Context ctx(spng_ctx_new(0));
         if (!ctx) fail(name, "out of memory for the decoder");
+        // A file that holds what it held when `likely` was read from it
+        // needs no decoding: its bytes are read and compared by digest.
+        const FileDigest::Value* known = likely.rgba.file_digest();
+        try {
+            if (known && !no_size && has_digest(file.get(), start, *known)) return likely;
+        } catch (const std::runtime_error& e) {
+            fail(name, e.what());
+        }
         FileStream stream{file.get(), start};
         const auto check = [&](int error) {
             if (error == SPNG_OK) return;
@@ -278,7 +319,11 @@ Picture read_png(const std::filesystem::path& path, const Picture& likely) {
             fail(name, reason_for(error, start));
         };
         check(spng_set_png_stream(ctx.get(), &FileStream::read, &stream));
-        return decode(ctx.get(), name, likely, check);
+        Picture picture = decode(ctx.get(), name, likely, check);
+        stream.drain();
+        check(stream.over_limit || stream.read_error != 0 ? SPNG_IO_ERROR : SPNG_OK);
+        picture.rgba.set_file_digest(stream.digest.value());
+        return picture;
     });
 }
 

@@ -27,10 +27,12 @@ inline constexpr std::size_t max_png_file_bytes = std::size_t{256} << 20;
 // std::runtime_error whose message names the file and the reason, and
 // OutOfMemory when the pixels do not fit the memory budget.
 //
-// The file is decoded row by row as it is read. When its pixels equal
-// `likely` (the picture read from it before), the result shares likely's
-// pixels and no picture is allocated; a row that differs gives the result
-// pixels of its own.
+// `likely` is the picture read from the file before, if any. When the file
+// still holds the bytes it held then (by their digest, file_digest.h), it is
+// read but not decoded, and the result shares likely's pixels. Otherwise it
+// is decoded row by row as it is read, and while its rows equal likely's the
+// result still shares them and no picture is allocated; a row that differs
+// gives the result pixels of its own.
 Picture read_png(const std::filesystem::path& path, const Picture& likely = Picture());
 
 // As read_png, for a PNG file already in memory; `name` stands for the file in

@@ -1,11 +1,13 @@
 // Reading a file again against the picture read from it before: equal pixels
-// are shared, not held twice, and any difference gives pixels of their own.
+// are shared, not held twice, whether the file's bytes are the same or only
+// its pixels, and any difference gives pixels of their own.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "picture/png_file.h"
 #include "png_builder.h"
@@ -48,8 +50,8 @@ protected:
         return raw;
     }
 
-    void write(const RawPicture& raw) const {
-        const Bytes bytes = png_file(png_chunks(raw));
+    void write(const RawPicture& raw, const std::vector<Chunk>& before_data = {}) const {
+        const Bytes bytes = png_file(png_chunks(raw, before_data));
         std::ofstream(path_, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                      std::streamsize(bytes.size()));
     }
@@ -78,6 +80,18 @@ TEST_P(ReadAgain, ChangedFileHoldsItsOwnPixels) {
         EXPECT_FALSE(again.rgba.shares(first.rgba)) << "row " << row;
         EXPECT_EQ(again, fresh) << "row " << row;
     }
+}
+
+// A file whose bytes changed but whose pixels did not (a note added) is
+// decoded again, and its rows, all equal, share the known pixels.
+TEST_P(ReadAgain, SamePixelsInAnotherFileAreShared) {
+    write(picture());
+    const Picture first = read_png(path_);
+    Chunk note{"tEXt", {}};
+    for (const char c : std::string("Comment\0edited", 14)) note.data.push_back(std::uint8_t(c));
+    write(picture(), {note});
+    const Picture again = read_png(path_, first);
+    EXPECT_TRUE(again.rgba.shares(first.rgba));
 }
 
 TEST_P(ReadAgain, PictureOfAnotherSizeIsNotCompared) {
