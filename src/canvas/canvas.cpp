@@ -160,9 +160,8 @@ public:
         }
         check_memory(count * 4, "a display picture of " + std::to_string(count) + " pixels");
         auto buffer = std::make_unique<PixelBuffer>();
-        buffer->pixels.reset(new (std::nothrow) std::uint32_t[count]);
-        if (!buffer->pixels)
-            throw std::runtime_error("cannot allocate " + std::to_string(count) + " pixels for a display picture");
+        // A failure is std::bad_alloc, which the action running names.
+        buffer->pixels.reset(new std::uint32_t[count]);
         buffer->capacity = count;
         buffer->pool = shared_from_this();
         return buffer.release();

@@ -124,7 +124,8 @@ MemoryRoom system_memory_room(const MemoryFiles& files) {
     return room;
 }
 
-MemoryBudgetForTests::MemoryBudgetForTests(std::uint64_t bytes) : outer_(budget_for_tests), bytes_(bytes) {
+MemoryBudgetForTests::MemoryBudgetForTests(std::uint64_t bytes, bool fail_allocations)
+    : outer_(budget_for_tests), bytes_(bytes), fail_allocations_(fail_allocations) {
     budget_for_tests = this;
 }
 
@@ -134,6 +135,7 @@ void check_memory(std::size_t bytes, std::string_view what) {
     if (bytes < checked_allocation_bytes && !budget_for_tests) return;
     const MemoryRoom room = budget_room();
     if (bytes <= room.bytes) return;
+    if (budget_for_tests && budget_for_tests->fail_allocations()) throw std::bad_alloc();
     throw OutOfMemory(detail::ActionName::failed() + ": " + std::string(what) + " needs " + mebibytes(bytes) +
                       ", only " + mebibytes(room.bytes) + " free (" + room.limited_by + ")");
 }

@@ -60,19 +60,23 @@ MemoryRoom system_memory_room(const MemoryFiles& files = {});
 void check_memory(std::size_t bytes, std::string_view what);
 
 // In place of the system's room, while it lives: `bytes` of room and no
-// reserve, so that tests can run the editor out of memory.
+// reserve, so that tests can run the editor out of memory. With
+// `fail_allocations`, what does not fit is not refused but fails as an
+// allocation does, with std::bad_alloc, where it would have been made.
 class MemoryBudgetForTests {
 public:
-    explicit MemoryBudgetForTests(std::uint64_t bytes);
+    explicit MemoryBudgetForTests(std::uint64_t bytes, bool fail_allocations = false);
     ~MemoryBudgetForTests();
     MemoryBudgetForTests(const MemoryBudgetForTests&) = delete;
     MemoryBudgetForTests& operator=(const MemoryBudgetForTests&) = delete;
 
     std::uint64_t bytes() const { return bytes_; }
+    bool fail_allocations() const { return fail_allocations_; }
 
 private:
     const MemoryBudgetForTests* outer_;
     std::uint64_t bytes_;
+    bool fail_allocations_;
 };
 
 namespace detail {

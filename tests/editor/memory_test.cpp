@@ -128,6 +128,18 @@ protected:
         s.canvas = canvas.render();
         return s;
     }
+
+    // The editor's invariants hold, and it is as it was at `before`: the same
+    // parts, their looks in the same buffers, the same canvas.
+    void expect_as(const Snapshot& before) const {
+        EXPECT_EQ(check_invariants(), "");
+        const Snapshot after = snapshot();
+        EXPECT_EQ(after.parts, before.parts);
+        EXPECT_EQ(after.deleted, before.deleted);
+        for (std::size_t i = 0; i < before.looks.size(); ++i)
+            EXPECT_TRUE(after.looks[i].rgba.shares(before.looks[i].rgba)) << "look of part " << i;
+        EXPECT_EQ(after.canvas, before.canvas);
+    }
 };
 
 TEST_P(OutOfMemoryTest, ActionIsRefusedCleanlyAndNamed) {
@@ -144,17 +156,29 @@ TEST_P(OutOfMemoryTest, ActionIsRefusedCleanlyAndNamed) {
         EXPECT_TRUE(message.starts_with(named.append(refusal.action).append(": "))) << message;
         EXPECT_NE(message.find(" needs "), std::string::npos) << message;
     }
-    EXPECT_EQ(check_invariants(), "");
-    const Snapshot after = snapshot();
-    EXPECT_EQ(after.parts, before.parts);
-    EXPECT_EQ(after.deleted, before.deleted);
-    for (std::size_t i = 0; i < before.looks.size(); ++i)
-        EXPECT_TRUE(after.looks[i].rgba.shares(before.looks[i].rgba)) << "look of part " << i;
-    EXPECT_EQ(after.canvas, before.canvas);
+    expect_as(before);
     // With room again the same key works.
     on_key(state, refusal.key);
     EXPECT_EQ(check_invariants(), "");
     EXPECT_NE(snapshot(), before);
+}
+
+// An allocation that fails where the budget would have refused it: the
+// action fails with its file named, and the editor stays as it was.
+TEST_P(OutOfMemoryTest, FailedAllocationLeavesTheEditorAsItWas) {
+    const Refusal& refusal = GetParam();
+    const std::string file = state.parts[0]->filename.string();
+    const Snapshot before = snapshot();
+    std::string message;
+    try {
+        const MemoryBudgetForTests failing(0, true);
+        on_key(state, refusal.key);
+    } catch (const OutOfMemory& e) {
+        message = e.what();
+    }
+    std::string named = file + ": cannot ";
+    EXPECT_EQ(message, named.append(refusal.action).append(": out of memory"));
+    expect_as(before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Memory, OutOfMemoryTest, ::testing::ValuesIn(refusals),
