@@ -27,7 +27,7 @@ namespace {
 
 // Noise over gradients, with a soft alpha edge: photograph-like work for the filter.
 Picture photo_like(int width, int height) {
-    Picture picture(width, height);
+    PictureWriter picture(width, height);
     std::uint32_t seed = 12345;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {

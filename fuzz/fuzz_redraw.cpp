@@ -57,11 +57,12 @@ int side(Input& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Input in(data, size);
-    cobble::Picture source(1 + in.below(64), 1 + in.below(64));
+    cobble::PictureWriter written(1 + in.below(64), 1 + in.below(64));
     const int width = side(in);
     const int height = side(in);
     const int angle = in.below(360);
-    for (std::uint8_t& v : source.rgba) v = in.byte();
+    for (std::size_t i = 0; i < written.size(); ++i) written.data()[i] = in.byte();
+    const cobble::Picture source = std::move(written);
 
     if (!within_limits(width, height)) {
         try {

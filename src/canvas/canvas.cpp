@@ -15,6 +15,7 @@
 #include "canvas/event_boundary.h"
 #include "canvas/input.h"
 #include "picture/draw_size.h"
+#include "picture/memory_budget.h"
 #include "picture/premultiply.h"
 #include "picture/size_limits.h"
 
@@ -38,7 +39,7 @@ namespace {
 
 Picture straight_picture(const QImage& image) {
     const QImage straight = image.convertToFormat(QImage::Format_RGBA8888);
-    Picture picture(straight.width(), straight.height());
+    PictureWriter picture(straight.width(), straight.height());
     for (int y = 0; y < picture.height; ++y)
         std::copy_n(straight.constScanLine(y), std::size_t(picture.width) * 4, picture.pixel(0, y));
     return picture;
@@ -201,10 +202,10 @@ public:
                 return buffer.release();
             }
         }
+        check_memory(count * 4, "a display picture of " + std::to_string(count) + " pixels");
         auto buffer = std::make_unique<PixelBuffer>();
-        buffer->pixels.reset(new (std::nothrow) std::uint32_t[count]);
-        if (!buffer->pixels)
-            throw std::runtime_error("cannot allocate " + std::to_string(count) + " pixels for a display picture");
+        // A failure is std::bad_alloc, which the action running names.
+        buffer->pixels.reset(new std::uint32_t[count]);
         buffer->capacity = count;
         buffer->pool = shared_from_this();
         return buffer.release();
@@ -269,7 +270,12 @@ DisplayImage Canvas::make_image(int image_width, int image_height, const ImageBo
         throw std::invalid_argument("cannot make a " + std::to_string(image_width) + " x " +
                                     std::to_string(image_height) + " display picture");
     PixelBuffer* buffer = impl_->buffers->take(count);
-    draw(buffer->pixels.get(), image_width);
+    try {
+        draw(buffer->pixels.get(), image_width);
+    } catch (...) {
+        PixelBuffers::give_back(buffer);
+        throw;
+    }
     QImage image(reinterpret_cast<uchar*>(buffer->pixels.get()), image_width, image_height,
                  qsizetype(image_width) * 4, QImage::Format_ARGB32_Premultiplied, &PixelBuffers::give_back, buffer);
     // Set while the image is its pixels' only owner, so that nothing is copied.

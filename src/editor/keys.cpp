@@ -5,6 +5,7 @@
 
 #include "editor/part_commands.h"
 #include "picture/looks.h"
+#include "picture/memory_budget.h"
 
 namespace cobble {
 
@@ -18,15 +19,16 @@ struct KeyRow {
     void (*operation)(EditorState&, Part&);
 };
 
-void darken(EditorState&, Part& part) {
-    part.current = adjust_brightness(part.current, 0.9);
-    part.update_image();
+void step_brightness(Part& part, double factor) {
+    memory_action(part.filename, "change the brightness", [&] {
+        part.current = adjust_brightness(part.current, factor);
+        part.update_image();
+    });
 }
 
-void brighten(EditorState&, Part& part) {
-    part.current = adjust_brightness(part.current, 1.1);
-    part.update_image();
-}
+void darken(EditorState&, Part& part) { step_brightness(part, 0.9); }
+
+void brighten(EditorState&, Part& part) { step_brightness(part, 1.1); }
 
 // Tried in order; the first row that matches runs.
 constexpr std::array key_table{

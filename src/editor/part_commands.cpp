@@ -4,23 +4,29 @@
 #include <exception>
 
 #include "canvas/canvas.h"
+#include "picture/memory_budget.h"
 
 namespace cobble {
 
 void copy_selected_part(EditorState& state) {
     const Part* source = state.selected;
     if (!source) return;
-    auto copy = std::make_unique<Part>(state.canvas, source->filename, source->x + 30, source->y + 30,
-                                       source->scale_x, source->scale_y);
-    copy->angle = source->angle;
-    copy->current = source->current;
-    copy->update_image();
-    state.parts.push_back(std::move(copy));
+    memory_action(source->filename, "copy", [&] {
+        // Room first, so that nothing can fail once the copy is shown.
+        state.parts.reserve(state.parts.size() + 1);
+        auto copy = std::make_unique<Part>(state.canvas, source->filename, source->x + 30, source->y + 30,
+                                           source->scale_x, source->scale_y, source->original);
+        copy->angle = source->angle;
+        copy->current = source->current;
+        copy->update_image();
+        state.parts.push_back(std::move(copy));
+    });
 }
 
 void delete_selected_part(EditorState& state) {
     Part* part = state.selected;
     if (!part) return;
+    memory_action(part->filename, "delete", [&] { state.deleted_parts.reserve(state.deleted_parts.size() + 1); });
     if (part->id) state.canvas.remove(*part->id);
     part->id.reset();
     auto shown = std::find_if(state.parts.begin(), state.parts.end(),
@@ -44,6 +50,8 @@ void redraw_shown_parts(EditorState& state) {
 
 void undo_delete(EditorState& state) {
     if (state.deleted_parts.empty()) return;
+    memory_action(state.deleted_parts.back()->filename, "restore",
+                  [&] { state.parts.reserve(state.parts.size() + 1); });
     std::unique_ptr<Part> part = std::move(state.deleted_parts.back());
     state.deleted_parts.pop_back();
     try {

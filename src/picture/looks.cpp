@@ -43,7 +43,7 @@ std::uint8_t scaled(unsigned v, double factor) {
 // One pass from `in` to a new picture of its size, rows shared over the cores.
 template <typename PixelOperation>
 Picture map_pixels(const Picture& in, PixelOperation operation) {
-    Picture out(in.width, in.height);
+    PictureWriter out(in.width, in.height);
     const std::size_t row_bytes = std::size_t(in.width) * 4;
     split_rows(in.height, std::int64_t(in.width) * in.height * 4, [&](int, int begin, int end) {
         const std::uint8_t* from = in.pixel(0, begin);

@@ -2,14 +2,16 @@
 
 #include "picture/draw_size.h"
 #include "picture/looks.h"
+#include "picture/memory_budget.h"
 #include "picture/png_file.h"
 #include "picture/render.h"
 
 namespace cobble {
 
-Part::Part(Canvas& canvas_, std::filesystem::path filename_, int x_, int y_, double scale_x_, double scale_y_)
+Part::Part(Canvas& canvas_, std::filesystem::path filename_, int x_, int y_, double scale_x_, double scale_y_,
+           const Picture& likely)
     : filename(std::move(filename_)),
-      original(read_png(filename)),
+      original(read_png(filename, likely)),
       current(original),
       scale_x(scale_x_),
       scale_y(scale_y_),
@@ -23,7 +25,9 @@ Part::~Part() {
     if (id && canvas.has_item(*id)) canvas.remove(*id);
 }
 
-void Part::update_image() { redraw(false); }
+void Part::update_image() {
+    memory_action(filename, "redraw", [&] { redraw(false); });
+}
 
 void Part::redraw(bool at_least_one_pixel) {
     const double ratio = canvas.device_pixel_ratio();
@@ -50,33 +54,35 @@ void Part::redraw(bool at_least_one_pixel) {
 void Part::move(int dx, int dy) {
     x += dx;
     y += dy;
-    update_image();
+    memory_action(filename, "move", [&] { update_image(); });
 }
 
 void Part::rotate(int da) {
     angle = ((angle + da) % 360 + 360) % 360;
-    update_image();
+    memory_action(filename, "turn", [&] { update_image(); });
 }
 
 void Part::resize(double factor) {
     scale_x *= factor;
     scale_y *= factor;
-    update_image();
+    memory_action(filename, "scale", [&] { update_image(); });
 }
 
 void Part::resize_x(double factor) {
     scale_x *= factor;
-    update_image();
+    memory_action(filename, "scale", [&] { update_image(); });
 }
 
 void Part::resize_y(double factor) {
     scale_y *= factor;
-    update_image();
+    memory_action(filename, "scale", [&] { update_image(); });
 }
 
 void Part::tint_color(Color color) {
-    current = fill_silhouette(original, color);
-    update_image();
+    memory_action(filename, "fill", [&] {
+        current = fill_silhouette(original, color);
+        update_image();
+    });
 }
 
 bool Part::contains(ItemId item) const { return id == item; }
@@ -95,7 +101,7 @@ void Part::recreate() {
     current = original;
     x += 10;
     y += 10;
-    redraw(true);
+    memory_action(filename, "restore", [&] { redraw(true); });
 }
 
 }  // namespace cobble

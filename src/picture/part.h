@@ -20,14 +20,17 @@ class Part {
 public:
     // Reads `filename` and shows it on `canvas`, centred at (x, y), on top of
     // the stacking order. Throws when the file cannot be read or the picture
-    // cannot be drawn at these factors; no item is created then.
+    // cannot be drawn at these factors, or when memory runs short; no item is
+    // created then. `likely` is what the file held when it was read before,
+    // if it was: while the file still holds it, `original` shares its pixels.
     Part(Canvas& canvas, std::filesystem::path filename, int x, int y, double scale_x = 0.5,
-         double scale_y = 0.5);
+         double scale_y = 0.5, const Picture& likely = Picture());
 
     // The redraw pipeline: resample `current` to the target size, turn it by
     // `angle`, and show it centred at (x, y). Throws, before anything reaches
-    // the canvas, when the target size is below one pixel or over the limits;
-    // the item then keeps its previous picture and place.
+    // the canvas, when the target size is below one pixel or over the limits,
+    // or when its memory does not fit the budget (memory_budget.h); the item
+    // then keeps its previous picture and place.
     void update_image();
 
     // A part that goes away takes its item off the canvas with it.
@@ -52,6 +55,8 @@ public:
     // least one pixel wide and high this once, so that it is never lost.
     void recreate();
 
+    // Pictures share their pixels: `current` is `original` until a look
+    // replaces it, and copies and restored parts share both.
     const std::filesystem::path filename;
     const Picture original;
     Picture current;

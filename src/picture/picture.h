@@ -2,26 +2,85 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
+
+#include "picture/file_digest.h"
 
 namespace cobble {
 
+class PictureWriter;
+
+// The bytes of a picture, never changed once written. Copies share them, so a
+// part, its copies and the parts on the deletion history hold one buffer for
+// the same pixels.
+class PixelBytes {
+public:
+    PixelBytes() = default;
+
+    const std::uint8_t* data() const { return bytes_.get(); }
+    std::size_t size() const { return size_; }
+    const std::uint8_t& operator[](std::size_t i) const { return bytes_[i]; }
+    const std::uint8_t* begin() const { return data(); }
+    const std::uint8_t* end() const { return data() + size_; }
+
+    // Whether both hold the very same buffer, not just equal bytes.
+    bool shares(const PixelBytes& other) const { return bytes_ == other.bytes_; }
+
+    // The digest of the file these bytes were decoded from, or null: a file
+    // that still has this digest decodes to these bytes. Setting it changes
+    // no byte, and no other picture that shares them.
+    const FileDigest::Value* file_digest() const { return file_.get(); }
+    void set_file_digest(const FileDigest::Value& digest) { file_ = std::make_shared<const FileDigest::Value>(digest); }
+
+    friend bool operator==(const PixelBytes& a, const PixelBytes& b);
+
+private:
+    friend struct Picture;
+    std::shared_ptr<const std::uint8_t[]> bytes_;
+    std::size_t size_ = 0;
+    std::shared_ptr<const FileDigest::Value> file_;
+};
+
 // An RGBA picture: `width` x `height` pixels of four 8-bit channels R, G, B, A
-// in row-major order, straight (not premultiplied) alpha. A plain value type.
+// in row-major order, straight (not premultiplied) alpha. A value that cannot
+// change: copies share its pixels, and a new look is a new picture, written
+// through a PictureWriter.
 struct Picture {
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> rgba;  // width * height * 4 bytes
+    PixelBytes rgba;  // width * height * 4 bytes
 
     Picture() = default;
-    Picture(int w, int h) : width(w), height(h), rgba(std::size_t(w) * std::size_t(h) * 4) {}
+    // Takes the pixels `written` holds; the writer is left empty.
+    Picture(PictureWriter&& written);
 
-    std::uint8_t* pixel(int x, int y) { return rgba.data() + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4; }
     const std::uint8_t* pixel(int x, int y) const {
         return rgba.data() + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;
     }
 
     friend bool operator==(const Picture&, const Picture&) = default;
+};
+
+// A picture being written: `width` x `height` pixels of fresh memory, not
+// cleared, since whoever makes a picture writes every pixel of it. It has one
+// owner until it becomes a Picture. Allocations of pictures are checked
+// against the memory budget first (memory_budget.h).
+class PictureWriter {
+public:
+    PictureWriter(int width, int height);
+
+    std::uint8_t* data() { return bytes_.get(); }
+    std::size_t size() const { return std::size_t(width) * std::size_t(height) * 4; }
+    std::uint8_t* pixel(int x, int y) {
+        return bytes_.get() + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;
+    }
+
+    const int width;
+    const int height;
+
+private:
+    friend struct Picture;
+    std::unique_ptr<std::uint8_t[]> bytes_;
 };
 
 // Four 8-bit values (r, g, b, a).

@@ -24,8 +24,16 @@ inline constexpr std::size_t max_png_file_bytes = std::size_t{256} << 20;
 // The file is treated as untrusted: pictures over the limits of size_limits.h
 // are refused before their pixels are allocated, and a damaged or truncated
 // file is refused, also when the damage lies after the picture data. Throws
-// std::runtime_error whose message names the file and the reason.
-Picture read_png(const std::filesystem::path& path);
+// std::runtime_error whose message names the file and the reason, and
+// OutOfMemory when the pixels do not fit the memory budget.
+//
+// `likely` is the picture read from the file before, if any. When the file
+// still holds the bytes it held then (by their digest, file_digest.h), it is
+// read but not decoded, and the result shares likely's pixels. Otherwise it
+// is decoded row by row as it is read, and while its rows equal likely's the
+// result still shares them and no picture is allocated; a row that differs
+// gives the result pixels of its own.
+Picture read_png(const std::filesystem::path& path, const Picture& likely = Picture());
 
 // As read_png, for a PNG file already in memory; `name` stands for the file in
 // error messages.

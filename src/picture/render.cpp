@@ -1,5 +1,7 @@
 #include "picture/render.h"
 
+#include "picture/memory_budget.h"
+
 namespace cobble {
 
 void render(const Picture& source, int width, int height, int angle, RenderScratch& scratch, std::uint32_t* out,
@@ -20,7 +22,9 @@ void render(const Picture& source, int width, int height, int angle, RenderScrat
         turn.clear_outside();
         return;
     }
-    scratch.resampled.resize(std::size_t(width) * std::size_t(height));
+    const std::size_t words = std::size_t(width) * std::size_t(height);
+    if (words > scratch.resampled.capacity()) check_memory(words * 4, "the redraw's scratch picture");
+    scratch.resampled.resize(words);
     resample_argb32(source, width, height, scratch.resample, scratch.resampled.data(), width);
     turn_pixels(reinterpret_cast<const std::uint8_t*>(scratch.resampled.data()), width, height, angle,
                 reinterpret_cast<std::uint8_t*>(out), stride);

@@ -398,15 +398,14 @@ ResampleScratch& ResampleScratch::operator=(ResampleScratch&&) noexcept = defaul
 
 void resample(const Picture& source, int width, int height, ResampleScratch& scratch, Picture& out) {
     check_sizes(source, width, height);
-    out.width = width;
-    out.height = height;
     if (width == source.width && height == source.height) {
-        out.rgba = source.rgba;
+        out = source;
         return;
     }
-    out.rgba.resize(std::size_t(width) * std::size_t(height) * 4);
+    PictureWriter pixels(width, height);
     scratch.state_->plan(source.width, source.height, width, height);
-    scratch.state_->run(source, RowTarget{out.rgba.data(), nullptr, 0});
+    scratch.state_->run(source, RowTarget{pixels.data(), nullptr, 0});
+    out = std::move(pixels);
 }
 
 void resample_argb32(const Picture& source, int width, int height, ResampleScratch& scratch, std::uint32_t* out,

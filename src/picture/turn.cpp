@@ -256,8 +256,8 @@ Picture turn(const Picture& source, int angle) {
         return source;
     }
     const Size size = checked_turned_size(source.width, source.height, angle);
-    Picture out(size.width, size.height);
-    turn_pixels(source.rgba.data(), source.width, source.height, angle, out.rgba.data(), size.width);
+    PictureWriter out(size.width, size.height);
+    turn_pixels(source.rgba.data(), source.width, source.height, angle, out.data(), size.width);
     return out;
 }
 

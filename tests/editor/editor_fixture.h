@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <ostream>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "canvas/canvas.h"
@@ -48,6 +49,29 @@ protected:
     }
 
     Rect shown(const Part& part) const { return canvas.bounds(*part.id); }
+
+    // The editor's invariants: empty when they hold, or the first one broken.
+    std::string check_invariants() const {
+        std::set<const Part*> on_canvas, deleted;
+        std::multiset<ItemId> part_items;
+        for (const auto& part : state.parts) {
+            if (!on_canvas.insert(part.get()).second) return "a part is in parts twice";
+            if (!part->id) return "a shown part has no item";
+            if (!canvas.has_item(*part->id)) return "a shown part's item is not on the canvas";
+            part_items.insert(*part->id);
+        }
+        for (const auto& part : state.deleted_parts) {
+            if (!deleted.insert(part.get()).second) return "a part is in deleted_parts twice";
+            if (on_canvas.count(part.get())) return "a part is both shown and deleted";
+            if (part->id) return "a deleted part has an item";
+        }
+        if (state.selected && !on_canvas.count(state.selected)) return "the selection is not a shown part";
+        const std::vector<ItemId> order = canvas.stacking_order();
+        std::multiset<ItemId> canvas_items(order.begin(), order.end());
+        part_items.insert(label);
+        if (canvas_items != part_items) return "the canvas holds other items than the label and the shown parts";
+        return "";
+    }
 
     std::filesystem::path folder;
     Canvas canvas{background};

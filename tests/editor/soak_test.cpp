@@ -5,7 +5,6 @@
 
 #include <fstream>
 #include <random>
-#include <set>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -57,7 +56,7 @@ long resident_kib() {
 
 // A soft-edged picture with a half-transparent middle.
 Picture soft_picture(int width, int height, std::uint8_t red) {
-    Picture p(width, height);
+    PictureWriter p(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             std::uint8_t* px = p.pixel(x, y);
@@ -71,30 +70,7 @@ Picture soft_picture(int width, int height, std::uint8_t red) {
     return p;
 }
 
-class SoakTest : public EditorFixture, public ::testing::WithParamInterface<unsigned> {
-protected:
-    std::string check_invariants() const {
-        std::set<const Part*> shown, deleted;
-        std::multiset<ItemId> part_items;
-        for (const auto& part : state.parts) {
-            if (!shown.insert(part.get()).second) return "a part is in parts twice";
-            if (!part->id) return "a shown part has no item";
-            if (!canvas.has_item(*part->id)) return "a shown part's item is not on the canvas";
-            part_items.insert(*part->id);
-        }
-        for (const auto& part : state.deleted_parts) {
-            if (!deleted.insert(part.get()).second) return "a part is in deleted_parts twice";
-            if (shown.count(part.get())) return "a part is both shown and deleted";
-            if (part->id) return "a deleted part has an item";
-        }
-        if (state.selected && !shown.count(state.selected)) return "the selection is not a shown part";
-        const std::vector<ItemId> order = canvas.stacking_order();
-        std::multiset<ItemId> canvas_items(order.begin(), order.end());
-        part_items.insert(label);
-        if (canvas_items != part_items) return "the canvas holds other items than the label and the shown parts";
-        return "";
-    }
-};
+class SoakTest : public EditorFixture, public ::testing::WithParamInterface<unsigned> {};
 
 TEST_P(SoakTest, RandomSessionKeepsTheEditorConsistent) {
     const unsigned seed = GetParam();

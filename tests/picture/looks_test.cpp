@@ -44,16 +44,10 @@ TEST(FillSilhouette, BlendsByTheOriginalsAlpha) {
         {{255, 0, 255, 1}, {0, 255, 0, 255}, {254, 1, 254, 2}},
         {{40, 40, 40, 77}, {128, 128, 128, 255}, {67, 67, 67, 131}},
     };
-    Picture original(int(std::size(rows)), 1);
     for (std::size_t i = 0; i < std::size(rows); ++i) {
-        const Color o = rows[i].original;
-        std::uint8_t* p = original.pixel(int(i), 0);
-        p[0] = o.r, p[1] = o.g, p[2] = o.b, p[3] = o.a;
-    }
-    for (std::size_t i = 0; i < std::size(rows); ++i) {
-        Picture one(1, 1);
-        std::copy_n(original.pixel(int(i), 0), 4, one.pixel(0, 0));
-        EXPECT_EQ(color_at(fill_silhouette(one, rows[i].fill), 0, 0), rows[i].expected) << i;
+        EXPECT_EQ(color_at(fill_silhouette(testing::flat_picture(1, 1, rows[i].original), rows[i].fill), 0, 0),
+                  rows[i].expected)
+            << i;
     }
 }
 
@@ -68,11 +62,12 @@ TEST(FillSilhouette, SameColourTwiceIsLikeOnce) {
 }
 
 TEST(AdjustBrightness, DarkerAndBrighterForEveryValue) {
-    Picture ramp(256, 1);
+    PictureWriter written(256, 1);
     for (int v = 0; v < 256; ++v) {
-        std::uint8_t* p = ramp.pixel(v, 0);
+        std::uint8_t* p = written.pixel(v, 0);
         p[0] = std::uint8_t(v), p[1] = std::uint8_t(255 - v), p[2] = std::uint8_t(v), p[3] = std::uint8_t(v ^ 0x5a);
     }
+    const Picture ramp = std::move(written);
     const Picture darker = adjust_brightness(ramp, 0.9);
     const Picture brighter = adjust_brightness(ramp, 1.1);
     for (int v = 0; v < 256; ++v) {

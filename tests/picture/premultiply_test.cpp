@@ -10,12 +10,13 @@ namespace cobble {
 namespace {
 
 TEST(PremultiplyArgb32, RoundsEachChannelAndKeepsTheStride) {
-    Picture picture(2, 2);
+    PictureWriter written(2, 2);
     const Color pixels[] = {{255, 128, 0, 255}, {255, 128, 1, 128}, {200, 100, 3, 0}, {77, 254, 255, 1}};
     for (int i = 0; i < 4; ++i) {
-        std::uint8_t* p = picture.pixel(i % 2, i / 2);
+        std::uint8_t* p = written.pixel(i % 2, i / 2);
         p[0] = pixels[i].r, p[1] = pixels[i].g, p[2] = pixels[i].b, p[3] = pixels[i].a;
     }
+    const Picture picture = std::move(written);
     const std::uint32_t untouched = 0xdeadbeef;
     std::vector<std::uint32_t> out(2 * 3, untouched);
     premultiply_argb32(picture, out.data(), 3);

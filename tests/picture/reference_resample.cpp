@@ -72,16 +72,15 @@ Picture reference_resample(const Picture& source, int width, int height) {
     if (height != source.height) {
         values = filter_axis(values, source.height, height, w, w * 4, 4, w * 4, 4);
     }
-    Picture out(width, height);
+    PictureWriter out(width, height);
     const auto byte = [](double v) { return std::uint8_t(std::floor(std::clamp(v, 0.0, 255.0) + 0.5)); };
-    for (std::size_t i = 0; i < out.rgba.size(); i += 4) {
+    std::uint8_t* bytes = out.data();
+    for (std::size_t i = 0; i < out.size(); i += 4) {
         const std::uint8_t a = byte(values[i + 3]);
-        if (a > 0) {
-            for (std::size_t c = 0; c < 3; ++c) {
-                out.rgba[i + c] = byte(values[i + c] / values[i + 3]);
-            }
-            out.rgba[i + 3] = a;
+        for (std::size_t c = 0; c < 3; ++c) {
+            bytes[i + c] = a > 0 ? byte(values[i + c] / values[i + 3]) : 0;
         }
+        bytes[i + 3] = a;
     }
     return out;
 }

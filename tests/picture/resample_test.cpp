@@ -49,16 +49,17 @@ TEST(Resample, SameSizeReturnsThePictureUnchanged) {
 // keep their own values exactly when only the width changes, and columns when
 // only the height changes.
 TEST(Resample, AnAxisOfUnchangedSizeIsLeftAlone) {
-    Picture rows(24, 6);
-    for (int y = 0; y < rows.height; ++y) {
-        for (int x = 0; x < rows.width; ++x) {
-            std::uint8_t* p = rows.pixel(x, y);
+    PictureWriter written_rows(24, 6);
+    for (int y = 0; y < written_rows.height; ++y) {
+        for (int x = 0; x < written_rows.width; ++x) {
+            std::uint8_t* p = written_rows.pixel(x, y);
             p[0] = std::uint8_t(y * 40);
             p[1] = std::uint8_t(255 - y * 30);
             p[2] = 7;
             p[3] = std::uint8_t(40 + y * 43);
         }
     }
+    const Picture rows = std::move(written_rows);
     const Picture narrower = resample(rows, 10, 6);
     for (int y = 0; y < rows.height; ++y) {
         for (int x = 0; x < narrower.width; ++x) {
@@ -66,12 +67,13 @@ TEST(Resample, AnAxisOfUnchangedSizeIsLeftAlone) {
         }
     }
 
-    Picture columns(6, 24);
-    for (int y = 0; y < columns.height; ++y) {
-        for (int x = 0; x < columns.width; ++x) {
-            std::copy_n(rows.pixel(0, x), 4, columns.pixel(x, y));
+    PictureWriter written_columns(6, 24);
+    for (int y = 0; y < written_columns.height; ++y) {
+        for (int x = 0; x < written_columns.width; ++x) {
+            std::copy_n(rows.pixel(0, x), 4, written_columns.pixel(x, y));
         }
     }
+    const Picture columns = std::move(written_columns);
     const Picture taller = resample(columns, 6, 50);
     for (int y = 0; y < taller.height; ++y) {
         for (int x = 0; x < taller.width; ++x) {
@@ -83,18 +85,19 @@ TEST(Resample, AnAxisOfUnchangedSizeIsLeftAlone) {
 // The colour under fully transparent pixels has no weight: next to opaque red,
 // hidden green must not show up anywhere, however far the filter reaches.
 TEST(Resample, HiddenColourDoesNotBleed) {
-    Picture source(30, 20);
-    for (int y = 0; y < source.height; ++y) {
-        for (int x = 0; x < source.width; ++x) {
+    PictureWriter written(30, 20);
+    for (int y = 0; y < written.height; ++y) {
+        for (int x = 0; x < written.width; ++x) {
             const bool visible = (x / 5 + y / 4) % 2 == 0;
             const Color c = visible ? Color{255, 0, 0, 255} : Color{0, 255, 0, 0};
-            std::uint8_t* p = source.pixel(x, y);
+            std::uint8_t* p = written.pixel(x, y);
             p[0] = c.r;
             p[1] = c.g;
             p[2] = c.b;
             p[3] = c.a;
         }
     }
+    const Picture source = std::move(written);
     for (const SizeCase c : {SizeCase{30, 20, 15, 10}, SizeCase{30, 20, 61, 39}, SizeCase{30, 20, 7, 20}}) {
         const Picture out = resample(source, c.width, c.height);
         int visible = 0;
@@ -118,10 +121,12 @@ TEST(Resample, HiddenColourDoesNotBleed) {
 // A sharp edge rings under Lanczos: the undershoot on the dark side and the
 // overshoot on the light side must be clamped, not wrapped round.
 TEST(Resample, RingingIsClampedNotWrapped) {
-    Picture source = flat_picture(12, 1, {0, 0, 0, 255});
-    for (int x = 6; x < 12; ++x) {
-        std::fill_n(source.pixel(x, 0), 3, std::uint8_t{255});
+    PictureWriter edge(12, 1);
+    for (int x = 0; x < 12; ++x) {
+        std::fill_n(edge.pixel(x, 0), 3, std::uint8_t(x < 6 ? 0 : 255));
+        edge.pixel(x, 0)[3] = 255;
     }
+    const Picture source = std::move(edge);
     const Picture out = resample(source, 40, 1);
     const double scale = 12.0 / 40.0;
     for (int x = 0; x < out.width; ++x) {

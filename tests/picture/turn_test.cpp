@@ -80,12 +80,16 @@ TEST(Turn, QuarterTurnsCompose) {
 // when turned by 45 counter-clockwise, and down to the right middle when
 // turned the other way.
 TEST(Turn, TurnsCounterClockwiseOnScreen) {
-    Picture source = flat_picture(21, 21, {255, 255, 255, 255});
-    for (int y = 0; y < 3; ++y) {
-        for (int x = 18; x < 21; ++x) {
-            source.pixel(x, y)[1] = 0;
+    PictureWriter marked(21, 21);
+    for (int y = 0; y < 21; ++y) {
+        for (int x = 0; x < 21; ++x) {
+            const bool mark = y < 3 && x >= 18;
+            std::uint8_t* p = marked.pixel(x, y);
+            p[0] = p[2] = p[3] = 255;
+            p[1] = mark ? 0 : 255;
         }
     }
+    const Picture source = std::move(marked);
     const struct {
         int angle;
         double mark_x, mark_y;  // relative to the output's size

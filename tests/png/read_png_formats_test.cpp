@@ -87,7 +87,7 @@ Sample random_sample(Sequence& sequence, int bit_depth) {
 Fixture random_fixture(ColorType type, int bit_depth, bool interlaced) {
     Fixture f;
     f.raw = RawPicture{13, 11, bit_depth, type, interlaced, {}};
-    f.expected = Picture(13, 11);
+    PictureWriter expected(13, 11);
     Sequence sequence(std::uint32_t(type) * 100 + std::uint32_t(bit_depth));
     const int n = channels(type);
     std::vector<Color> colours;  // the palette, for palette pictures
@@ -112,7 +112,7 @@ Fixture random_fixture(ColorType type, int bit_depth, bool interlaced) {
                 f.raw.samples.push_back(s.stored);
                 read[c] = s.read;
             }
-            std::uint8_t* out = f.expected.pixel(int(x), int(y));
+            std::uint8_t* out = expected.pixel(int(x), int(y));
             const std::uint16_t first = f.raw.samples[f.raw.samples.size() - std::size_t(n)];
             switch (type) {
                 case ColorType::palette: {
@@ -132,6 +132,7 @@ Fixture random_fixture(ColorType type, int bit_depth, bool interlaced) {
             }
         }
     }
+    f.expected = std::move(expected);
     return f;
 }
 
@@ -226,12 +227,13 @@ TEST_P(TransparencyChunk, BecomesAlpha) {
     f.raw = RawPicture{std::uint32_t(t.expected.size()), 1, t.bit_depth, t.type, t.interlaced, t.samples};
     if (!t.plte.empty()) f.extra.push_back({"PLTE", t.plte});
     f.extra.push_back({"tRNS", t.trns});
-    f.expected = Picture(int(t.expected.size()), 1);
+    PictureWriter expected(int(t.expected.size()), 1);
     for (std::size_t i = 0; i < t.expected.size(); ++i) {
         const Color c = t.expected[i];
-        std::uint8_t* out = f.expected.pixel(int(i), 0);
+        std::uint8_t* out = expected.pixel(int(i), 0);
         out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.a;
     }
+    f.expected = std::move(expected);
     expect_same_pixels(read(f), f.expected);
 }
 
@@ -271,13 +273,14 @@ TEST(Png, SixteenBitSamplesRoundToNearest) {
     // Each channel sees every value, shifted by one pixel per channel.
     Fixture f;
     f.raw = RawPicture{12, 1, 16, ColorType::rgb_alpha, false, {}};
-    f.expected = Picture(12, 1);
+    PictureWriter expected(12, 1);
     for (int x = 0; x < 12; ++x) {
         for (int c = 0; c < 4; ++c) {
             f.raw.samples.push_back(stored[(x + c) % 12]);
-            f.expected.pixel(x, 0)[c] = read8[(x + c) % 12];
+            expected.pixel(x, 0)[c] = read8[(x + c) % 12];
         }
     }
+    f.expected = std::move(expected);
     expect_same_pixels(read(f), f.expected);
 }
 

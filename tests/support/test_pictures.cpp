@@ -5,7 +5,7 @@
 namespace cobble::testing {
 
 Picture flat_picture(int width, int height, Color color) {
-    Picture out(width, height);
+    PictureWriter out(width, height);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             std::uint8_t* p = out.pixel(x, y);
@@ -19,7 +19,7 @@ Picture flat_picture(int width, int height, Color color) {
 }
 
 Picture detailed_picture(int width, int height, std::uint32_t seed) {
-    Picture out(width, height);
+    PictureWriter out(width, height);
     std::uint32_t state = seed * 2654435761u + 1;
     const auto next = [&state] {
         state ^= state << 13;
@@ -43,7 +43,7 @@ Picture detailed_picture(int width, int height, std::uint32_t seed) {
 }
 
 Picture labelled_picture(int width, int height) {
-    Picture out(width, height);
+    PictureWriter out(width, height);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             std::uint8_t* p = out.pixel(x, y);

@@ -1,0 +1,24 @@
+#include "picture/picture.h"
+
+#include <cstring>
+#include <string>
+
+#include "picture/memory_budget.h"
+
+namespace cobble {
+
+bool operator==(const PixelBytes& a, const PixelBytes& b) {
+    return a.size_ == b.size_ && (a.shares(b) || a.size_ == 0 || std::memcmp(a.data(), b.data(), a.size_) == 0);
+}
+
+PictureWriter::PictureWriter(int width_, int height_) : width(width_), height(height_) {
+    check_memory(size(), "a " + std::to_string(width) + " x " + std::to_string(height) + " picture");
+    bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(size());
+}
+
+Picture::Picture(PictureWriter&& written) : width(written.width), height(written.height) {
+    rgba.size_ = written.size();
+    rgba.bytes_ = std::move(written.bytes_);
+}
+
+}  // namespace cobble
