@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libspng-dev libhwy-dev libx11-dev fonts-liberation2
-  libgtest-dev libbenchmark-dev zlib1g-dev
+  libssl-dev libgtest-dev libbenchmark-dev zlib1g-dev
   xvfb xdotool x11-utils imagemagick python3-pil python3-numpy
   sway wtype grim qt6-wayland
   dpkg-dev lintian desktop-file-utils appstream librsvg2-bin

@@ -1,53 +1,48 @@
 #include "picture/file_digest.h"
 
-#include <algorithm>
-#include <bit>
-#include <cstring>
+#include <openssl/evp.h>
+
+#include <memory>
+#include <new>
+#include <stdexcept>
 
 namespace cobble {
 
 namespace {
 
-// Odd, so that each multiplication is a one-to-one map of the lane: a word
-// that differs always leaves the lane different after its step.
-constexpr std::array<std::uint64_t, 4> factors{0x9e3779b97f4a7c15, 0xc2b2ae3d27d4eb4f, 0x165667b19e3779f9,
-                                               0xd6e8feb86659fd93};
+struct ContextFree {
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
+
+void check(int result) {
+    if (result != 1) throw std::runtime_error("the SHA-256 digest of a file failed");
+}
 
 }  // namespace
 
-void FileDigest::add_block(const std::uint8_t* block) {
-    for (std::size_t lane = 0; lane < lanes_.size(); ++lane) {
-        std::uint64_t word;
-        std::memcpy(&word, block + lane * 8, 8);
-        lanes_[lane] = std::rotl(lanes_[lane] ^ word, 27) * factors[lane];
-    }
+FileDigest::FileDigest() : context_(EVP_MD_CTX_new()) {
+    if (!context_) throw std::bad_alloc();
+    std::unique_ptr<EVP_MD_CTX, ContextFree> owned(context_);
+    check(EVP_DigestInit_ex(context_, EVP_sha256(), nullptr));
+    owned.release();
 }
 
+FileDigest::~FileDigest() { EVP_MD_CTX_free(context_); }
+
 void FileDigest::add(std::span<const std::uint8_t> bytes) {
-    length_ += bytes.size();
-    if (pending_size_ > 0) {
-        const std::size_t taken = std::min(bytes.size(), block_bytes - pending_size_);
-        std::memcpy(pending_.data() + pending_size_, bytes.data(), taken);
-        pending_size_ += taken;
-        bytes = bytes.subspan(taken);
-        if (pending_size_ < block_bytes) return;
-        add_block(pending_.data());
-        pending_size_ = 0;
-    }
-    while (bytes.size() >= block_bytes) {
-        add_block(bytes.data());
-        bytes = bytes.subspan(block_bytes);
-    }
-    std::memcpy(pending_.data(), bytes.data(), bytes.size());
-    pending_size_ = bytes.size();
+    if (!bytes.empty()) check(EVP_DigestUpdate(context_, bytes.data(), bytes.size()));
 }
 
 FileDigest::Value FileDigest::value() const {
-    FileDigest last = *this;
-    std::array<std::uint8_t, block_bytes> tail{};
-    std::memcpy(tail.data(), pending_.data(), pending_size_);
-    last.add_block(tail.data());
-    return {last.lanes_[0], last.lanes_[1], last.lanes_[2], last.lanes_[3], length_};
+    // Finished on a copy, so that more bytes can still be added.
+    const std::unique_ptr<EVP_MD_CTX, ContextFree> last(EVP_MD_CTX_new());
+    if (!last) throw std::bad_alloc();
+    check(EVP_MD_CTX_copy_ex(last.get(), context_));
+    Value value;
+    unsigned int size = 0;
+    check(EVP_DigestFinal_ex(last.get(), value.data(), &size));
+    if (size != value.size()) check(0);
+    return value;
 }
 
 }  // namespace cobble

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace cobble {
@@ -19,6 +20,21 @@ FileDigest::Value digest_in_pieces(const std::vector<std::uint8_t>& bytes, std::
     for (std::size_t at = 0; at < bytes.size(); at += piece)
         digest.add({bytes.data() + at, std::min(piece, bytes.size() - at)});
     return digest.value();
+}
+
+// The standard's own examples: the digest is SHA-256.
+TEST(FileDigest, IsSha256) {
+    const auto hex = [](const FileDigest::Value& value) {
+        std::string text;
+        for (std::uint8_t byte : value) text += "0123456789abcdef"[byte >> 4], text += "0123456789abcdef"[byte & 15];
+        return text;
+    };
+    FileDigest empty;
+    EXPECT_EQ(hex(empty.value()), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    const std::string abc = "abc";
+    FileDigest digest;
+    digest.add({reinterpret_cast<const std::uint8_t*>(abc.data()), abc.size()});
+    EXPECT_EQ(hex(digest.value()), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
 TEST(FileDigest, PiecesOfAnySizeGiveTheDigestOfTheWhole) {
