@@ -75,7 +75,8 @@ void render_bench(benchmark::State& state, Case c) {
     std::vector<std::uint32_t> out(std::size_t(size.width) * std::size_t(size.height));
     RenderScratch scratch;
     for (auto _ : state) {
-        render(source, c.width, c.height, c.angle, scratch, out.data(), size.width);
+        render(source, c.width, c.height, c.angle, Rect{0, 0, size.width, size.height}, scratch, out.data(),
+               size.width);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }

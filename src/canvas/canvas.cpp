@@ -14,13 +14,17 @@
 
 #include "canvas/event_boundary.h"
 #include "canvas/input.h"
+#include "canvas/pixel_buffers.h"
 #include "picture/premultiply.h"
 #include "picture/size_limits.h"
 
 namespace cobble {
 
 struct DisplayImage::Pixels {
-    QImage image;  // Format_ARGB32_Premultiplied, the form the raster engine blends fastest
+    int width = 0;
+    int height = 0;
+    Rect shown;
+    QImage image;  // of shown's size, Format_ARGB32_Premultiplied, the form the raster engine blends fastest
 };
 
 DisplayImage::DisplayImage() = default;
@@ -28,8 +32,9 @@ DisplayImage::~DisplayImage() = default;
 DisplayImage::DisplayImage(const DisplayImage&) = default;
 DisplayImage& DisplayImage::operator=(const DisplayImage&) = default;
 
-int DisplayImage::width() const { return pixels_ ? pixels_->image.width() : 0; }
-int DisplayImage::height() const { return pixels_ ? pixels_->image.height() : 0; }
+int DisplayImage::width() const { return pixels_ ? pixels_->width : 0; }
+int DisplayImage::height() const { return pixels_ ? pixels_->height : 0; }
+Rect DisplayImage::shown() const { return pixels_ ? pixels_->shown : Rect{}; }
 
 namespace {
 
@@ -43,7 +48,9 @@ Picture straight_picture(const QImage& image) {
 
 }  // namespace
 
-Picture DisplayImage::to_picture() const { return pixels_ ? straight_picture(pixels_->image) : Picture(); }
+Picture DisplayImage::to_picture() const {
+    return pixels_ && !pixels_->image.isNull() ? straight_picture(pixels_->image) : Picture();
+}
 
 namespace {
 
@@ -53,7 +60,7 @@ struct Item {
     ItemId id = 0;
     int x = 0;  // anchor: a picture's centre, a text's top-left corner
     int y = 0;
-    QImage image;
+    std::shared_ptr<const DisplayImage::Pixels> picture;
     QString text;
     QFont font;
     QColor color;
@@ -63,7 +70,16 @@ struct Item {
 
     QRect rect() const {
         if (is_text()) return QRect(QPoint(x, y), text_size);
-        return QRect(x - image.width() / 2, y - image.height() / 2, image.width(), image.height());
+        const int w = picture ? picture->width : 0;
+        const int h = picture ? picture->height : 0;
+        return QRect(x - w / 2, y - h / 2, w, h);
+    }
+
+    // Where the shown pixels of a picture item lie.
+    QRect shown_rect() const {
+        const QRect r = rect();
+        const Rect s = picture ? picture->shown : Rect{};
+        return QRect(r.left() + s.left, r.top() + s.top, s.width, s.height);
     }
 };
 
@@ -77,14 +93,15 @@ std::int64_t distance_squared(const QRect& r, int x, int y) {
 void paint_items(QPainter& painter, const std::vector<Item>& items, const QRect& area, QColor background) {
     painter.fillRect(area, background);
     for (const Item& item : items) {
-        const QRect r = item.rect();
-        if (!r.intersects(area)) continue;
         if (item.is_text()) {
+            const QRect r = item.rect();
+            if (!r.intersects(area)) continue;
             painter.setFont(item.font);
             painter.setPen(item.color);
             painter.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, item.text);
         } else {
-            painter.drawImage(r.topLeft(), item.image);
+            const QRect r = item.shown_rect();
+            if (item.picture && r.intersects(area) && !item.picture->image.isNull()) painter.drawImage(r.topLeft(), item.picture->image);
         }
     }
 }
@@ -133,54 +150,8 @@ private:
 
 }  // namespace
 
-// Pixel memory for display pictures, kept when a picture is no longer shown
-// and handed to the next picture that fits: the first touch of fresh pages
-// costs more than drawing into them, and a drag redraws at one size over and
-// over. Each buffer holds a reference to its pool, so pictures that outlive
-// the canvas still have somewhere to go back to.
-struct PixelBuffer {
-    std::unique_ptr<std::uint32_t[]> pixels;
-    std::size_t capacity = 0;
-    std::shared_ptr<class PixelBuffers> pool;
-};
-
-class PixelBuffers : public std::enable_shared_from_this<PixelBuffers> {
-public:
-    // A buffer of at least `count` pixels, reused when one is free that is not
-    // much larger.
-    PixelBuffer* take(std::size_t count) {
-        for (auto it = free_.begin(); it != free_.end(); ++it) {
-            if ((*it)->capacity >= count && (*it)->capacity <= 2 * count + 4096) {
-                std::unique_ptr<PixelBuffer> buffer = std::move(*it);
-                free_.erase(it);
-                buffer->pool = shared_from_this();
-                return buffer.release();
-            }
-        }
-        auto buffer = std::make_unique<PixelBuffer>();
-        buffer->pixels.reset(new (std::nothrow) std::uint32_t[count]);
-        if (!buffer->pixels)
-            throw std::runtime_error("cannot allocate " + std::to_string(count) + " pixels for a display picture");
-        buffer->capacity = count;
-        buffer->pool = shared_from_this();
-        return buffer.release();
-    }
-
-    static void give_back(void* info) {
-        std::unique_ptr<PixelBuffer> buffer(static_cast<PixelBuffer*>(info));
-        const std::shared_ptr<PixelBuffers> pool = std::move(buffer->pool);
-        pool->free_.push_back(std::move(buffer));
-        // The most recently freed are the likeliest to fit the next redraw.
-        if (pool->free_.size() > kept) pool->free_.erase(pool->free_.begin());
-    }
-
-private:
-    static constexpr std::size_t kept = 2;
-    std::vector<std::unique_ptr<PixelBuffer>> free_;
-};
-
 struct Canvas::Impl {
-    std::shared_ptr<PixelBuffers> buffers = std::make_shared<PixelBuffers>();
+    std::shared_ptr<PixelBuffers> buffers = std::make_shared<PixelBuffers>(std::size_t(width) * height);
     std::vector<Item> items;  // bottom of the stacking order first
     ItemId last_id = 0;
     QPointer<CanvasWidget> widget;
@@ -210,22 +181,41 @@ Canvas::Canvas(Color background) : impl_(std::make_unique<Impl>()) {
 
 Canvas::~Canvas() { delete impl_->widget.data(); }
 
-DisplayImage Canvas::make_image(int image_width, int image_height, const DrawPixels& draw) {
-    const std::size_t count = std::size_t(image_width) * std::size_t(image_height);
-    if (image_width <= 0 || image_height <= 0 || !within_size_limits(image_width, image_height))
-        throw std::invalid_argument("cannot make a " + std::to_string(image_width) + " x " +
-                                    std::to_string(image_height) + " display picture");
-    PixelBuffer* buffer = impl_->buffers->take(count);
-    draw(buffer->pixels.get(), image_width);
-    QImage image(reinterpret_cast<uchar*>(buffer->pixels.get()), image_width, image_height,
-                 qsizetype(image_width) * 4, QImage::Format_ARGB32_Premultiplied, &PixelBuffers::give_back, buffer);
+namespace {
+
+void give_back(void* loaned) { PixelBuffers::GiveBack()(static_cast<PixelBuffers::Buffer*>(loaned)); }
+
+}  // namespace
+
+DisplayImage Canvas::make_image(int image_width, int image_height, const Rect& shown, const DrawPixels& draw) {
+    const bool inside = shown.left >= 0 && shown.top >= 0 && shown.width >= 0 && shown.height >= 0 &&
+                        std::int64_t{shown.left} + shown.width <= image_width &&
+                        std::int64_t{shown.top} + shown.height <= image_height;
+    if (image_width <= 0 || image_height <= 0 || !within_draw_limits(image_width, image_height) || !inside ||
+        !within_size_limits(shown.width, shown.height))
+        throw std::invalid_argument("cannot make a " + size_text(image_width, image_height) +
+                                    " display picture showing " + size_text(shown.width, shown.height) +
+                                    " pixels at (" + std::to_string(shown.left) + ", " +
+                                    std::to_string(shown.top) + ")");
+    auto pixels = std::make_shared<DisplayImage::Pixels>();
+    pixels->width = image_width;
+    pixels->height = image_height;
+    pixels->shown = shown;
+    if (!shown.empty()) {
+        PixelBuffers::Loan buffer = impl_->buffers->take(std::size_t(shown.width) * std::size_t(shown.height));
+        draw(buffer->pixels.get(), shown.width);
+        std::uint32_t* memory = buffer->pixels.get();
+        pixels->image = QImage(reinterpret_cast<uchar*>(memory), shown.width, shown.height,
+                               qsizetype(shown.width) * 4, QImage::Format_ARGB32_Premultiplied, &give_back,
+                               buffer.release());
+    }
     DisplayImage display;
-    display.pixels_ = std::make_shared<DisplayImage::Pixels>(DisplayImage::Pixels{std::move(image)});
+    display.pixels_ = std::move(pixels);
     return display;
 }
 
 DisplayImage Canvas::make_image(const Picture& picture) {
-    return make_image(picture.width, picture.height,
+    return make_image(picture.width, picture.height, Rect{0, 0, picture.width, picture.height},
                       [&picture](std::uint32_t* pixels, std::ptrdiff_t stride) {
                           premultiply_argb32(picture, pixels, stride);
                       });
@@ -235,7 +225,7 @@ ItemId Canvas::create_image(int x, int y, const DisplayImage& image) {
     Item item;
     item.x = x;
     item.y = y;
-    item.image = image.pixels_ ? image.pixels_->image : QImage();
+    item.picture = image.pixels_;
     return impl_->add(std::move(item));
 }
 
@@ -254,7 +244,7 @@ ItemId Canvas::create_text(int x, int y, const std::string& text, const TextStyl
 void Canvas::set_image(ItemId id, const DisplayImage& image) {
     auto it = impl_->find(id);
     const QRect before = it->rect();
-    it->image = image.pixels_ ? image.pixels_->image : QImage();
+    it->picture = image.pixels_;
     impl_->repaint(before.united(it->rect()));
 }
 

@@ -15,14 +15,15 @@ namespace cobble {
 
 namespace {
 
-std::string size_text(double width, double height) {
+// A size in messages, also when it is not a whole number of pixels.
+std::string size_words(double width, double height) {
     auto whole = [](double v) {
         return std::isfinite(v) && std::fabs(v) < 1e15 ? std::to_string(std::int64_t(v)) : std::to_string(v);
     };
     return whole(width) + " x " + whole(height);
 }
 
-bool fits(Size size) { return within_size_limits(size.width, size.height); }
+bool fits(Size size) { return within_draw_limits(size.width, size.height); }
 
 // The size the part is resampled to and the size it is shown at once turned.
 struct DrawSize {
@@ -39,21 +40,21 @@ DrawSize draw_size(const Part& part, bool at_least_one_pixel) {
     double height = std::floor(part.original.height * part.scale_y);
     if (!(width >= 1 && height >= 1)) {
         if (!at_least_one_pixel)
-            throw std::runtime_error(part.filename.string() + ": cannot draw at " + size_text(width, height) +
+            throw std::runtime_error(part.filename.string() + ": cannot draw at " + size_words(width, height) +
                                      " pixels: below one pixel");
         width = std::isnan(width) ? 1 : std::max(width, 1.0);
         height = std::isnan(height) ? 1 : std::max(height, 1.0);
     }
     // Sides over the limit are refused before they are turned into whole numbers.
-    if (width <= max_side && height <= max_side) {
+    if (width <= max_drawn_side && height <= max_drawn_side) {
         const Size resampled{int(width), int(height)};
         const Size shown = turned_size(resampled.width, resampled.height, part.angle);
         if (fits(shown)) return {resampled, shown};
     }
     if (!at_least_one_pixel)
-        throw std::runtime_error(part.filename.string() + ": cannot draw at " + size_text(width, height) +
-                                 " pixels: over the limit of " + size_limits_text());
-    const double shrink = std::max(width, height) / max_side;
+        throw std::runtime_error(part.filename.string() + ": cannot draw at " + size_words(width, height) +
+                                 " pixels: over the limit of " + draw_limits_text());
+    const double shrink = std::max(width, height) / max_drawn_side;
     if (shrink > 1) {
         width = std::max(1.0, std::floor(width / shrink));
         height = std::max(1.0, std::floor(height / shrink));
@@ -68,6 +69,16 @@ DrawSize draw_size(const Part& part, bool at_least_one_pixel) {
 }
 
 }  // namespace
+
+Rect visible_region(Size shown, int x, int y) {
+    const std::int64_t left = std::int64_t{x} - shown.width / 2;
+    const std::int64_t top = std::int64_t{y} - shown.height / 2;
+    const std::int64_t from_x = std::clamp<std::int64_t>(-left, 0, shown.width);
+    const std::int64_t to_x = std::clamp<std::int64_t>(Canvas::width - left, from_x, shown.width);
+    const std::int64_t from_y = std::clamp<std::int64_t>(-top, 0, shown.height);
+    const std::int64_t to_y = std::clamp<std::int64_t>(Canvas::height - top, from_y, shown.height);
+    return {int(from_x), int(from_y), int(to_x - from_x), int(to_y - from_y)};
+}
 
 Part::Part(Canvas& canvas_, std::filesystem::path filename_, int x_, int y_, double scale_x_, double scale_y_)
     : filename(std::move(filename_)),
@@ -92,9 +103,12 @@ void Part::redraw(bool at_least_one_pixel) {
     // Memory reused from one redraw to the next, of any part: the editor
     // redraws one part at a time.
     static RenderScratch scratch;
-    tkimg = canvas.make_image(size.shown.width, size.shown.height, [&](std::uint32_t* pixels, std::ptrdiff_t stride) {
-        render(current, size.resampled.width, size.resampled.height, angle, scratch, pixels, stride);
-    });
+    const Rect visible = visible_region(size.shown, x, y);
+    tkimg = canvas.make_image(size.shown.width, size.shown.height, visible,
+                              [&](std::uint32_t* pixels, std::ptrdiff_t stride) {
+                                  render(current, size.resampled.width, size.resampled.height, angle, visible,
+                                         scratch, pixels, stride);
+                              });
     if (id) {
         canvas.set_image(*id, *tkimg);
         canvas.move_to(*id, x, y);
@@ -110,7 +124,7 @@ void Part::move(int dx, int dy) {
 }
 
 void Part::rotate(int da) {
-    angle = ((angle + da) % 360 + 360) % 360;
+    angle = normalised_angle(angle + da);
     update_image();
 }
 

@@ -24,6 +24,16 @@ struct Picture {
     friend bool operator==(const Picture&, const Picture&) = default;
 };
 
+// A whole-pixel rectangle: columns left .. left + width - 1, rows top .. top + height - 1.
+struct Rect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    bool empty() const { return width <= 0 || height <= 0; }
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
 // Four 8-bit values (r, g, b, a).
 struct Color {
     std::uint8_t r = 0, g = 0, b = 0, a = 0;

@@ -76,13 +76,12 @@ std::uint32_t unpremultiply_argb_pixel(const float* p) {
     return premultiply_argb_pixel(straight);
 }
 
-void back_turned_pixel(const std::uint8_t* rows, int first_row, int width, int height, const BackTurn& turn,
-                       double u, double v_sin, double v_cos, std::uint8_t* out) {
-    const double sx = std::floor(turn.cx + (u * turn.cos - v_sin));
-    const double sy = std::floor(turn.cy + (u * turn.sin + v_cos));
-    if (sx >= 0 && sy >= 0 && sx < width && sy < height) {
-        const std::size_t row = std::size_t(int(sy) - first_row);
-        std::memcpy(out, rows + (row * std::size_t(width) + std::size_t(sx)) * 4, 4);
+void back_turned_pixel(const std::uint8_t* rows, const Rect& held, const BackTurn& turn, double u, double v_sin,
+                       double v_cos, std::uint8_t* out) {
+    const double sx = std::floor(turn.cx + (u * turn.cos - v_sin)) - held.left;
+    const double sy = std::floor(turn.cy + (u * turn.sin + v_cos)) - held.top;
+    if (sx >= 0 && sy >= 0 && sx < held.width && sy < held.height) {
+        std::memcpy(out, rows + (std::size_t(sy) * std::size_t(held.width) + std::size_t(sx)) * 4, 4);
     } else {
         std::memset(out, 0, 4);
     }
@@ -242,12 +241,12 @@ void UnpremultiplyArgbRow(const float* in, std::uint32_t* out, int pixels) {
     }
 }
 
-void TurnRow(const std::uint8_t* rows, int first_row, int width, int height, const BackTurn& turn, double u0,
-             double v, std::uint8_t* out, int count) {
+void TurnRow(const std::uint8_t* rows, const Rect& held, const BackTurn& turn, double u0, double v, std::uint8_t* out,
+             int count) {
     const double v_sin = v * turn.sin;
     const double v_cos = v * turn.cos;
     for (int k = 0; k < count; ++k) {
-        back_turned_pixel(rows, first_row, width, height, turn, u0 + k, v_sin, v_cos, out + k * 4);
+        back_turned_pixel(rows, held, turn, u0 + k, v_sin, v_cos, out + k * 4);
     }
 }
 
@@ -578,8 +577,8 @@ void PremultiplyArgbRow(const std::uint8_t* rgba, std::uint32_t* out, int pixels
     }
 }
 
-void TurnRow(const std::uint8_t* rows, int first_row, int width, int height, const BackTurn& turn, double u0,
-             double v, std::uint8_t* out, int count) {
+void TurnRow(const std::uint8_t* rows, const Rect& held, const BackTurn& turn, double u0, double v, std::uint8_t* out,
+             int count) {
     const hn::ScalableTag<double> dd;
     const hn::Rebind<std::int32_t, decltype(dd)> di;
     const hn::Rebind<std::uint32_t, decltype(dd)> du;
@@ -594,19 +593,20 @@ void TurnRow(const std::uint8_t* rows, int first_row, int width, int height, con
     const auto cy_plus = hn::Set(dd, v_cos);
     const auto cx = hn::Set(dd, turn.cx);
     const auto cy = hn::Set(dd, turn.cy);
-    const auto w = hn::Set(du, std::uint32_t(width));
-    const auto h = hn::Set(du, std::uint32_t(height));
-    const auto wi = hn::Set(di, width);
-    const auto first = hn::Set(di, first_row);
+    const auto w = hn::Set(du, std::uint32_t(held.width));
+    const auto h = hn::Set(du, std::uint32_t(held.height));
+    const auto wi = hn::Set(di, held.width);
+    const auto left = hn::Set(di, held.left);
+    const auto top = hn::Set(di, held.top);
     const auto steps = hn::Iota(dd, 0.0);
     // Lanes from `lanes` on lie beyond the row and read nothing.
     const auto pixels_at = [&](int k, int lanes) {
         const auto u = hn::Add(hn::Set(dd, u0 + k), steps);
-        const auto sx = hn::DemoteTo(di, hn::Floor(hn::Add(cx, hn::Sub(hn::Mul(u, cos), cx_minus))));
-        const auto sy = hn::DemoteTo(di, hn::Floor(hn::Add(cy, hn::Add(hn::Mul(u, sin), cy_plus))));
+        const auto sx = hn::Sub(hn::DemoteTo(di, hn::Floor(hn::Add(cx, hn::Sub(hn::Mul(u, cos), cx_minus)))), left);
+        const auto sy = hn::Sub(hn::DemoteTo(di, hn::Floor(hn::Add(cy, hn::Add(hn::Mul(u, sin), cy_plus)))), top);
         const auto inside = hn::And(hn::FirstN(du, std::size_t(lanes)),
                                     hn::And(hn::Lt(hn::BitCast(du, sx), w), hn::Lt(hn::BitCast(du, sy), h)));
-        const auto at = hn::Add(hn::Mul(hn::Sub(sy, first), wi), sx);
+        const auto at = hn::Add(hn::Mul(sy, wi), sx);
         const auto index = hn::IfThenElseZero(hn::RebindMask(di, inside), at);
         return hn::BitCast(d8, hn::IfThenElseZero(inside, hn::GatherIndex(du, words, index)));
     };
@@ -754,16 +754,20 @@ void combine_group(const T* const* rows, int taps, const float* weights, float* 
             }
         }
     }
+    // The last values one lane at a time, with the same multiply-adds as the
+    // vectors above: which values fall here depends on the row's length, and
+    // a value must not depend on it.
+    const hn::CappedTag<float, 1> d1;
     for (; i < count; ++i) {
         for (int r = 0; r < max_group; ++r) {
-            float s = r < kOutputs && accumulate ? out[r][i] : 0.0f;
+            auto s = r < kOutputs && accumulate ? hn::LoadU(d1, out[r] + i) : hn::Zero(d1);
             for (int k = 0; k < taps && r < kOutputs; ++k) {
-                s += weights[r * taps + k] * float(rows[k][i]);
+                s = hn::MulAdd(hn::Set(d1, weights[r * taps + k]), load_floats(d1, rows[k] + i), s);
             }
             if (side != nullptr) {
-                side[side_index(i, r)] = s;
+                side[side_index(i, r)] = hn::GetLane(s);
             } else if (r < kOutputs) {
-                out[r][i] = s;
+                out[r][i] = hn::GetLane(s);
             }
         }
     }
@@ -872,9 +876,9 @@ void unpremultiply_argb_row(const float* in, std::uint32_t* out, int pixels) {
     HWY_DYNAMIC_DISPATCH(UnpremultiplyArgbRow)(in, out, pixels);
 }
 
-void turn_row(const std::uint8_t* rows, int first_row, int width, int height, const BackTurn& turn, double u0,
-              double v, std::uint8_t* out, int count) {
-    HWY_DYNAMIC_DISPATCH(TurnRow)(rows, first_row, width, height, turn, u0, v, out, count);
+void turn_row(const std::uint8_t* rows, const Rect& held, const BackTurn& turn, double u0, double v, std::uint8_t* out,
+              int count) {
+    HWY_DYNAMIC_DISPATCH(TurnRow)(rows, held, turn, u0, v, out, count);
 }
 
 }  // namespace cobble

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "picture/picture.h"
+
 namespace cobble {
 
 // The inner loops of resampling, turning and premultiplying, one row at a
@@ -80,11 +82,10 @@ struct BackTurn {
     double cos, sin;
 };
 
-// Copies, for `count` output pixels, the 4-byte source pixel found by `turn`
-// in a `width` x `height` source, or four zero bytes where the point falls
-// outside it. `rows` holds source rows from `first_row` on, `width` pixels
-// each; every point inside the source must fall in rows that it holds.
-void turn_row(const std::uint8_t* rows, int first_row, int width, int height, const BackTurn& turn, double u0,
-              double v, std::uint8_t* out, int count);
+// Copies, for `count` output pixels, the 4-byte source pixel found by `turn`,
+// or four zero bytes where the point falls outside `held`: the source pixels
+// that `rows` holds, `held.width` pixels a row from row `held.top` on.
+void turn_row(const std::uint8_t* rows, const Rect& held, const BackTurn& turn, double u0, double v, std::uint8_t* out,
+              int count);
 
 }  // namespace cobble

@@ -166,11 +166,13 @@ TEST_F(PartTest, OverTheSizeLimitTheRedrawFailsAndComesBack) {
     EXPECT_EQ(shown(part), before);
     part.resize(std::ldexp(1.0, 40));
     EXPECT_EQ(shown(part), (Rect{0, 25, 200, 150}));
-    // The turned box counts too: 32000 x 150 fits only unturned.
-    part.resize_x(160);
-    EXPECT_EQ(shown(part).width, 32000);
+    // The turned box counts too: 1000000 x 750000 fits only unturned (and
+    // costs no more than the canvas it covers).
+    part.resize_x(5000);
+    part.resize_y(5000);
+    EXPECT_EQ(shown(part), (Rect{100 - 500000, 100 - 375000, 1000000, 750000}));
     EXPECT_THROW(part.rotate(45), std::runtime_error);
-    EXPECT_EQ(shown(part).width, 32000);
+    EXPECT_EQ(shown(part).width, 1000000);
 }
 
 TEST_F(PartTest, RecreateResetsTheLookMovesAndGoesOnTop) {
