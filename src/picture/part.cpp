@@ -70,16 +70,6 @@ DrawSize draw_size(const Part& part, bool at_least_one_pixel) {
 
 }  // namespace
 
-Rect visible_region(Size shown, int x, int y) {
-    const std::int64_t left = std::int64_t{x} - shown.width / 2;
-    const std::int64_t top = std::int64_t{y} - shown.height / 2;
-    const std::int64_t from_x = std::clamp<std::int64_t>(-left, 0, shown.width);
-    const std::int64_t to_x = std::clamp<std::int64_t>(Canvas::width - left, from_x, shown.width);
-    const std::int64_t from_y = std::clamp<std::int64_t>(-top, 0, shown.height);
-    const std::int64_t to_y = std::clamp<std::int64_t>(Canvas::height - top, from_y, shown.height);
-    return {int(from_x), int(from_y), int(to_x - from_x), int(to_y - from_y)};
-}
-
 Part::Part(Canvas& canvas_, std::filesystem::path filename_, int x_, int y_, double scale_x_, double scale_y_)
     : filename(std::move(filename_)),
       original(read_png(filename)),
@@ -103,7 +93,7 @@ void Part::redraw(bool at_least_one_pixel) {
     // Memory reused from one redraw to the next, of any part: the editor
     // redraws one part at a time.
     static RenderScratch scratch;
-    const Rect visible = visible_region(size.shown, x, y);
+    const Rect visible = visible_region(size.shown, x, y, {Canvas::width, Canvas::height});
     tkimg = canvas.make_image(size.shown.width, size.shown.height, visible,
                               [&](std::uint32_t* pixels, std::ptrdiff_t stride) {
                                   render(current, size.resampled.width, size.resampled.height, angle, visible,

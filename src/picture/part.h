@@ -5,7 +5,6 @@
 
 #include "canvas/canvas.h"
 #include "picture/picture.h"
-#include "picture/turn.h"
 
 namespace cobble {
 
@@ -17,11 +16,6 @@ namespace cobble {
 // update_image(), which rebuilds the shown picture from `current` at full
 // resolution, so repeated scaling and turning never compound losses. The editor
 // may set `angle` and `current` itself and then call update_image().
-// The part of a turned box of `shown` size, centred at (x, y) as a canvas
-// item is, that lies on the canvas, in the box's own pixel coordinates;
-// empty when none does. All of a redraw that is ever seen.
-Rect visible_region(Size shown, int x, int y);
-
 class Part {
 public:
     // Reads `filename` and shows it on `canvas`, centred at (x, y), on top of

@@ -1,5 +1,6 @@
 #include "picture/render.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -86,6 +87,16 @@ private:
 };
 
 }  // namespace
+
+Rect visible_region(Size box, int x, int y, Size canvas) {
+    const std::int64_t left = std::int64_t{x} - box.width / 2;
+    const std::int64_t top = std::int64_t{y} - box.height / 2;
+    const std::int64_t from_x = std::clamp<std::int64_t>(-left, 0, box.width);
+    const std::int64_t to_x = std::clamp<std::int64_t>(canvas.width - left, from_x, box.width);
+    const std::int64_t from_y = std::clamp<std::int64_t>(-top, 0, box.height);
+    const std::int64_t to_y = std::clamp<std::int64_t>(canvas.height - top, from_y, box.height);
+    return {int(from_x), int(from_y), int(to_x - from_x), int(to_y - from_y)};
+}
 
 Size checked_drawn_size(int width, int height, int angle) {
     const Size size = width >= 1 && height >= 1 ? turned_size(width, height, angle) : Size{};

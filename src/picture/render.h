@@ -25,6 +25,12 @@ struct RenderScratch {
 // max_drawn_side a side.
 Size checked_drawn_size(int width, int height, int angle);
 
+// The part of a turned box of size `box`, centred at (x, y) as a canvas item
+// is (its top-left pixel at x - width / 2, y - height / 2), that lies on a
+// canvas of size `canvas`, in the box's own pixel coordinates; empty when
+// none does. All of a redraw that is ever seen.
+Rect visible_region(Size box, int x, int y, Size canvas);
+
 // The pixels of `region` (within the turned box) of the whole redraw of a
 // placed picture: `source` resampled to `width` x `height`, turned by `angle`
 // and premultiplied, exactly those of premultiply_argb32(turn(resample(source,

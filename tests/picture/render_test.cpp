@@ -62,18 +62,6 @@ TEST(Render, RefusesWhatResampleAndTurnRefuse) {
     EXPECT_EQ(out, std::vector<std::uint32_t>(4, untouched));
 }
 
-// A part on a small canvas: its turned box centred at (x, y), and the part of
-// the box that lies on the canvas, in the box's own coordinates.
-Rect on_canvas(Size box, int x, int y, int canvas_width, int canvas_height) {
-    const int left = x - box.width / 2;
-    const int top = y - box.height / 2;
-    const int from_x = std::clamp(-left, 0, box.width);
-    const int to_x = std::clamp(canvas_width - left, from_x, box.width);
-    const int from_y = std::clamp(-top, 0, box.height);
-    const int to_y = std::clamp(canvas_height - top, from_y, box.height);
-    return {from_x, from_y, to_x - from_x, to_y - from_y};
-}
-
 // What the redraw computes of a region is the same region of the whole
 // redraw, bit for bit, whatever the factors (shrinking, enlarging, one axis
 // or both), the angle and where the region lies; pixels beside the region
@@ -102,7 +90,7 @@ TEST(Render, ARegionIsThatRegionOfTheWholeRedrawBitForBit) {
         for (int place = 0; place < 4; ++place) {
             const int x = between(-box.width / 2 - 8, canvas_width + box.width / 2 + 8);
             const int y = between(-box.height / 2 - 8, canvas_height + box.height / 2 + 8);
-            const Rect region = on_canvas(box, x, y, canvas_width, canvas_height);
+            const Rect region = visible_region(box, x, y, {canvas_width, canvas_height});
             const std::ptrdiff_t stride = region.width + 2;
             std::vector<std::uint32_t> out(std::size_t(stride) * std::size_t(std::max(region.height, 1)), untouched);
             render(source, width, height, angle, region, scratch, out.data(), stride);
