@@ -19,12 +19,12 @@ struct KeyRow {
 };
 
 void darken(EditorState&, Part& part) {
-    part.current = adjust_brightness(part.current, 0.9);
+    adjust_brightness_in_place(part.current, 0.9);
     part.update_image();
 }
 
 void brighten(EditorState&, Part& part) {
-    part.current = adjust_brightness(part.current, 1.1);
+    adjust_brightness_in_place(part.current, 1.1);
     part.update_image();
 }
 

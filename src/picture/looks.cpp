@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "picture/worker_pool.h"
@@ -40,27 +41,43 @@ std::uint8_t scaled(unsigned v, double factor) {
     return std::uint8_t(std::clamp(whole, 0.0, 255.0));
 }
 
-// One pass from `in` to a new picture of its size, rows shared over the cores.
+// One pass from `in` to `out`, a picture of its size (or `in` itself), rows
+// shared over the cores.
 template <typename PixelOperation>
-Picture map_pixels(const Picture& in, PixelOperation operation) {
-    Picture out(in.width, in.height);
+void map_pixels(const Picture& in, Picture& out, PixelOperation operation) {
     const std::size_t row_bytes = std::size_t(in.width) * 4;
     split_rows(in.height, std::int64_t(in.width) * in.height * 4, [&](int, int begin, int end) {
         const std::uint8_t* from = in.pixel(0, begin);
         std::uint8_t* to = out.pixel(0, begin);
         for (std::size_t i = 0, n = std::size_t(end - begin) * row_bytes; i < n; i += 4) operation(from + i, to + i);
     });
-    return out;
 }
 
 }  // namespace
 
-Picture fill_silhouette(const Picture& original, Color color) {
+void fill_silhouette(const Picture& original, Color color, Picture& out) {
+    out.width = original.width;
+    out.height = original.height;
+    out.rgba.resize(original.rgba.size());
     const std::uint8_t flat[4] = {color.r, color.g, color.b, color.a};
-    return map_pixels(original, [&flat](const std::uint8_t* in, std::uint8_t* out) {
+    map_pixels(original, out, [&flat](const std::uint8_t* in, std::uint8_t* to) {
         const unsigned m = in[3];
-        for (std::size_t c = 0; c < 4; ++c) out[c] = blended(in[c], flat[c], m);
+        // Opaque and transparent pixels, most of most pictures, blend to the
+        // colour and to themselves.
+        if (m == 255) {
+            std::memcpy(to, flat, 4);
+        } else if (m == 0) {
+            std::memcpy(to, in, 4);
+        } else {
+            for (std::size_t c = 0; c < 4; ++c) to[c] = blended(in[c], flat[c], m);
+        }
     });
+}
+
+Picture fill_silhouette(const Picture& original, Color color) {
+    Picture out;
+    fill_silhouette(original, color, out);
+    return out;
 }
 
 std::optional<Color> palette_color(char character) {
@@ -73,17 +90,22 @@ std::optional<Color> palette_color(char character) {
 }
 
 
-Picture adjust_brightness(const Picture& image, double factor) {
+void adjust_brightness_in_place(Picture& image, double factor) {
     std::array<std::uint8_t, 256> table{};
     for (unsigned v = 0; v < table.size(); ++v) {
         table[v] = scaled(v, factor);
     }
-    return map_pixels(image, [&table](const std::uint8_t* in, std::uint8_t* out) {
+    map_pixels(image, image, [&table](const std::uint8_t* in, std::uint8_t* out) {
         out[0] = table[in[0]];
         out[1] = table[in[1]];
         out[2] = table[in[2]];
-        out[3] = in[3];
     });
+}
+
+Picture adjust_brightness(const Picture& image, double factor) {
+    Picture out = image;
+    adjust_brightness_in_place(out, factor);
+    return out;
 }
 
 }  // namespace cobble

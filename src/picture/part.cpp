@@ -135,7 +135,7 @@ void Part::resize_y(double factor) {
 }
 
 void Part::tint_color(Color color) {
-    current = fill_silhouette(original, color);
+    fill_silhouette(original, color, current);
     update_image();
 }
 
