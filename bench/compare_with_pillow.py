@@ -35,7 +35,7 @@ CASES = [
 # The window path: a press of "r" on the part, against Pillow's redraw of it
 # (at 30 degrees, as the press turns it by one degree from there).
 WINDOW_CASE = ((4000, 3000), (2000, 1500), 30, 30.0)
-WINDOW_BENCH = "keys/turn/4000/3000/30/real_time"
+WINDOW_BENCH = "keys/turn/4000/3000/30/50/real_time"
 
 # The two sides take turns this many times, so that a change in the load of a
 # shared machine during the run weighs on both alike.

@@ -46,20 +46,22 @@ void send_key(QWidget* widget, int key, const QString& text) {
 }
 
 // The editor's window with one part of a `width` x `height` picture at the
-// canvas's centre, shown at half size and turned by `angle`, picked.
+// canvas's centre, shown at `percent` of its size and turned by `angle`,
+// picked.
 struct Editor {
     Canvas canvas{Color{0xfd, 0xf5, 0xe6, 0xff}};
     Window root{"Cobble-kit", canvas};
     EditorState state{canvas};
     QWidget* view = nullptr;
 
-    Editor(int width, int height, int angle) {
+    Editor(int width, int height, int angle, int percent) {
         const std::filesystem::path file =
             std::filesystem::temp_directory_path() / ("cobble-window-" + std::to_string(width) + ".png");
         testing::write_png(file, generated_picture(width, height));
         create_version_label(canvas);
         state.parts.push_back(std::make_unique<Part>(canvas, file, 512, 288));
         std::filesystem::remove(file);
+        state.parts.back()->scale_x = state.parts.back()->scale_y = percent / 100.0;
         state.parts.back()->rotate(angle);
         canvas.on_press([this](const PointerEvent& e) { on_click(state, e); });
         canvas.on_drag([this](const PointerEvent& e) { on_drag(state, e); });
@@ -98,10 +100,11 @@ Press press_of(Kind kind, std::int64_t step) {
     return {};
 }
 
-// Key presses through the window path of a 4000 x 3000 part (12 megapixels,
-// shown at 2000 x 1500, covering the canvas).
+// Key presses through the window path: a 4000 x 3000 part (12 megapixels)
+// shown at 2000 x 1500, covering the canvas, and a 400 x 300 part enlarged
+// to 12000 x 9000, far past what the canvas shows.
 void keys(benchmark::State& state, Kind kind) {
-    Editor editor(int(state.range(0)), int(state.range(1)), int(state.range(2)));
+    Editor editor(int(state.range(0)), int(state.range(1)), int(state.range(2)), int(state.range(3)));
     std::int64_t step = 0;
     for (auto _ : state) {
         const Press press = press_of(kind, step++);
@@ -116,7 +119,7 @@ void keys(benchmark::State& state, Kind kind) {
 // item or the repaint.
 void render_alone(benchmark::State& state, Kind kind) {
     const Picture source = generated_picture(int(state.range(0)), int(state.range(1)));
-    double scale = 0.5;
+    double scale = double(state.range(3)) / 100.0;
     int angle = int(state.range(2));
     int x = 512;
     std::vector<std::uint32_t> out(std::size_t(Canvas::width) * Canvas::height);
@@ -142,7 +145,7 @@ void render_alone(benchmark::State& state, Kind kind) {
 
 // A drag: every motion event moves the part and redraws it.
 void drag(benchmark::State& state) {
-    Editor editor(int(state.range(0)), int(state.range(1)), int(state.range(2)));
+    Editor editor(int(state.range(0)), int(state.range(1)), int(state.range(2)), 50);
     send_mouse(editor.view, QEvent::MouseButtonPress, 512, 288, Qt::LeftButton);
     int step = 0;
     for (auto _ : state) {
@@ -154,19 +157,25 @@ void drag(benchmark::State& state) {
     report(state);
 }
 
-BENCHMARK_CAPTURE(keys, turn, Kind::turn)->Args({4000, 3000, 30})->Unit(benchmark::kMillisecond)->UseRealTime();
+// Width, height, angle and shown size in percent of the part's picture.
+BENCHMARK_CAPTURE(keys, turn, Kind::turn)->Args({4000, 3000, 30, 50})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(render_alone, turn, Kind::turn)
-    ->Args({4000, 3000, 30})
+    ->Args({4000, 3000, 30, 50})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(keys, scale, Kind::scale)->Args({4000, 3000, 30})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(keys, scale, Kind::scale)->Args({4000, 3000, 30, 50})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(render_alone, scale, Kind::scale)
-    ->Args({4000, 3000, 30})
+    ->Args({4000, 3000, 30, 50})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(keys, move, Kind::move)->Args({4000, 3000, 30})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(keys, move, Kind::move)
+    ->Args({4000, 3000, 30, 50})
+    ->Args({400, 300, 30, 3000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(render_alone, move, Kind::move)
-    ->Args({4000, 3000, 30})
+    ->Args({4000, 3000, 30, 50})
+    ->Args({400, 300, 30, 3000})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 // Width, height, angle of the dragged part's picture (shown at half size).
