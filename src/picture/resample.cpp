@@ -43,7 +43,8 @@
 #include <vector>
 
 #include "picture/filter_weights.h"
-#include "picture/row_kernels.h"
+#include "picture/premultiply_rows.h"
+#include "picture/resample_rows.h"
 #include "picture/size_limits.h"
 #include "picture/worker_pool.h"
 
@@ -140,7 +141,16 @@ private:
         return source.pixel(reach.left, reach.top + j);
     }
     void copy_rows(const Picture& source, RowSink& sink, int lane, int begin, int end);
+    // The passes, one function per order, over window rows begin .. end - 1.
     void across_only(Lane& lane, const Picture& source, RowSink& sink, int index, int begin, int end) const;
+    void columns_first(Lane& lane, const Picture& source, RowSink& sink, int index, int begin, int end) const {
+        vertical_pass<std::uint16_t>(lane, source, sink, index, begin, end);
+    }
+    void rows_first(Lane& lane, const Picture& source, RowSink& sink, int index, int begin, int end) const {
+        vertical_pass<float>(lane, source, sink, index, begin, end);
+    }
+    // The vertical pass over the ring, with the horizontal one before (rows
+    // in the ring are floats filtered across) or after it (they are words).
     template <class T>
     void vertical_pass(Lane& lane, const Picture& source, RowSink& sink, int index, int begin, int end) const;
 
@@ -247,9 +257,9 @@ void ResampleScratch::State::run(const Picture& source, RowSink& sink) {
         if (!down) {
             across_only(lane, source, sink, index, begin, end);
         } else if (across && !vertical_first) {
-            vertical_pass<float>(lane, source, sink, index, begin, end);
+            rows_first(lane, source, sink, index, begin, end);
         } else {
-            vertical_pass<std::uint16_t>(lane, source, sink, index, begin, end);
+            columns_first(lane, source, sink, index, begin, end);
         }
         sink.run_done(index);
     });
@@ -358,8 +368,6 @@ void ResampleScratch::State::load_filtered(Lane& lane, const Picture& source, in
     }
 }
 
-// The vertical pass over rows in the ring, words (columns first) or floats
-// filtered across (rows first).
 template <class T>
 void ResampleScratch::State::vertical_pass(Lane& lane, const Picture& source, RowSink& sink, int index, int begin,
                                   int end) const {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "picture/row_kernels.h"
+#include "picture/turn_rows.h"
 #include "picture/size_limits.h"
 #include "picture/worker_pool.h"
 
