@@ -14,7 +14,8 @@ namespace {
 // Rows straight into premultiplied words, `stride` words apart.
 class WordSink final : public RowSink {
 public:
-    WordSink(std::uint32_t* out, std::ptrdiff_t stride) : RowSink(Form::premultiplied_argb), out_(out), stride_(stride) {}
+    WordSink(std::uint32_t* out, std::ptrdiff_t stride, int width)
+        : RowSink(Form::premultiplied_argb), out_(out), stride_(stride), width_(width) {}
     void rows(int, int y, int count, std::uint8_t** rows) override {
         for (int r = 0; r < count; ++r) {
             rows[r] = reinterpret_cast<std::uint8_t*>(out_ + std::ptrdiff_t(y + r) * stride_);
@@ -22,10 +23,12 @@ public:
     }
     void written(int, int, int) override {}
     void run_done(int) override {}
+    Columns needed(int) const override { return {0, width_}; }
 
 private:
     std::uint32_t* out_;
     std::ptrdiff_t stride_;
+    int width_;
 };
 
 // Rows gathered into stripes, one per thread, each turned as soon as it is
@@ -72,6 +75,10 @@ public:
                               Rect{reach_.left, reach_.top + l.first, reach_.width, l.count});
             l.count = 0;
         }
+    }
+    Columns needed(int y) const override {
+        const StripeTurn::Columns c = turn_.needed(reach_.top + y);
+        return {c.from - reach_.left, c.to - reach_.left};
     }
 
 private:
@@ -122,14 +129,14 @@ void render(const Picture& source, int width, int height, int angle, const Rect&
         return;
     }
     if (angle == 0) {
-        WordSink sink(out, stride);
+        WordSink sink(out, stride, region.width);
         resample_window(source, width, height, region, scratch.resample, sink);
         return;
     }
     if (angle % 90 == 0) {
         const Rect reach = turned_reach(width, height, angle, region);
         scratch.resampled.resize(std::size_t(reach.width) * std::size_t(reach.height));
-        WordSink sink(scratch.resampled.data(), reach.width);
+        WordSink sink(scratch.resampled.data(), reach.width, reach.width);
         resample_window(source, width, height, reach, scratch.resample, sink);
         quarter_turn(reinterpret_cast<const std::uint8_t*>(scratch.resampled.data()), width, height, angle, region,
                      reinterpret_cast<std::uint8_t*>(out), stride);

@@ -154,11 +154,15 @@ private:
     template <class T>
     void vertical_pass(Lane& lane, const Picture& source, RowSink& sink, int index, int begin, int end) const;
 
-    void filter_across(Lane& lane, float* const* in, int count) const;
+    void filter_across(Lane& lane, float* const* in, int count, RowSink::Columns columns) const;
+    void filter_side_by_side(Lane& lane, RowSink::Columns columns) const;
+    RowSink::Columns needed(const RowSink& sink, int y, int count) const;
+    RowSink::Columns source_columns(RowSink::Columns columns) const;
     void load_words(Lane& lane, const Picture& source, int from, int to) const;
     void load_filtered(Lane& lane, const Picture& source, int from, int to) const;
     void emit_rows(RowSink& sink, int index, int y, int count, float* const* rows) const;
-    void emit_side_by_side(RowSink& sink, int index, int y, int count, const float* side) const;
+    void emit_side_by_side(RowSink& sink, int index, int y, int count, const float* side,
+                           RowSink::Columns columns) const;
 };
 
 void ResampleScratch::State::plan(int new_source_width, int new_source_height, int new_width, int new_height,
@@ -280,17 +284,47 @@ void ResampleScratch::State::copy_rows(const Picture& source, RowSink& sink, int
     sink.run_done(lane);
 }
 
-// The first `count` of four source-wide rows, filtered across into
-// across_out; rows beyond `count` stand in for the missing ones and are not
-// used.
-void ResampleScratch::State::filter_across(Lane& lane, float* const* in, int count) const {
+// The target columns that the sink needs of rows y .. y + count - 1, and the
+// source columns whose sums those read.
+RowSink::Columns ResampleScratch::State::needed(const RowSink& sink, int y, int count) const {
+    RowSink::Columns all{window.width, 0};
+    for (int r = 0; r < count; ++r) {
+        const RowSink::Columns c = sink.needed(y + r);
+        if (c.from < c.to) {
+            all = {std::min(all.from, std::max(c.from, 0)), std::max(all.to, std::min(c.to, window.width))};
+        }
+    }
+    return all.from < all.to ? all : RowSink::Columns{0, 0};
+}
+
+RowSink::Columns ResampleScratch::State::source_columns(RowSink::Columns columns) const {
+    if (columns.from >= columns.to) {
+        return {0, 0};
+    }
+    return {horizontal.first[std::size_t(columns.from)],
+            horizontal.first[std::size_t(columns.to - 1)] + horizontal.taps};
+}
+
+// Target `columns` of the first `count` of four source-wide rows, filtered
+// across into across_out; rows beyond `count` stand in for the missing ones
+// and are not used.
+void ResampleScratch::State::filter_across(Lane& lane, float* const* in, int count,
+                                           RowSink::Columns columns) const {
+    const RowSink::Columns reads = source_columns(columns);
     const float* rows[max_group];
     for (int r = 0; r < max_group; ++r) {
-        rows[r] = in[std::min(r, count - 1)];
+        rows[r] = in[std::min(r, count - 1)] + std::size_t(reads.from) * 4;
     }
-    interleave_rows(rows, lane.across_in, reach.width);
-    filter_interleaved(lane.across_in, horizontal.first.data(), horizontal.weights.data(), horizontal.taps,
-                       lane.across_out, window.width);
+    interleave_rows(rows, lane.across_in + std::size_t(reads.from) * 16, reads.to - reads.from);
+    filter_side_by_side(lane, columns);
+}
+
+// Target `columns` of the four rows side by side in across_in, filtered
+// across into across_out.
+void ResampleScratch::State::filter_side_by_side(Lane& lane, RowSink::Columns columns) const {
+    const float* weights = horizontal.weights.data() + std::size_t(columns.from) * std::size_t(horizontal.taps);
+    filter_interleaved(lane.across_in, horizontal.first.data() + columns.from, weights, horizontal.taps,
+                       lane.across_out + std::size_t(columns.from) * 16, columns.to - columns.from);
 }
 
 void ResampleScratch::State::emit_rows(RowSink& sink, int index, int y, int count, float* const* rows) const {
@@ -306,17 +340,24 @@ void ResampleScratch::State::emit_rows(RowSink& sink, int index, int y, int coun
     sink.written(index, y, count);
 }
 
-void ResampleScratch::State::emit_side_by_side(RowSink& sink, int index, int y, int count, const float* side) const {
+void ResampleScratch::State::emit_side_by_side(RowSink& sink, int index, int y, int count, const float* side,
+                                               RowSink::Columns columns) const {
     std::uint8_t* out[max_group];
     sink.rows(index, y, count, out);
+    std::uint32_t* words[max_group];
+    for (int r = 0; r < count; ++r) {
+        words[r] = reinterpret_cast<std::uint32_t*>(out[r]) + columns.from;
+    }
+    const float* from = side + std::size_t(columns.from) * 16;
+    const int pixels = columns.to - columns.from;
     if (sink.form == RowSink::Form::straight_rgba) {
-        unpremultiply_interleaved(side, count, out, window.width);
-    } else {
-        std::uint32_t* words[max_group];
+        std::uint8_t* bytes[max_group];
         for (int r = 0; r < count; ++r) {
-            words[r] = reinterpret_cast<std::uint32_t*>(out[r]);
+            bytes[r] = reinterpret_cast<std::uint8_t*>(words[r]);
         }
-        unpremultiply_argb_interleaved(side, count, words, window.width);
+        unpremultiply_interleaved(from, count, bytes, pixels);
+    } else {
+        unpremultiply_argb_interleaved(from, count, words, pixels);
     }
     sink.written(index, y, count);
 }
@@ -329,11 +370,14 @@ void ResampleScratch::State::across_only(Lane& lane, const Picture& source, RowS
     }
     for (int y = begin; y < end; y += max_group) {
         const int count = std::min(max_group, end - y);
+        const RowSink::Columns columns = needed(sink, y, count);
+        const RowSink::Columns reads = source_columns(columns);
         for (int r = 0; r < count; ++r) {
-            premultiply_floats(source_row(source, y + r), lines[r], reach.width);
+            premultiply_floats(source_row(source, y + r) + std::size_t(reads.from) * 4,
+                               lines[r] + std::size_t(reads.from) * 4, reads.to - reads.from);
         }
-        filter_across(lane, lines, count);
-        emit_side_by_side(sink, index, y, count, lane.across_out);
+        filter_across(lane, lines, count, columns);
+        emit_side_by_side(sink, index, y, count, lane.across_out, columns);
     }
 }
 
@@ -363,7 +407,7 @@ void ResampleScratch::State::load_filtered(Lane& lane, const Picture& source, in
         for (int r = 0; r < count; ++r) {
             premultiply_floats(source_row(source, j + r), lines[r], reach.width);
         }
-        filter_across(lane, lines, count);
+        filter_across(lane, lines, count, {0, window.width});
         deinterleave_rows(lane.across_out, slots, window.width);
     }
 }
@@ -428,8 +472,13 @@ void ResampleScratch::State::vertical_pass(Lane& lane, const Picture& source, Ro
                 std::copy_n(vertical.weights.begin() + std::ptrdiff_t(y + r) * taps, taps,
                             lane.weights.begin() + std::ptrdiff_t(r) * rows + offset);
             }
+            // Straight into the layout of the horizontal filter, only the
+            // columns the sink needs, when the width changes after this pass.
+            const bool side_by_side = across && !filter_before;
+            const RowSink::Columns columns = side_by_side ? needed(sink, y, count) : RowSink::Columns{};
+            const RowSink::Columns reads = source_columns(columns);
             for (int k = 0; k < rows; ++k) {
-                pointers[std::size_t(k)] = slot(first + k);
+                pointers[std::size_t(k)] = slot(first + k) + std::size_t(reads.from) * 4;
             }
             // The source rows that the next group loads are fetched
             // meanwhile, so that loading them finds them in cache.
@@ -443,13 +492,12 @@ void ResampleScratch::State::vertical_pass(Lane& lane, const Picture& source, Ro
                 }
             }
             if constexpr (!filter_before) {
-                if (across) {
-                    // Straight into the layout of the horizontal filter.
-                    combine_rows_side_by_side(pointers.data(), rows, lane.weights.data(), count, lane.across_in,
-                                              int(slot_values), warm);
-                    filter_interleaved(lane.across_in, horizontal.first.data(), horizontal.weights.data(),
-                                       horizontal.taps, lane.across_out, window.width);
-                    emit_side_by_side(sink, index, y, count, lane.across_out);
+                if (side_by_side) {
+                    combine_rows_side_by_side(pointers.data(), rows, lane.weights.data(), count,
+                                              lane.across_in + std::size_t(reads.from) * 16,
+                                              (reads.to - reads.from) * 4, warm);
+                    filter_side_by_side(lane, columns);
+                    emit_side_by_side(sink, index, y, count, lane.across_out, columns);
                     y += count;
                     continue;
                 }
@@ -469,8 +517,8 @@ void ResampleScratch::State::vertical_pass(Lane& lane, const Picture& source, Ro
             loaded_from = loaded_to = 0;
         }
         if (across && !filter_before) {
-            filter_across(lane, sums, count);
-            emit_side_by_side(sink, index, y, count, lane.across_out);
+            filter_across(lane, sums, count, {0, window.width});
+            emit_side_by_side(sink, index, y, count, lane.across_out, {0, window.width});
         } else {
             emit_rows(sink, index, y, count, sums);
         }
@@ -509,6 +557,7 @@ public:
     }
     void written(int, int, int) override {}
     void run_done(int) override {}
+    Columns needed(int) const override { return {0, out_.width}; }
 
 private:
     Picture& out_;

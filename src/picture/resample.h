@@ -61,6 +61,15 @@ public:
     // rows() call.
     virtual void run_done(int lane) = 0;
 
+    // The columns of window row y that the sink reads, from .. to - 1
+    // (window coordinates): the resampler may leave the others unwritten and
+    // skips the work of those it can.
+    struct Columns {
+        int from = 0;
+        int to = 0;
+    };
+    virtual Columns needed(int y) const = 0;
+
 protected:
     ~RowSink() = default;
 };

@@ -101,17 +101,23 @@ StripeTurn::StripeTurn(int width, int height, int angle, const Rect& region, std
     double x_high = -x_low;
     double y_low = x_low;
     double y_high = -x_low;
-    for (const int ox : {region.left, region.left + region.width - 1}) {
-        for (const int oy : {region.top, region.top + region.height - 1}) {
-            const double u = u0_ + ox;
-            const double v = v_of(oy);
-            const double sx = width / 2.0 + (u * cos_ - v * sin_);
-            const double sy = height / 2.0 + (u * sin_ + v * cos_);
-            x_low = std::min(x_low, sx);
-            x_high = std::max(x_high, sx);
-            y_low = std::min(y_low, sy);
-            y_high = std::max(y_high, sy);
-        }
+    // In order round the region: top-left, top-right, bottom-right, bottom-left.
+    struct Point {
+        double x, y;
+    };
+    Point corners[4];
+    const int right_column = region.left + region.width - 1;
+    const int bottom_row = region.top + region.height - 1;
+    const int columns[4] = {region.left, right_column, right_column, region.left};
+    const int rows[4] = {region.top, region.top, bottom_row, bottom_row};
+    for (int k = 0; k < 4; ++k) {
+        const double u = u0_ + columns[k];
+        const double v = v_of(rows[k]);
+        corners[k] = {width / 2.0 + (u * cos_ - v * sin_), height / 2.0 + (u * sin_ + v * cos_)};
+        x_low = std::min(x_low, corners[k].x);
+        x_high = std::max(x_high, corners[k].x);
+        y_low = std::min(y_low, corners[k].y);
+        y_high = std::max(y_high, corners[k].y);
     }
     const auto clamped = [](double v, int limit) { return int(std::clamp(v, 0.0, double(limit))); };
     const int left = clamped(std::floor(x_low) - reach_margin, width);
@@ -119,6 +125,36 @@ StripeTurn::StripeTurn(int width, int height, int angle, const Rect& region, std
     const int right = clamped(std::floor(x_high) + reach_margin + 1.0, width);
     const int bottom = clamped(std::floor(y_high) + reach_margin + 1.0, height);
     reach_ = left < right && top < bottom ? Rect{left, top, right - left, bottom - top} : Rect{};
+    // The columns of each source row that the turned-back region crosses:
+    // the span of the parallelogram of the corners within the row, widened
+    // like the reach.
+    needed_.resize(std::size_t(reach_.height));
+    for (int y = reach_.top; y < reach_.top + reach_.height; ++y) {
+        const double low = y - reach_margin + 1.0;
+        const double high = y + reach_margin;
+        double from = std::numeric_limits<double>::infinity();
+        double to = -from;
+        for (int k = 0; k < 4; ++k) {
+            const Point p = corners[k];
+            const Point q = corners[(k + 1) % 4];
+            if (p.y >= low && p.y <= high) {
+                from = std::min(from, p.x);
+                to = std::max(to, p.x);
+            }
+            for (const double line : {low, high}) {
+                if ((p.y - line) * (q.y - line) < 0) {
+                    const double x = p.x + (q.x - p.x) * (line - p.y) / (q.y - p.y);
+                    from = std::min(from, x);
+                    to = std::max(to, x);
+                }
+            }
+        }
+        const int first = clamped(std::floor(from) - reach_margin, width);
+        const int last = clamped(std::floor(to) + reach_margin + 1.0, width);
+        needed_[std::size_t(y - reach_.top)] =
+            from <= to ? Columns{std::max(first, reach_.left), std::min(last, reach_.left + reach_.width)}
+                       : Columns{};
+    }
     columns_.resize(std::size_t(std::max(region.height, 0)));
     for (int oy = region.top; oy < region.top + region.height; ++oy) {
         Columns c = reach_.empty() ? Columns{} : find_columns(oy);

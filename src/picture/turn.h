@@ -61,6 +61,14 @@ public:
     // The source rows and columns that draw_stripe() must be given.
     Rect reach() const { return reach_; }
 
+    struct Columns {
+        int from = 0;
+        int to = 0;
+    };
+    // The columns of source row y (within reach()) that the region's pixels
+    // can read, from .. to - 1: the rest of the row may hold anything.
+    Columns needed(int y) const { return needed_[std::size_t(y - reach_.top)]; }
+
     // Clears the pixels to the left and the right of those where the source
     // may show, with the rows split over the cores.
     void clear_outside() const;
@@ -71,10 +79,6 @@ public:
     void draw_stripe(const std::uint8_t* rows, const Rect& held) const;
 
 private:
-    struct Columns {
-        int from = 0;
-        int to = 0;
-    };
     double v_of(int oy) const { return oy + 0.5 - size_.height / 2.0; }
     Columns find_columns(int oy) const;
     void clear_outside(int begin, int end) const;
@@ -92,6 +96,7 @@ private:
     double u0_;
     Rect reach_;
     std::vector<Columns> columns_;  // of each row of the region, where the source may show
+    std::vector<Columns> needed_;   // of each row of the reach
 };
 
 // How many rows of `width` pixels make a stripe that stays in a core's cache.
