@@ -27,7 +27,10 @@
 //  3. Sink. Finished rows, still premultiplied floats, are divided back and
 //     rounded to straight bytes, or to premultiplied words for the display,
 //     and handed to the RowSink, which writes them to a picture or turns them
-//     (see render.cpp).
+//     (see render.cpp). The sink also says which columns of each row it reads:
+//     a turned region needs a slanted band of each row, and the passes that
+//     lay rows side by side compute only the columns a group of rows needs
+//     and only the source columns those read.
 //
 // Every sum adds its products in the order of the taps with the same
 // instructions, whatever the window, the grouping of rows or the split over
