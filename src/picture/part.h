@@ -25,7 +25,8 @@ public:
          double scale_y = 0.5);
 
     // The redraw pipeline: resample `current` to the target size, turn it by
-    // `angle`, and show it centred at (x, y). Throws, before anything reaches
+    // `angle`, and show it centred at (x, y); only the pixels that lie on the
+    // canvas are computed, while the item keeps the whole rectangle. Throws, before anything reaches
     // the canvas, when the target size is below one pixel or over the limits;
     // the item then keeps its previous picture and place.
     void update_image();
