@@ -57,7 +57,6 @@ public:
     // size is checked by the caller.
     StripeTurn(int width, int height, int angle, const Rect& region, std::uint8_t* out, std::ptrdiff_t stride);
 
-    Size size() const { return size_; }
     // The source rows and columns that draw_stripe() must be given.
     Rect reach() const { return reach_; }
 

@@ -28,7 +28,7 @@ class Far(harness.EditorTestCase):
         parts = model.start_parts(pictures)
         body = parts[0]
         self.start(pictures)
-        self.session.click(*body_centre(body))
+        self.session.click(body.x, body.y)
         # On top, so that it covers the whole canvas and the label.
         self.session.keys("bracketright")
         presses = 300
@@ -75,10 +75,6 @@ class Far(harness.EditorTestCase):
         self.session.drag((1023, 575), (600, 400))
         conver2.move(600 - 1023, 400 - 575)
         self.assert_screen(parts, "back on the canvas")
-
-
-def body_centre(part):
-    return part.x, part.y
 
 
 if __name__ == "__main__":
