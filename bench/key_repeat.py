@@ -5,9 +5,10 @@ keyboard's auto-repeat pace, and tells whether the program keeps up.
 A 4000x3000 part (shown at 2000x1500, covering the canvas) is picked, then
 each key is pressed PRESSES times, 33 ms apart (xdotool key --delay 33, about
 30 a second). Meanwhile the program's CPU time is read every 5 ms from /proc.
-For each key it prints the CPU the program used per press, and how long after
-the last press it went idle (no 2 ms of CPU within 50 ms): a program that
-falls behind stays busy long after the keys stop.
+For each key it prints the CPU the program used per press, the page faults
+per press (fresh memory touched), and how long after the last press it went
+idle (no 2 ms of CPU within 50 ms): a program that falls behind stays busy
+long after the keys stop.
 
     /usr/bin/python3 bench/key_repeat.py BUILD_DIR/bin/cobble-kit [presses] [key,key,...]
 """
@@ -33,10 +34,19 @@ IDLE_WINDOW = 0.05
 IDLE_CPU = 0.002
 
 
-def cpu_seconds(pid):
+def stat_fields(pid):
     with open(f"/proc/{pid}/stat") as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
+        return stat.read().rsplit(")", 1)[1].split()
+
+
+def cpu_seconds(pid):
+    fields = stat_fields(pid)
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def page_faults(pid):
+    fields = stat_fields(pid)
+    return int(fields[7]) + int(fields[9])
 
 
 def big_picture():
@@ -63,10 +73,12 @@ def hold(session, server, key, presses):
     sampler = threading.Thread(target=sample)
     sampler.start()
     start_cpu = cpu_seconds(pid)
+    start_faults = page_faults(pid)
     started = time.monotonic()
     subprocess.run(["xdotool", "key", "--delay", "33"] + [key] * presses, env=server.env, check=True)
     last_press = time.monotonic()
     time.sleep(3.0)
+    faults = page_faults(pid) - start_faults
     done.set()
     sampler.join()
     # Idle from the first sample after which 50 ms pass with under 2 ms of CPU.
@@ -82,7 +94,7 @@ def hold(session, server, key, presses):
     hold_seconds = last_press - started
     # xdotool returns a delay after its last press.
     to_idle = max(0.0, idle_at - (last_press - 0.033)) if idle_at else None
-    return (end_cpu - start_cpu) / presses, to_idle, hold_seconds
+    return (end_cpu - start_cpu) / presses, faults / presses, to_idle, hold_seconds
 
 
 def main():
@@ -103,11 +115,12 @@ def main():
             session.click(150, 150)
             session.keys("bracketright")
             print(f"{presses} presses of each key, 33 ms apart, on a 4000 x 3000 part shown at 2000 x 1500")
-            print(f"{'key':<8}{'CPU ms per press':>18}{'idle after last press':>24}{'hold s':>8}")
+            print(f"{'key':<8}{'CPU ms per press':>18}{'faults per press':>18}{'idle after last press':>24}"
+                  f"{'hold s':>8}")
             for key in keys:
-                per_press, to_idle, held = hold(session, server, key, presses)
+                per_press, faults, to_idle, held = hold(session, server, key, presses)
                 idle = f"{to_idle * 1000:.0f} ms" if to_idle is not None else "never (3 s)"
-                print(f"{key:<8}{per_press * 1000:>18.1f}{idle:>24}{held:>8.2f}")
+                print(f"{key:<8}{per_press * 1000:>18.1f}{faults:>18.1f}{idle:>24}{held:>8.2f}")
         finally:
             session.close()
     finally:
