@@ -1,12 +1,15 @@
 #!/usr/bin/python3
-"""Times the redraw of a dragged part against Pillow on the same pictures.
+"""Times the redraw of a part against Pillow on the same pictures.
 
 Runs redraw_bench (render: resample, turn, premultiply into reused memory) and
 Pillow's resize(LANCZOS) + rotate(NEAREST, expand=True) on the pictures the
 benchmark writes, in one run, taking turns, and prints the medians and the
-ratios against the targets.
+ratios against the targets. Given window_bench too, it adds the window path:
+a key press that turns a 4000x3000 part shown at 2000x1500 over the canvas,
+which redraws only what the canvas shows, against Pillow's whole resize and
+rotate of that picture (a user with a bigger picture gets a slower Pillow).
 
-    /usr/bin/python3 bench/compare_with_pillow.py BUILD_DIR/bin/redraw_bench [repetitions]
+    /usr/bin/python3 bench/compare_with_pillow.py BUILD_DIR/bin/redraw_bench [BUILD_DIR/bin/window_bench] [repetitions]
 """
 
 import json
@@ -29,6 +32,11 @@ CASES = [
 ]
 
 
+# The window path: a press of "r" on the part, against Pillow's redraw of it
+# (at 30 degrees, as the press turns it by one degree from there).
+WINDOW_CASE = ((4000, 3000), (2000, 1500), 30, 30.0)
+WINDOW_BENCH = "keys/turn/4000/3000/30/50/real_time"
+
 # The two sides take turns this many times, so that a change in the load of a
 # shared machine during the run weighs on both alike.
 ROUNDS = 5
@@ -45,9 +53,9 @@ def pillow_times(picture, size, angle, repetitions):
     return times
 
 
-def bench_times(bench, repetitions):
+def bench_times(bench, repetitions, pattern="^render/"):
     result = subprocess.run(
-        [bench, "--benchmark_filter=^render/", f"--benchmark_repetitions={repetitions}",
+        [bench, f"--benchmark_filter={pattern}", f"--benchmark_repetitions={repetitions}",
          "--benchmark_format=json"],
         check=True, capture_output=True, text=True)
     times = {}
@@ -61,7 +69,9 @@ def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     bench = sys.argv[1]
-    repetitions = int(sys.argv[2]) if len(sys.argv) > 2 else 15
+    rest = sys.argv[2:]
+    window_bench = rest.pop(0) if rest and not rest[0].isdigit() else None
+    repetitions = int(rest[0]) if rest else 15
     with tempfile.TemporaryDirectory() as folder:
         subprocess.run([bench, f"--write_pictures={folder}"], check=True)
         pictures = {}
@@ -74,6 +84,9 @@ def main():
         for _ in range(ROUNDS):
             for name, times in bench_times(bench, per_round).items():
                 ours.setdefault(name, []).extend(times)
+            if window_bench:
+                for name, times in bench_times(window_bench, per_round, "^keys/turn/").items():
+                    ours.setdefault(name, []).extend(times)
             for (sw, sh), (w, h), angle, _ in CASES:
                 theirs.setdefault((sw, sh, angle, w), []).extend(
                     pillow_times(pictures[(sw, sh)], (w, h), angle, per_round))
@@ -86,6 +99,15 @@ def main():
             verdict = "ok" if ratio >= target else "MISSED"
             failed += ratio < target
             case = f"{sw}x{sh} -> {w}x{h} at {angle}"
+            print(f"{case:<34}{pillow:>11.2f}{mine:>10.3f}{ratio:>7.1f}x{target:>7.0f}x  {verdict}")
+        if window_bench:
+            (sw, sh), (w, h), angle, target = WINDOW_CASE
+            pillow = statistics.median(theirs[(sw, sh, angle, w)])
+            mine = statistics.median(ours[WINDOW_BENCH])
+            ratio = pillow / mine
+            verdict = "ok" if ratio >= target else "MISSED"
+            failed += ratio < target
+            case = f"window: turn {sw}x{sh} shown {w}x{h}"
             print(f"{case:<34}{pillow:>11.2f}{mine:>10.3f}{ratio:>7.1f}x{target:>7.0f}x  {verdict}")
         return 1 if failed else 0
 

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench_pictures.h"
 #include "picture/premultiply.h"
 #include "picture/render.h"
 #include "picture/resample.h"
@@ -32,27 +33,6 @@ constexpr Case cases[] = {
     {4000, 3000, 2000, 1500, 30}, {1200, 800, 600, 400, 30}, {400, 300, 200, 150, 0},
     {400, 300, 200, 150, 30},     {400, 300, 800, 600, 0},
 };
-
-// Photograph-like content is what the filter sees in use: noise over smooth
-// gradients, fine stripes, and alpha that fades out towards the corners.
-Picture generated_picture(int width, int height) {
-    PictureWriter out(width, height);
-    std::uint32_t state = 0x9e3779b9u ^ std::uint32_t(width * 31 + height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            std::uint8_t* p = out.pixel(x, y);
-            p[0] = std::uint8_t(x * 255 / width + (state & 15));
-            p[1] = std::uint8_t((x / 3 + y / 3) % 2 == 0 ? 220 : 30);
-            p[2] = std::uint8_t(y * 255 / height ^ (state >> 24 & 31));
-            const int edge = std::min(std::min(x, width - 1 - x), std::min(y, height - 1 - y));
-            p[3] = std::uint8_t(std::min(255, edge * 4));
-        }
-    }
-    return out;
-}
 
 const Picture& picture(int width, int height) {
     static std::map<std::pair<int, int>, Picture> made;
@@ -75,10 +55,30 @@ void render_bench(benchmark::State& state, Case c) {
     std::vector<std::uint32_t> out(std::size_t(size.width) * std::size_t(size.height));
     RenderScratch scratch;
     for (auto _ : state) {
-        render(source, c.width, c.height, c.angle, scratch, out.data(), size.width);
+        render(source, c.width, c.height, c.angle, Rect{0, 0, size.width, size.height}, scratch, out.data(),
+               size.width);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
+}
+
+// The redraw of what a canvas of 1024 x 576 shows of a 4000 x 3000 part
+// centred on it at 30 degrees, as its factor grows: the cost must level off
+// once the part covers the canvas.
+void canvas_bench(benchmark::State& state, double factor) {
+    const Picture& source = picture(4000, 3000);
+    const int width = int(4000 * factor);
+    const int height = int(3000 * factor);
+    const Size box = turned_size(width, height, 30);
+    const Rect region = visible_region(box, 512, 288, {1024, 576});
+    std::vector<std::uint32_t> out(std::size_t(region.width) * std::size_t(region.height));
+    RenderScratch scratch;
+    for (auto _ : state) {
+        render(source, width, height, 30, region, scratch, out.data(), region.width);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["shown_pixels"] = double(region.width) * region.height;
 }
 
 // The same from the building blocks, each returning a new picture.
@@ -121,6 +121,12 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
         benchmark::RegisterBenchmark(cobble::name("blocks", c).c_str(), cobble::blocks_bench, c)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    for (const double factor : {0.25, 0.5, 1.0, 2.0, 4.0, 8.0}) {
+        benchmark::RegisterBenchmark(("canvas/4000x3000/30/x" + std::to_string(factor).substr(0, 4)).c_str(),
+                                     cobble::canvas_bench, factor)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }

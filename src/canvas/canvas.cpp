@@ -9,21 +9,26 @@
 #include <QPointer>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 
 #include "canvas/event_boundary.h"
 #include "canvas/input.h"
+#include "canvas/pixel_buffers.h"
 #include "picture/draw_size.h"
-#include "picture/memory_budget.h"
 #include "picture/premultiply.h"
 #include "picture/size_limits.h"
 
 namespace cobble {
 
 struct DisplayImage::Pixels {
-    QImage image;  // Format_ARGB32_Premultiplied, the form the raster engine blends fastest
-    QSize box;     // the rectangle it covers, in canvas pixels
+    int width = 0;
+    int height = 0;
+    Rect shown;
+    QImage image;  // of shown's size, Format_ARGB32_Premultiplied, the form the raster engine blends fastest
+    QSize box;     // the item's rectangle, in canvas pixels
+    double ratio = 1;
 };
 
 DisplayImage::DisplayImage() = default;
@@ -31,9 +36,10 @@ DisplayImage::~DisplayImage() = default;
 DisplayImage::DisplayImage(const DisplayImage&) = default;
 DisplayImage& DisplayImage::operator=(const DisplayImage&) = default;
 
-int DisplayImage::width() const { return pixels_ ? pixels_->image.width() : 0; }
-int DisplayImage::height() const { return pixels_ ? pixels_->image.height() : 0; }
-double DisplayImage::ratio() const { return pixels_ ? pixels_->image.devicePixelRatio() : 1.0; }
+int DisplayImage::width() const { return pixels_ ? pixels_->width : 0; }
+int DisplayImage::height() const { return pixels_ ? pixels_->height : 0; }
+Rect DisplayImage::shown() const { return pixels_ ? pixels_->shown : Rect{}; }
+double DisplayImage::ratio() const { return pixels_ ? pixels_->ratio : 1.0; }
 
 namespace {
 
@@ -47,7 +53,9 @@ Picture straight_picture(const QImage& image) {
 
 }  // namespace
 
-Picture DisplayImage::to_picture() const { return pixels_ ? straight_picture(pixels_->image) : Picture(); }
+Picture DisplayImage::to_picture() const {
+    return pixels_ && !pixels_->image.isNull() ? straight_picture(pixels_->image) : Picture();
+}
 
 namespace {
 
@@ -57,8 +65,7 @@ struct Item {
     ItemId id = 0;
     int x = 0;  // anchor: a picture's centre, a text's top-left corner
     int y = 0;
-    QImage image;
-    QSize box;  // a picture's rectangle, in canvas pixels
+    std::shared_ptr<const DisplayImage::Pixels> picture;
     QString text;
     QFont font;
     QColor color;
@@ -68,24 +75,28 @@ struct Item {
 
     QRect rect() const {
         if (is_text()) return QRect(QPoint(x, y), text_size);
+        const QSize box = picture ? picture->box : QSize();
         return QRect(x - box.width() / 2, y - box.height() / 2, box.width(), box.height());
     }
 
-    // Where the picture's top-left pixel lands, in canvas pixels: a picture
-    // in device pixels is centred on the rectangle to the nearest device pixel.
-    QPointF image_origin() const {
+    // Where the held pixels of a picture item lie, in canvas pixels: a
+    // picture in device pixels is centred on the rectangle to the nearest
+    // device pixel.
+    QRectF shown_rect() const {
         const QRect r = rect();
-        const double ratio = image.devicePixelRatio();
-        if (ratio == 1) return r.topLeft();
-        return {device_start(r.left(), r.width(), image.width(), ratio) / ratio,
-                device_start(r.top(), r.height(), image.height(), ratio) / ratio};
+        const Rect s = picture ? picture->shown : Rect{};
+        const double ratio = picture ? picture->ratio : 1.0;
+        if (ratio == 1) return QRectF(r.left() + s.left, r.top() + s.top, s.width, s.height);
+        const int left = device_start(r.left(), r.width(), picture->width, ratio) + s.left;
+        const int top = device_start(r.top(), r.height(), picture->height, ratio) + s.top;
+        return QRectF(left / ratio, top / ratio, s.width / ratio, s.height / ratio);
     }
 
     // What a change of the item must repaint: its rectangle and, for a
     // picture in device pixels, the part of a canvas pixel it may reach beyond.
     QRect painted() const {
         const QRect r = rect();
-        return is_text() || image.devicePixelRatio() == 1 ? r : r.adjusted(-1, -1, 1, 1);
+        return is_text() || !picture || picture->ratio == 1 ? r : r.adjusted(-1, -1, 1, 1);
     }
 };
 
@@ -99,14 +110,16 @@ std::int64_t distance_squared(const QRect& r, int x, int y) {
 void paint_items(QPainter& painter, const std::vector<Item>& items, const QRect& area, QColor background) {
     painter.fillRect(area, background);
     for (const Item& item : items) {
-        const QRect r = item.rect();
-        if (!item.painted().intersects(area)) continue;
         if (item.is_text()) {
+            const QRect r = item.rect();
+            if (!r.intersects(area)) continue;
             painter.setFont(item.font);
             painter.setPen(item.color);
             painter.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, item.text);
         } else {
-            painter.drawImage(item.image_origin(), item.image);
+            const QRectF r = item.shown_rect();
+            if (item.picture && !item.picture->image.isNull() && r.intersects(area))
+                painter.drawImage(r.topLeft(), item.picture->image);
         }
     }
 }
@@ -178,52 +191,6 @@ private:
 
 }  // namespace
 
-// Pixel memory for display pictures, kept when a picture is no longer shown
-// and handed to the next picture that fits: the first touch of fresh pages
-// costs more than drawing into them, and a drag redraws at one size over and
-// over. Each buffer holds a reference to its pool, so pictures that outlive
-// the canvas still have somewhere to go back to.
-struct PixelBuffer {
-    std::unique_ptr<std::uint32_t[]> pixels;
-    std::size_t capacity = 0;
-    std::shared_ptr<class PixelBuffers> pool;
-};
-
-class PixelBuffers : public std::enable_shared_from_this<PixelBuffers> {
-public:
-    // A buffer of at least `count` pixels, reused when one is free that is not
-    // much larger.
-    PixelBuffer* take(std::size_t count) {
-        for (auto it = free_.begin(); it != free_.end(); ++it) {
-            if ((*it)->capacity >= count && (*it)->capacity <= 2 * count + 4096) {
-                std::unique_ptr<PixelBuffer> buffer = std::move(*it);
-                free_.erase(it);
-                buffer->pool = shared_from_this();
-                return buffer.release();
-            }
-        }
-        check_memory(count * 4, "a display picture of " + std::to_string(count) + " pixels");
-        auto buffer = std::make_unique<PixelBuffer>();
-        // A failure is std::bad_alloc, which the action running names.
-        buffer->pixels.reset(new std::uint32_t[count]);
-        buffer->capacity = count;
-        buffer->pool = shared_from_this();
-        return buffer.release();
-    }
-
-    static void give_back(void* info) {
-        std::unique_ptr<PixelBuffer> buffer(static_cast<PixelBuffer*>(info));
-        const std::shared_ptr<PixelBuffers> pool = std::move(buffer->pool);
-        pool->free_.push_back(std::move(buffer));
-        // The most recently freed are the likeliest to fit the next redraw.
-        if (pool->free_.size() > kept) pool->free_.erase(pool->free_.begin());
-    }
-
-private:
-    static constexpr std::size_t kept = 2;
-    std::vector<std::unique_ptr<PixelBuffer>> free_;
-};
-
 struct Canvas::Impl {
     std::shared_ptr<PixelBuffers> buffers = std::make_shared<PixelBuffers>();
     std::vector<Item> items;  // bottom of the stacking order first
@@ -244,11 +211,6 @@ struct Canvas::Impl {
         return last_id;
     }
 
-    static void show(Item& item, const DisplayImage& image) {
-        item.image = image.pixels_ ? image.pixels_->image : QImage();
-        item.box = image.pixels_ ? image.pixels_->box : QSize();
-    }
-
     void repaint(const QRect& r) {
         if (widget) widget->update(r);
     }
@@ -260,34 +222,54 @@ Canvas::Canvas(Color background) : impl_(std::make_unique<Impl>()) {
 
 Canvas::~Canvas() { delete impl_->widget.data(); }
 
-DisplayImage Canvas::make_image(int image_width, int image_height, const DrawPixels& draw) {
-    return make_image(image_width, image_height, ImageBox{image_width, image_height, 1.0}, draw);
+namespace {
+
+void give_back(void* loaned) { PixelBuffers::GiveBack()(static_cast<PixelBuffers::Buffer*>(loaned)); }
+
+}  // namespace
+
+DisplayImage Canvas::make_image(int image_width, int image_height, const Rect& shown, const DrawPixels& draw) {
+    return make_image(image_width, image_height, shown, ImageBox{image_width, image_height, 1.0}, draw);
 }
 
-DisplayImage Canvas::make_image(int image_width, int image_height, const ImageBox& box, const DrawPixels& draw) {
-    const std::size_t count = std::size_t(image_width) * std::size_t(image_height);
-    if (image_width <= 0 || image_height <= 0 || !within_size_limits(image_width, image_height))
-        throw std::invalid_argument("cannot make a " + std::to_string(image_width) + " x " +
-                                    std::to_string(image_height) + " display picture");
-    PixelBuffer* buffer = impl_->buffers->take(count);
-    try {
-        draw(buffer->pixels.get(), image_width);
-    } catch (...) {
-        PixelBuffers::give_back(buffer);
-        throw;
+DisplayImage Canvas::make_image(int image_width, int image_height, const Rect& shown, const ImageBox& box,
+                                const DrawPixels& draw) {
+    const bool inside = shown.left >= 0 && shown.top >= 0 && shown.width >= 0 && shown.height >= 0 &&
+                        std::int64_t{shown.left} + shown.width <= image_width &&
+                        std::int64_t{shown.top} + shown.height <= image_height;
+    if (image_width <= 0 || image_height <= 0 || !within_draw_limits(image_width, image_height) || !inside ||
+        !within_size_limits(shown.width, shown.height))
+        throw std::invalid_argument("cannot make a " + size_text(image_width, image_height) +
+                                    " display picture showing " + size_text(shown.width, shown.height) +
+                                    " pixels at (" + std::to_string(shown.left) + ", " +
+                                    std::to_string(shown.top) + ")");
+    auto pixels = std::make_shared<DisplayImage::Pixels>();
+    pixels->width = image_width;
+    pixels->height = image_height;
+    pixels->shown = shown;
+    pixels->box = QSize(box.width, box.height);
+    pixels->ratio = box.ratio;
+    if (!shown.empty()) {
+        // Every buffer holds at least the whole canvas at this ratio, so any
+        // of them serves any redraw.
+        const auto device_side = [&](int side) { return std::size_t(std::ceil(side * box.ratio)); };
+        PixelBuffers::Loan buffer = impl_->buffers->take(std::size_t(shown.width) * std::size_t(shown.height),
+                                                         device_side(width) * device_side(height));
+        draw(buffer->pixels.get(), shown.width);
+        std::uint32_t* memory = buffer->pixels.get();
+        pixels->image = QImage(reinterpret_cast<uchar*>(memory), shown.width, shown.height,
+                               qsizetype(shown.width) * 4, QImage::Format_ARGB32_Premultiplied, &give_back,
+                               buffer.release());
+        // Set while the image is its pixels' only owner, so that nothing is copied.
+        pixels->image.setDevicePixelRatio(box.ratio);
     }
-    QImage image(reinterpret_cast<uchar*>(buffer->pixels.get()), image_width, image_height,
-                 qsizetype(image_width) * 4, QImage::Format_ARGB32_Premultiplied, &PixelBuffers::give_back, buffer);
-    // Set while the image is its pixels' only owner, so that nothing is copied.
-    image.setDevicePixelRatio(box.ratio);
     DisplayImage display;
-    display.pixels_ =
-        std::make_shared<DisplayImage::Pixels>(DisplayImage::Pixels{std::move(image), QSize(box.width, box.height)});
+    display.pixels_ = std::move(pixels);
     return display;
 }
 
 DisplayImage Canvas::make_image(const Picture& picture) {
-    return make_image(picture.width, picture.height,
+    return make_image(picture.width, picture.height, Rect{0, 0, picture.width, picture.height},
                       [&picture](std::uint32_t* pixels, std::ptrdiff_t stride) {
                           premultiply_argb32(picture, pixels, stride);
                       });
@@ -297,7 +279,7 @@ ItemId Canvas::create_image(int x, int y, const DisplayImage& image) {
     Item item;
     item.x = x;
     item.y = y;
-    Impl::show(item, image);
+    item.picture = image.pixels_;
     return impl_->add(std::move(item));
 }
 
@@ -316,7 +298,7 @@ ItemId Canvas::create_text(int x, int y, const std::string& text, const TextStyl
 void Canvas::set_image(ItemId id, const DisplayImage& image) {
     auto it = impl_->find(id);
     const QRect before = it->painted();
-    Impl::show(*it, image);
+    it->picture = image.pixels_;
     impl_->repaint(before.united(it->painted()));
 }
 

@@ -18,7 +18,10 @@ namespace cobble {
 // A canvas item's id: positive, unique among the items on the canvas.
 using ItemId = int;
 
-// A picture in the form the canvas draws. Cheap to copy: copies share pixels.
+// A picture in the form the canvas draws: a `width()` x `height()` picture
+// of which only the pixels of `shown()` are held (all of them, unless it was
+// made with a smaller shown rectangle); the rest is never drawn. Cheap to
+// copy: copies share pixels.
 class DisplayImage {
 public:
     DisplayImage();
@@ -30,24 +33,18 @@ public:
     // made for a screen of more than one device pixel per canvas pixel.
     int width() const;
     int height() const;
+    // The part held, within 0 .. width() - 1 x 0 .. height() - 1.
+    Rect shown() const;
     // The device pixels per canvas pixel it was made at.
     double ratio() const;
-    // The picture back as straight RGBA, for tests and checks.
+    // The held pixels back as straight RGBA, for tests and checks.
     Picture to_picture() const;
+
+    struct Pixels;  // the canvas's own
 
 private:
     friend class Canvas;
-    struct Pixels;
     std::shared_ptr<const Pixels> pixels_;
-};
-
-// A whole-pixel rectangle: columns left .. left + width - 1, rows top .. top + height - 1.
-struct Rect {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-    friend bool operator==(const Rect&, const Rect&) = default;
 };
 
 // How a display picture covers its item: the item's rectangle measures
@@ -82,20 +79,25 @@ public:
     Canvas& operator=(const Canvas&) = delete;
 
     // A picture in the canvas's drawing form, `width` x `height` pixels of
-    // premultiplied 32-bit ARGB (0xAARRGGBB in native byte order) that `draw`
-    // writes into `pixels`, rows `stride` pixels apart. Pixel memory is
-    // recycled from pictures no longer shown, so a redraw at an unchanged size
-    // touches no fresh memory. Throws, naming the size, when it cannot be had.
+    // which those of `shown` (within it) are held: premultiplied 32-bit ARGB
+    // (0xAARRGGBB in native byte order) that `draw` writes into `pixels`,
+    // shown.height rows of shown.width pixels, `stride` pixels apart; `draw`
+    // is not called when `shown` is empty. Pixel memory is recycled from
+    // pictures no longer shown (and goes back when `draw` throws), so
+    // repeated redraws touch no fresh memory. Throws, naming the size, when
+    // it cannot be had.
     using DrawPixels = std::function<void(std::uint32_t* pixels, std::ptrdiff_t stride)>;
-    DisplayImage make_image(int width, int height, const DrawPixels& draw);
-    // The same for an item whose rectangle is `box`, with the picture in
-    // device pixels.
-    DisplayImage make_image(int width, int height, const ImageBox& box, const DrawPixels& draw);
-    // A straight RGBA picture in the canvas's drawing form.
+    DisplayImage make_image(int width, int height, const Rect& shown, const DrawPixels& draw);
+    // The same for an item whose rectangle is `box`, with the picture and
+    // `shown` in device pixels.
+    DisplayImage make_image(int width, int height, const Rect& shown, const ImageBox& box, const DrawPixels& draw);
+    // All of a straight RGBA picture in the canvas's drawing form.
     DisplayImage make_image(const Picture& picture);
 
     // A picture item whose centre (anchor) is at (x, y): its top-left pixel is
-    // at (x - w/2, y - h/2), halves rounded down.
+    // at (x - w/2, y - h/2), halves rounded down, for the whole picture's size
+    // w x h. The whole rectangle counts for bounds() and find_nearest(); the
+    // shown pixels are drawn at their place in it.
     ItemId create_image(int x, int y, const DisplayImage& image);
     // A text item whose top-left corner (anchor) is at (x, y).
     ItemId create_text(int x, int y, const std::string& text, const TextStyle& style);

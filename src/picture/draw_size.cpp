@@ -5,13 +5,15 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "picture/render.h"
 #include "picture/size_limits.h"
 
 namespace cobble {
 
 namespace {
 
-std::string size_text(double width, double height) {
+// A size in messages, also when it is not a whole number of pixels.
+std::string size_words(double width, double height) {
     auto whole = [](double v) {
         return std::isfinite(v) && std::fabs(v) < 1e15 ? std::to_string(std::int64_t(v)) : std::to_string(v);
     };
@@ -20,14 +22,23 @@ std::string size_text(double width, double height) {
 
 // Sides over the limit are refused before they are turned into whole numbers.
 bool fits(double width, double height, int angle) {
-    if (!(width <= max_side && height <= max_side)) return false;
+    if (!(width <= max_drawn_side && height <= max_drawn_side)) return false;
     const Size shown = turned_size(int(width), int(height), angle);
-    return within_size_limits(shown.width, shown.height);
+    return within_draw_limits(shown.width, shown.height);
 }
 
 Size whole(double width, double height) { return {int(width), int(height)}; }
 
 }  // namespace
+
+Rect device_region(const DrawSize& size, int x, int y, double ratio, Size canvas) {
+    const int left = x - size.shown.width / 2;
+    const int top = y - size.shown.height / 2;
+    const Size device_canvas{int(std::ceil(canvas.width * ratio)), int(std::ceil(canvas.height * ratio))};
+    return visible_region_at(size.device_shown,
+                             device_start(left, size.shown.width, size.device_shown.width, ratio),
+                             device_start(top, size.shown.height, size.device_shown.height, ratio), device_canvas);
+}
 
 int device_start(int start, int length, int device_length, double ratio) {
     if (ratio == 1) return start;
@@ -45,7 +56,7 @@ DrawSize draw_size(const DrawRequest& request, bool at_least_one_pixel) {
     double device_height = std::floor(request.original.height * request.scale_y * ratio);
     if (!(width >= 1 && height >= 1)) {
         if (!at_least_one_pixel)
-            throw std::runtime_error(request.name + ": cannot draw at " + size_text(width, height) +
+            throw std::runtime_error(request.name + ": cannot draw at " + size_words(width, height) +
                                      " pixels: below one pixel");
         width = std::isnan(width) ? 1 : std::max(width, 1.0);
         height = std::isnan(height) ? 1 : std::max(height, 1.0);
@@ -62,11 +73,11 @@ DrawSize draw_size(const DrawRequest& request, bool at_least_one_pixel) {
         if (!at_least_one_pixel) {
             const bool device = fits(width, height, request.angle);
             throw std::runtime_error(request.name + ": cannot draw at " +
-                                     (device ? size_text(device_width, device_height) + " screen pixels"
-                                             : size_text(width, height) + " pixels") +
-                                     ": over the limit of " + size_limits_text());
+                                     (device ? size_words(device_width, device_height) + " screen pixels"
+                                             : size_words(width, height) + " pixels") +
+                                     ": over the limit of " + draw_limits_text());
         }
-        const double shrink = std::max({width, height, device_width, device_height}) / max_side;
+        const double shrink = std::max({width, height, device_width, device_height}) / max_drawn_side;
         if (shrink > 1) {
             width = std::max(1.0, std::floor(width / shrink));
             height = std::max(1.0, std::floor(height / shrink));

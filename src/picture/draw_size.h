@@ -33,7 +33,7 @@ struct DrawRequest {
 // The resampled size is the original's size times the factors, the fraction
 // dropped; at device resolution, times the ratio as well. A size below one
 // pixel on the canvas fails, whatever the ratio, and so does a size over the
-// limits of size_limits.h at either resolution. With `at_least_one_pixel` a
+// limit of a drawn picture (size_limits.h) at either resolution. With `at_least_one_pixel` a
 // size below one pixel is drawn one pixel wide or high instead, and a size
 // over the limits is shrunk, keeping its proportions, until it fits.
 DrawSize draw_size(const DrawRequest& request, bool at_least_one_pixel);
@@ -44,5 +44,12 @@ DrawSize draw_size(const DrawRequest& request, bool at_least_one_pixel);
 // `start` itself; elsewhere its centre lies within half a device pixel of the
 // span's centre.
 int device_start(int start, int length, int device_length, double ratio);
+
+// The part of the device picture that a canvas of `canvas` canvas pixels
+// shows on a screen of `ratio`, for a part centred at (x, y): its device box
+// placed by device_start() on the canvas box, against the canvas at the
+// screen's resolution, in the device box's own pixels. At a ratio of 1, the
+// part of the canvas box on the canvas.
+Rect device_region(const DrawSize& size, int x, int y, double ratio, Size canvas);
 
 }  // namespace cobble

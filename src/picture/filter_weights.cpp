@@ -25,17 +25,28 @@ double lanczos(double x) {
 }  // namespace
 
 FilterWeights lanczos_weights(int source_size, int target_size) {
+    FilterWeights table;
+    lanczos_weights(source_size, target_size, 0, target_size, table);
+    return table;
+}
+
+int lanczos_taps(int source_size, int target_size) {
+    const double stretch = std::max(double(source_size) / double(target_size), 1.0);
+    return std::min(int(std::ceil(lobes * stretch)) * 2 + 1, source_size);
+}
+
+void lanczos_weights(int source_size, int target_size, int from, int to, FilterWeights& table) {
     const double scale = double(source_size) / double(target_size);
     const double stretch = std::max(scale, 1.0);
     const double support = lobes * stretch;
 
-    FilterWeights table;
-    table.taps = std::min(int(std::ceil(support)) * 2 + 1, source_size);
-    table.first.resize(std::size_t(target_size));
-    table.weights.assign(std::size_t(target_size) * std::size_t(table.taps), 0.0f);
+    table.taps = lanczos_taps(source_size, target_size);
+    table.from = from;
+    table.first.resize(std::size_t(to - from));
+    table.weights.resize(std::size_t(to - from) * std::size_t(table.taps));
 
     std::vector<double> row(std::size_t(table.taps));
-    for (int i = 0; i < target_size; ++i) {
+    for (int i = from; i < to; ++i) {
         const double centre = (i + 0.5) * scale;
         // Source pixel j is centred at j + 0.5 and counts while it lies
         // strictly within the support.
@@ -52,13 +63,12 @@ FilterWeights lanczos_weights(int source_size, int target_size) {
             row[std::size_t(offset + k)] = w;
             sum += w;
         }
-        table.first[std::size_t(i)] = first;
-        float* out = table.weights.data() + std::size_t(i) * std::size_t(table.taps);
+        table.first[std::size_t(i - from)] = first;
+        float* out = table.weights.data() + std::size_t(i - from) * std::size_t(table.taps);
         for (int k = 0; k < table.taps; ++k) {
             out[k] = float(row[std::size_t(k)] / sum);
         }
     }
-    return table;
 }
 
 }  // namespace cobble

@@ -4,13 +4,15 @@
 
 namespace cobble {
 
-// The weights of a three-lobe Lanczos filter along one axis, for every target
-// pixel: `taps` consecutive source pixels starting at `first[i]`, weighted by
+// The weights of a three-lobe Lanczos filter along one axis, for a run of
+// target pixels `from` .. `from` + first.size() - 1: target pixel from + i
+// takes `taps` consecutive source pixels starting at `first[i]`, weighted by
 // `weights[i * taps + k]`. Windows near the edges are clipped to the picture
 // and padded with zero weights, so every row of the table has the same length
 // and the inner loops need no bounds checks. Each row sums to 1.
 struct FilterWeights {
     int taps = 0;
+    int from = 0;
     std::vector<int> first;
     std::vector<float> weights;
 };
@@ -20,5 +22,13 @@ struct FilterWeights {
 // source_size / target_size; when shrinking, the filter is stretched by scale
 // so that every source pixel under a target pixel contributes.
 FilterWeights lanczos_weights(int source_size, int target_size);
+
+// The `taps` of that table.
+int lanczos_taps(int source_size, int target_size);
+
+// The rows from .. to - 1 of that table, each exactly as the whole table has
+// it, into `table`, whose memory is reused: a redraw that shows a few pixels
+// of a huge picture needs the weights of those pixels only.
+void lanczos_weights(int source_size, int target_size, int from, int to, FilterWeights& table);
 
 }  // namespace cobble

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "picture/worker_pool.h"
@@ -40,13 +41,18 @@ std::uint8_t scaled(unsigned v, double factor) {
     return std::uint8_t(std::clamp(whole, 0.0, 255.0));
 }
 
-// One pass from `in` to a new picture of its size, rows shared over the cores.
+// One pass from `in` to a picture of its size, in the pixels of `recycled`
+// where they can be had, rows shared over the cores. Each pixel is read
+// before it is written, so `in` may be `recycled` itself.
 template <typename PixelOperation>
-Picture map_pixels(const Picture& in, PixelOperation operation) {
-    PictureWriter out(in.width, in.height);
-    const std::size_t row_bytes = std::size_t(in.width) * 4;
-    split_rows(in.height, std::int64_t(in.width) * in.height * 4, [&](int, int begin, int end) {
-        const std::uint8_t* from = in.pixel(0, begin);
+Picture map_pixels(const Picture& in, Picture& recycled, PixelOperation operation) {
+    const std::uint8_t* const source = in.rgba.data();
+    const int width = in.width;
+    const int height = in.height;
+    PictureWriter out(width, height, recycled);
+    const std::size_t row_bytes = std::size_t(width) * 4;
+    split_rows(height, std::int64_t(width) * height * 4, [&](int, int begin, int end) {
+        const std::uint8_t* from = source + std::size_t(begin) * row_bytes;
         std::uint8_t* to = out.pixel(0, begin);
         for (std::size_t i = 0, n = std::size_t(end - begin) * row_bytes; i < n; i += 4) operation(from + i, to + i);
     });
@@ -55,12 +61,25 @@ Picture map_pixels(const Picture& in, PixelOperation operation) {
 
 }  // namespace
 
-Picture fill_silhouette(const Picture& original, Color color) {
+Picture fill_silhouette(const Picture& original, Color color, Picture& recycled) {
     const std::uint8_t flat[4] = {color.r, color.g, color.b, color.a};
-    return map_pixels(original, [&flat](const std::uint8_t* in, std::uint8_t* out) {
+    return map_pixels(original, recycled, [&flat](const std::uint8_t* in, std::uint8_t* out) {
         const unsigned m = in[3];
-        for (std::size_t c = 0; c < 4; ++c) out[c] = blended(in[c], flat[c], m);
+        // Opaque and transparent pixels, most of most pictures, blend to the
+        // colour and to themselves.
+        if (m == 255) {
+            std::memcpy(out, flat, 4);
+        } else if (m == 0) {
+            std::memcpy(out, in, 4);
+        } else {
+            for (std::size_t c = 0; c < 4; ++c) out[c] = blended(in[c], flat[c], m);
+        }
     });
+}
+
+Picture fill_silhouette(const Picture& original, Color color) {
+    Picture fresh;
+    return fill_silhouette(original, color, fresh);
 }
 
 std::optional<Color> palette_color(char character) {
@@ -73,17 +92,22 @@ std::optional<Color> palette_color(char character) {
 }
 
 
-Picture adjust_brightness(const Picture& image, double factor) {
+Picture adjust_brightness(const Picture& image, double factor, Picture& recycled) {
     std::array<std::uint8_t, 256> table{};
     for (unsigned v = 0; v < table.size(); ++v) {
         table[v] = scaled(v, factor);
     }
-    return map_pixels(image, [&table](const std::uint8_t* in, std::uint8_t* out) {
+    return map_pixels(image, recycled, [&table](const std::uint8_t* in, std::uint8_t* out) {
         out[0] = table[in[0]];
         out[1] = table[in[1]];
         out[2] = table[in[2]];
         out[3] = in[3];
     });
+}
+
+Picture adjust_brightness(const Picture& image, double factor) {
+    Picture fresh;
+    return adjust_brightness(image, factor, fresh);
 }
 
 }  // namespace cobble

@@ -14,10 +14,15 @@ std::optional<Color> palette_color(char character);
 // (original * (255 - m) + color * m) / 255 rounded to nearest, where m is the
 // original pixel's alpha. Opaque pixels take the colour, transparent ones stay.
 Picture fill_silhouette(const Picture& original, Color color);
+// The same, written into the pixels of `recycled` when it alone holds them
+// and has the size of the result (see PictureWriter): a new look of a part
+// then takes no fresh memory. `recycled` may be the picture looked at.
+Picture fill_silhouette(const Picture& original, Color color, Picture& recycled);
 
 // A copy of `image` with R, G and B multiplied by `factor`, the fraction
 // dropped and the result capped at 255; A unchanged. For the editor's factors
 // 0.9 and 1.1 the result is exactly floor(9v/10) and min(255, floor(11v/10)).
 Picture adjust_brightness(const Picture& image, double factor);
+Picture adjust_brightness(const Picture& image, double factor, Picture& recycled);
 
 }  // namespace cobble

@@ -38,10 +38,12 @@ void Part::redraw(bool at_least_one_pixel) {
     // redraws one part at a time.
     static RenderScratch scratch;
     const Size device = size.device_shown;
-    tkimg = canvas.make_image(device.width, device.height, ImageBox{size.shown.width, size.shown.height, ratio},
+    const Rect visible = device_region(size, x, y, ratio, {Canvas::width, Canvas::height});
+    tkimg = canvas.make_image(device.width, device.height, visible,
+                              ImageBox{size.shown.width, size.shown.height, ratio},
                               [&](std::uint32_t* pixels, std::ptrdiff_t stride) {
                                   render(current, size.device_resampled.width, size.device_resampled.height, angle,
-                                         scratch, pixels, stride);
+                                         visible, scratch, pixels, stride);
                               });
     if (id) {
         canvas.set_image(*id, *tkimg);
@@ -58,7 +60,7 @@ void Part::move(int dx, int dy) {
 }
 
 void Part::rotate(int da) {
-    angle = ((angle + da) % 360 + 360) % 360;
+    angle = normalised_angle(angle + da);
     memory_action(filename, "turn", [&] { update_image(); });
 }
 
@@ -80,7 +82,7 @@ void Part::resize_y(double factor) {
 
 void Part::tint_color(Color color) {
     memory_action(filename, "fill", [&] {
-        current = fill_silhouette(original, color);
+        current = fill_silhouette(original, color, current);
         update_image();
     });
 }

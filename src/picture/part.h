@@ -27,10 +27,11 @@ public:
          double scale_y = 0.5, const Picture& likely = Picture());
 
     // The redraw pipeline: resample `current` to the target size, turn it by
-    // `angle`, and show it centred at (x, y). Throws, before anything reaches
-    // the canvas, when the target size is below one pixel or over the limits,
-    // or when its memory does not fit the budget (memory_budget.h); the item
-    // then keeps its previous picture and place.
+    // `angle`, and show it centred at (x, y); only the pixels that lie on the
+    // canvas are computed, while the item keeps the whole rectangle. Throws,
+    // before anything reaches the canvas, when the target size is below one
+    // pixel or over the limits, or when its memory does not fit the budget
+    // (memory_budget.h); the item then keeps its previous picture and place.
     void update_image();
 
     // A part that goes away takes its item off the canvas with it.

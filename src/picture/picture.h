@@ -36,6 +36,7 @@ public:
 
 private:
     friend struct Picture;
+    friend class PictureWriter;
     std::shared_ptr<const std::uint8_t[]> bytes_;
     std::size_t size_ = 0;
     std::shared_ptr<const FileDigest::Value> file_;
@@ -68,6 +69,14 @@ struct Picture {
 class PictureWriter {
 public:
     PictureWriter(int width, int height);
+    // The same, but in the pixels of `recycled` when it alone holds them and
+    // they are of this size: a new look of a part then takes no fresh
+    // memory. `recycled` is left empty when its pixels are taken, and as it
+    // was otherwise.
+    PictureWriter(int width, int height, Picture& recycled);
+
+    // Whether the pixels are those of the picture given to recycle.
+    bool recycled() const { return recycled_; }
 
     std::uint8_t* data() { return bytes_.get(); }
     std::size_t size() const { return std::size_t(width) * std::size_t(height) * 4; }
@@ -80,7 +89,18 @@ public:
 
 private:
     friend struct Picture;
-    std::unique_ptr<std::uint8_t[]> bytes_;
+    std::shared_ptr<std::uint8_t[]> bytes_;
+    bool recycled_ = false;
+};
+
+// A whole-pixel rectangle: columns left .. left + width - 1, rows top .. top + height - 1.
+struct Rect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    bool empty() const { return width <= 0 || height <= 0; }
+    friend bool operator==(const Rect&, const Rect&) = default;
 };
 
 // Four 8-bit values (r, g, b, a).

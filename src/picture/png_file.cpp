@@ -45,7 +45,7 @@ std::string stated_size(std::span<const std::uint8_t> bytes) {
         return (std::uint32_t(bytes[at]) << 24) | (std::uint32_t(bytes[at + 1]) << 16) |
                (std::uint32_t(bytes[at + 2]) << 8) | std::uint32_t(bytes[at + 3]);
     };
-    return std::to_string(be32(width_at)) + " × " + std::to_string(be32(width_at + 4)) + " pixels";
+    return size_text(be32(width_at), be32(width_at + 4)) + " pixels";
 }
 
 std::string reason_for(int error, std::span<const std::uint8_t> bytes) {
@@ -84,7 +84,7 @@ std::uint8_t to_8_bits(std::uint16_t v) {
 
 void check_size(std::uint32_t width, std::uint32_t height, std::string_view name) {
     if (!within_size_limits(width, height)) {
-        fail(name, std::to_string(width) + " × " + std::to_string(height) + " pixels is over the limit of " +
+        fail(name, size_text(width, height) + " pixels is over the limit of " +
                        size_limits_text());
     }
 }

@@ -1,6 +1,6 @@
 #include "picture/premultiply.h"
 
-#include "picture/row_kernels.h"
+#include "picture/premultiply_rows.h"
 #include "picture/worker_pool.h"
 
 namespace cobble {

@@ -10,20 +10,38 @@
 
 namespace cobble {
 
-// What redraws reuse from one to the next: the resampling scratch and, for
-// quarter turns, the resampled picture before it is turned. Holds no result of its own between
-// calls: every render() computes everything from its source.
+// What redraws reuse from one to the next: the resampling scratch, the
+// stripes of resampled rows on their way to the turn, and, for quarter
+// turns, the resampled pixels before they are turned. Holds no result of its
+// own between calls: every render() computes everything from its source.
 struct RenderScratch {
     ResampleScratch resample;
+    std::vector<std::vector<std::uint32_t>> stripes;  // one per thread
     std::vector<std::uint32_t> resampled;
 };
 
-// The whole redraw of a placed picture in one pass over memory: `source`
-// resampled to `width` x `height`, turned by `angle` and premultiplied, exactly
-// premultiply_argb32(turn(resample(source, width, height), angle)). `out`
-// holds turned_size(width, height, angle) rows of `stride` words. Throws like
-// resample() and checked_turned_size(), before anything is written.
-void render(const Picture& source, int width, int height, int angle, RenderScratch& scratch, std::uint32_t* out,
-            std::ptrdiff_t stride);
+// The size of `width` x `height` turned by `angle`, or std::invalid_argument
+// naming the sizes when either picture is below one pixel or over
+// max_drawn_side a side.
+Size checked_drawn_size(int width, int height, int angle);
+
+// The part of a turned box of size `box` whose top-left pixel lies at (left,
+// top) on a canvas of size `canvas` that lies on the canvas, in the box's own
+// pixel coordinates; empty when none does. All of a redraw that is ever seen.
+Rect visible_region_at(Size box, std::int64_t left, std::int64_t top, Size canvas);
+
+// visible_region_at() for a box centred at (x, y) as a canvas item is, its
+// top-left pixel at (x - width / 2, y - height / 2).
+Rect visible_region(Size box, int x, int y, Size canvas);
+
+// The pixels of `region` (within the turned box) of the whole redraw of a
+// placed picture: `source` resampled to `width` x `height`, turned by `angle`
+// and premultiplied, exactly those of premultiply_argb32(turn(resample(source,
+// width, height), angle)) there. `out` holds region.height rows of `stride`
+// words, from the region's top-left pixel. Its cost follows the region, not
+// the turned box. Throws like checked_drawn_size(), and std::invalid_argument
+// for an empty source, before anything is written.
+void render(const Picture& source, int width, int height, int angle, const Rect& region, RenderScratch& scratch,
+            std::uint32_t* out, std::ptrdiff_t stride);
 
 }  // namespace cobble

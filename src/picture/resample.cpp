@@ -1,14 +1,53 @@
+// Resampling, from a straight RGBA source to rows handed to a sink.
+//
+// The pipeline, in the order the data flows:
+//
+//  1. Plan (State::plan). From the whole source and target sizes: whether
+//     each axis is filtered at all, and which pass goes first (the one that
+//     leaves the cheaper second pass). Then, for the window of target pixels
+//     to make, the Lanczos weights of its columns and rows (exactly those of
+//     the whole table, for those indices only) and the reach: the source
+//     rectangle they read. Everything after works inside the reach and the
+//     window, as if they were the whole pictures.
+//
+//  2. Passes (one function per pass order, each over a range of window rows,
+//     the ranges split over the cores):
+//     - across_only: the height stays; each source row is premultiplied into
+//       floats, four rows are laid side by side and filtered across.
+//     - columns_first: source rows, premultiplied into exact 16-bit words,
+//       wait in a ring; each group of four target rows is summed down from
+//       the rows its windows cover, straight into the side-by-side layout of
+//       the horizontal filter when the width changes too.
+//     - rows_first: source rows are filtered across first, four at a time,
+//       and wait in the ring as floats; each group of target rows is summed
+//       down from them.
+//     A vertical window longer than the ring (an extreme shrink) is summed a
+//     ring at a time, one target row at a time.
+//
+//  3. Sink. Finished rows, still premultiplied floats, are divided back and
+//     rounded to straight bytes, or to premultiplied words for the display,
+//     and handed to the RowSink, which writes them to a picture or turns them
+//     (see render.cpp). The sink also says which columns of each row it reads:
+//     a turned region needs a slanted band of each row, and the passes that
+//     lay rows side by side compute only the columns a group of rows needs
+//     and only the source columns those read.
+//
+// Every sum adds its products in the order of the taps with the same
+// instructions, whatever the window, the grouping of rows or the split over
+// the cores, so a window's pixels are those of the whole picture bit for bit.
+
 #include "picture/resample.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "picture/filter_weights.h"
-#include "picture/premultiply.h"
-#include "picture/row_kernels.h"
+#include "picture/premultiply_rows.h"
+#include "picture/resample_rows.h"
 #include "picture/size_limits.h"
 #include "picture/worker_pool.h"
 
@@ -16,19 +55,17 @@ namespace cobble {
 
 namespace {
 
-std::string size_text(int width, int height) {
-    return std::to_string(width) + "x" + std::to_string(height);
-}
-
-void check_sizes(const Picture& source, int width, int height) {
+void check_sizes(const Picture& source, int width, int height, bool whole) {
     if (source.width < 1 || source.height < 1) {
         throw std::invalid_argument("resample: the source picture is empty (" +
                                     size_text(source.width, source.height) + ")");
     }
-    if (width < 1 || height < 1 || !within_size_limits(width, height)) {
+    const bool within = whole ? within_size_limits(width, height) : within_draw_limits(width, height);
+    if (width < 1 || height < 1 || !within) {
         throw std::invalid_argument("resample: cannot resample " + size_text(source.width, source.height) +
-                                    " to " + size_text(width, height) +
-                                    ": the target must be at least 1x1 and at most " + size_limits_text());
+                                    " to " + size_text(width, height) + ": the target must be at least " +
+                                    size_text(1, 1) + " and at most " +
+                                    (whole ? size_limits_text() : draw_limits_text()));
     }
 }
 
@@ -36,34 +73,46 @@ void check_sizes(const Picture& source, int width, int height) {
 // of rows; windows longer than the ring are summed a ring at a time.
 constexpr std::size_t ring_budget_bytes = std::size_t{32} << 20;
 
+constexpr std::size_t line_floats = 64 / sizeof(float);
 
-using StripeDraw = std::function<void(const std::uint32_t* rows, int first, int count)>;
+// Room for `floats` floats at a cache line's start in `buffer`.
+float* aligned(std::vector<float>& buffer, std::size_t floats) {
+    buffer.resize(floats + line_floats);
+    const auto address = reinterpret_cast<std::uintptr_t>(buffer.data());
+    return buffer.data() + (-address / sizeof(float)) % line_floats;
+}
 
-// Where finished rows go: straight bytes, premultiplied words, or premultiplied
-// words a stripe at a time to `draw`.
-struct RowTarget {
-    std::uint8_t* rgba = nullptr;  // width * 4 bytes per row
-    std::uint32_t* argb = nullptr;  // `stride` words per row
-    std::ptrdiff_t stride = 0;
-    const StripeDraw* draw = nullptr;
-    int stripe_rows = 0;
-};
+// The source pixels that target pixels from .. to - 1 read along an axis.
+void reach_of(const FilterWeights& table, bool filtered, int from, int to, int& begin, int& end) {
+    if (!filtered) {
+        begin = from;
+        end = to;
+        return;
+    }
+    begin = table.first.front();
+    end = table.first.back() + table.taps;
+}
 
 }  // namespace
 
 struct ResampleScratch::State {
-    // Tables for one pair of sizes, rebuilt when the sizes change.
-    int source_width = 0, source_height = 0, width = 0, height = 0;
+    // The plan.
+    int source_width = 0, source_height = 0, width = 0, height = 0;  // the whole pictures
+    Rect window;  // the target pixels to make
+    Rect reach;   // the source pixels they read
+    bool across = false;
+    bool down = false;
+    bool vertical_first = false;
+    // Of the window's columns and rows, `first` counted from the reach's corner.
     FilterWeights horizontal;
     FilterWeights vertical;
     int span = 0;  // the most source rows a group of target rows reads
-    bool vertical_first = false;
     std::int64_t work = 0;
 
     // The buffers of one thread.
     struct Lane {
         // Source rows on their way through the vertical pass: premultiplied
-        // words, or floats when the horizontal pass comes first.
+        // words, or floats filtered across when that pass comes first.
         std::vector<std::uint16_t> word_ring;
         std::vector<float> ring;
         int ring_rows = 0;
@@ -80,99 +129,119 @@ struct ResampleScratch::State {
         std::vector<const float*> rows;
         std::vector<const std::uint16_t*> word_rows;
         std::vector<float> weights;
-        // Finished rows first .. first + count - 1 on their way to a stripe draw.
-        std::vector<std::uint32_t> stripe;
-        int stripe_first = 0;
-        int stripe_count = 0;
 
-        void flush(const RowTarget& target) {
-            if (stripe_count > 0) {
-                (*target.draw)(stripe.data(), stripe_first, stripe_count);
-                stripe_count = 0;
-            }
-        }
+        float* line(int r) { return lines.data() + std::size_t(r) * (lines.size() / max_group); }
+        float* filtered_row(int r) { return filtered.data() + std::size_t(r) * (filtered.size() / max_group); }
     };
     std::vector<Lane> lanes;
 
-    void make_lanes(const RowTarget& target, int row_width);
-    void plan(int new_source_width, int new_source_height, int new_width, int new_height);
-    void run(const Picture& source, const RowTarget& target);
-    void run_rows(Lane& lane, const Picture& source, const RowTarget& target, int begin, int end) const;
+    void plan(int new_source_width, int new_source_height, int new_width, int new_height, const Rect& new_window);
+    void make_lanes();
+    void run(const Picture& source, RowSink& sink);
+
+private:
+    const std::uint8_t* source_row(const Picture& source, int j) const {
+        return source.pixel(reach.left, reach.top + j);
+    }
+    void copy_rows(const Picture& source, RowSink& sink, int lane, int begin, int end);
+    // The passes, one function per order, over window rows begin .. end - 1.
+    void across_only(Lane& lane, const Picture& source, RowSink& sink, int index, int begin, int end) const;
+    void columns_first(Lane& lane, const Picture& source, RowSink& sink, int index, int begin, int end) const {
+        vertical_pass<std::uint16_t>(lane, source, sink, index, begin, end);
+    }
+    void rows_first(Lane& lane, const Picture& source, RowSink& sink, int index, int begin, int end) const {
+        vertical_pass<float>(lane, source, sink, index, begin, end);
+    }
+    // The vertical pass over the ring, with the horizontal one before (rows
+    // in the ring are floats filtered across) or after it (they are words).
+    template <class T>
+    void vertical_pass(Lane& lane, const Picture& source, RowSink& sink, int index, int begin, int end) const;
+
+    void filter_across(Lane& lane, float* const* in, int count, RowSink::Columns columns) const;
+    void filter_side_by_side(Lane& lane, RowSink::Columns columns) const;
+    RowSink::Columns needed(const RowSink& sink, int y, int count) const;
+    RowSink::Columns source_columns(RowSink::Columns columns) const;
+    void load_words(Lane& lane, const Picture& source, int from, int to) const;
+    void load_filtered(Lane& lane, const Picture& source, int from, int to) const;
+    void emit_rows(RowSink& sink, int index, int y, int count, float* const* rows) const;
+    void emit_side_by_side(RowSink& sink, int index, int y, int count, const float* side,
+                           RowSink::Columns columns) const;
 };
 
-namespace {
-
-constexpr std::size_t line_floats = 64 / sizeof(float);
-
-// Room for `floats` floats at a cache line's start in `buffer`.
-float* aligned(std::vector<float>& buffer, std::size_t floats) {
-    buffer.resize(floats + line_floats);
-    const auto address = reinterpret_cast<std::uintptr_t>(buffer.data());
-    return buffer.data() + (-address / sizeof(float)) % line_floats;
-}
-
-}  // namespace
-
-void ResampleScratch::State::plan(int new_source_width, int new_source_height, int new_width, int new_height) {
+void ResampleScratch::State::plan(int new_source_width, int new_source_height, int new_width, int new_height,
+                                  const Rect& new_window) {
     if (new_source_width == source_width && new_source_height == source_height && new_width == width &&
-        new_height == height) {
+        new_height == height && new_window == window) {
         return;
     }
     source_width = new_source_width;
     source_height = new_source_height;
     width = new_width;
     height = new_height;
-    const bool across = width != source_width;
-    const bool down = height != source_height;
-    horizontal = across ? lanczos_weights(source_width, width) : FilterWeights{};
-    vertical = down ? lanczos_weights(source_height, height) : FilterWeights{};
-    span = 0;
-    for (int y = 0; down && y < height; ++y) {
-        const int last = std::min(y + max_group, height) - 1;
-        span = std::max(span, vertical.first[std::size_t(last)] + vertical.taps - vertical.first[std::size_t(y)]);
-    }
+    window = new_window;
+    across = width != source_width;
+    down = height != source_height;
 
-    // Filter first along the axis that leaves the cheaper second pass. Both
-    // passes cost alike per pixel and tap, as each multiplies whole vectors by
-    // one weight at a time. On a tie the vertical pass goes first: it hands its
-    // rows to the horizontal one already side by side, where the other order
-    // must lay them side by side and back.
-    const double h_taps = across ? horizontal.taps : 0.0;
-    const double v_taps = down ? vertical.taps : 0.0;
+    // Filter first along the axis that leaves the cheaper second pass, judged
+    // from the whole pictures, so that every window of them takes the same
+    // order. Both passes cost alike per pixel and tap, as each multiplies
+    // whole vectors by one weight at a time. On a tie the vertical pass goes
+    // first: it hands its rows to the horizontal one already side by side,
+    // where the other order must lay them side by side and back.
+    const int h_taps = across ? lanczos_taps(source_width, width) : 0;
+    const int v_taps = down ? lanczos_taps(source_height, height) : 0;
     const double rows_first = double(source_height) * width * h_taps + double(height) * width * v_taps;
     const double columns_first = double(height) * source_width * v_taps + double(height) * width * h_taps;
     vertical_first = columns_first <= rows_first;
-    work = std::int64_t(std::min(rows_first, columns_first)) + std::int64_t{source_width} * source_height;
-}
 
-void ResampleScratch::State::make_lanes(const RowTarget& target, int row_width) {
-    lanes.resize(std::size_t(WorkerPool::shared().width()));
-    for (Lane& lane : lanes) {
-        lane.stripe.resize(target.draw != nullptr ? std::size_t(target.stripe_rows) * std::size_t(row_width) : 0);
-        lane.stripe_count = 0;
+    const int right = window.left + window.width;
+    const int bottom = window.top + window.height;
+    if (across) {
+        lanczos_weights(source_width, width, window.left, right, horizontal);
     }
+    if (down) {
+        lanczos_weights(source_height, height, window.top, bottom, vertical);
+    }
+    int left = 0, reach_right = 0, top = 0, reach_bottom = 0;
+    reach_of(horizontal, across, window.left, right, left, reach_right);
+    reach_of(vertical, down, window.top, bottom, top, reach_bottom);
+    reach = {left, top, reach_right - left, reach_bottom - top};
+    for (int& first : horizontal.first) {
+        first -= reach.left;
+    }
+    for (int& first : vertical.first) {
+        first -= reach.top;
+    }
+
+    span = 0;
+    for (int y = 0; down && y < window.height; ++y) {
+        const int last = std::min(y + max_group, window.height) - 1;
+        span = std::max(span, vertical.first[std::size_t(last)] + vertical.taps - vertical.first[std::size_t(y)]);
+    }
+    const double window_rows_first = double(reach.height) * window.width * h_taps +
+                                     double(window.height) * window.width * v_taps;
+    const double window_columns_first = double(window.height) * reach.width * v_taps +
+                                        double(window.height) * window.width * h_taps;
+    work = std::int64_t(vertical_first ? window_columns_first : window_rows_first) +
+           std::int64_t{reach.width} * reach.height;
 }
 
-void ResampleScratch::State::run(const Picture& source, const RowTarget& target) {
-    make_lanes(target, width);
-    const int parts = int(lanes.size());
-    const bool across = width != source_width;
-    const bool down = height != source_height;
-    const std::size_t row_floats = std::size_t(source_width) * 4;
+void ResampleScratch::State::make_lanes() {
+    lanes.resize(std::size_t(WorkerPool::shared().width()));
+    const std::size_t row_floats = std::size_t(reach.width) * 4;
     const bool filter_before = across && !vertical_first;
-    const std::size_t slot_values = std::size_t(filter_before ? width : source_width) * 4;
+    const std::size_t slot_values = std::size_t(filter_before ? window.width : reach.width) * 4;
     const std::size_t slot_bytes = slot_values * (filter_before ? sizeof(float) : sizeof(std::uint16_t));
     // Rows filtered across before the vertical pass are loaded a group at a
     // time, up to max_group - 1 rows ahead of the window.
     const int ring_span = filter_before ? span + max_group - 1 : span;
     const int ring_rows =
         down ? std::min(ring_span, int(std::max<std::size_t>(ring_budget_bytes / slot_bytes, 2))) : 0;
-    for (int part = 0; part < parts; ++part) {
-        Lane& lane = lanes[std::size_t(part)];
+    for (Lane& lane : lanes) {
         lane.lines.resize(row_floats * max_group);
-        lane.filtered.resize(std::size_t(width) * 4 * max_group);
+        lane.filtered.resize(std::size_t(window.width) * 4 * max_group);
         lane.across_in = aligned(lane.across_in_buffer, across ? row_floats * 4 : 0);
-        lane.across_out = aligned(lane.across_out_buffer, across ? std::size_t(width) * 16 : 0);
+        lane.across_out = aligned(lane.across_out_buffer, across ? std::size_t(window.width) * 16 : 0);
         lane.ring_rows = ring_rows;
         lane.loaded_from = lane.loaded_to = 0;
         lane.ring.resize(filter_before ? std::size_t(ring_rows) * slot_values : 0);
@@ -181,213 +250,282 @@ void ResampleScratch::State::run(const Picture& source, const RowTarget& target)
         lane.word_rows.resize(std::size_t(span));
         lane.weights.resize(std::size_t(span * max_group));
     }
-    split_rows(height, work, [&](int lane, int begin, int end) {
-        run_rows(lanes[std::size_t(lane)], source, target, begin, end);
-        lanes[std::size_t(lane)].flush(target);
+}
+
+void ResampleScratch::State::run(const Picture& source, RowSink& sink) {
+    if (!across && !down) {
+        split_rows(window.height, std::int64_t{window.width} * window.height,
+                   [&](int lane, int begin, int end) { copy_rows(source, sink, lane, begin, end); });
+        return;
+    }
+    make_lanes();
+    split_rows(window.height, work, [&](int index, int begin, int end) {
+        Lane& lane = lanes[std::size_t(index)];
+        if (!down) {
+            across_only(lane, source, sink, index, begin, end);
+        } else if (across && !vertical_first) {
+            rows_first(lane, source, sink, index, begin, end);
+        } else {
+            columns_first(lane, source, sink, index, begin, end);
+        }
+        sink.run_done(index);
     });
 }
 
-void ResampleScratch::State::run_rows(Lane& lane, const Picture& source, const RowTarget& target, int begin,
-                                      int end) const {
-    const bool across = width != source_width;
-    const bool down = height != source_height;
-    const std::size_t row_floats = std::size_t(source_width) * 4;
-    float* lines[max_group];
-    float* filtered[max_group];
-    for (int r = 0; r < max_group; ++r) {
-        lines[r] = lane.lines.data() + row_floats * std::size_t(r);
-        filtered[r] = lane.filtered.data() + std::size_t(width) * 4 * std::size_t(r);
-    }
-    float* const across_in = lane.across_in;
-    float* const across_out = lane.across_out;
-
-    // Finished rows y .. y + count - 1 go out through to_words(words) or
-    // to_bytes(bytes), which are given where each row goes.
-    const auto emit = [&](int y, int count, const auto& to_words, const auto& to_bytes) {
-        std::uint32_t* words[max_group];
-        if (target.draw != nullptr) {
-            if (lane.stripe_count + count > target.stripe_rows) {
-                lane.flush(target);
-            }
-            if (lane.stripe_count == 0) {
-                lane.stripe_first = y;
-            }
-            for (int r = 0; r < count; ++r) {
-                words[r] = lane.stripe.data() + std::size_t(lane.stripe_count + r) * std::size_t(width);
-            }
-            to_words(words);
-            lane.stripe_count += count;
-            if (lane.stripe_count == target.stripe_rows) {
-                lane.flush(target);
-            }
-        } else if (target.argb == nullptr) {
-            std::uint8_t* bytes[max_group];
-            for (int r = 0; r < count; ++r) {
-                bytes[r] = target.rgba + std::size_t(y + r) * std::size_t(width) * 4;
-            }
-            to_bytes(bytes);
+// Neither axis changes: the window's pixels as they are.
+void ResampleScratch::State::copy_rows(const Picture& source, RowSink& sink, int lane, int begin, int end) {
+    for (int y = begin; y < end; ++y) {
+        std::uint8_t* row = nullptr;
+        sink.rows(lane, y, 1, &row);
+        if (sink.form == RowSink::Form::straight_rgba) {
+            std::memcpy(row, source_row(source, y), std::size_t(window.width) * 4);
         } else {
-            for (int r = 0; r < count; ++r) {
-                words[r] = target.argb + std::ptrdiff_t(y + r) * target.stride;
-            }
-            to_words(words);
+            premultiply_argb_row(source_row(source, y), reinterpret_cast<std::uint32_t*>(row), window.width);
         }
-    };
-    // Rows each on their own, or four filtered across and still side by side.
-    const auto emit_rows = [&](int y, int count, float* const* rows) {
-        emit(
-            y, count,
-            [&](std::uint32_t* const* words) {
-                for (int r = 0; r < count; ++r) {
-                    unpremultiply_argb_row(rows[r], words[r], width);
-                }
-            },
-            [&](std::uint8_t* const* bytes) {
-                for (int r = 0; r < count; ++r) {
-                    unpremultiply_row(rows[r], bytes[r], width);
-                }
-            });
-    };
-    const auto emit_side_by_side = [&](int y, int count) {
-        emit(
-            y, count,
-            [&](std::uint32_t* const* words) { unpremultiply_argb_interleaved(across_out, count, words, width); },
-            [&](std::uint8_t* const* bytes) { unpremultiply_interleaved(across_out, count, bytes, width); });
-    };
-    // The first `count` of four source-wide rows, filtered into across_out;
-    // rows beyond `count` stand in for the missing ones and are not used.
-    const auto filter_across = [&](float* const* in, int count) {
-        const float* rows[max_group];
-        for (int r = 0; r < max_group; ++r) {
-            rows[r] = in[std::min(r, count - 1)];
-        }
-        interleave_rows(rows, across_in, source_width);
-        filter_interleaved(across_in, horizontal.first.data(), horizontal.weights.data(), horizontal.taps, across_out,
-                           width);
-    };
-
-    if (!down) {
-        for (int y = begin; y < end; y += max_group) {
-            const int count = std::min(max_group, end - y);
-            for (int r = 0; r < count; ++r) {
-                premultiply_floats(source.pixel(0, y + r), lines[r], source_width);
-            }
-            filter_across(lines, count);
-            emit_side_by_side(y, count);
-        }
-        return;
+        sink.written(lane, y, 1);
     }
+    sink.run_done(lane);
+}
 
-    // Source rows in the ring: premultiplied, and filtered across unless that
-    // comes after the vertical pass. Row j lives in slot j % ring_rows.
-    const bool filter_before = across && !vertical_first;
-    const std::size_t slot_values = std::size_t(filter_before ? width : source_width) * 4;
+// The target columns that the sink needs of rows y .. y + count - 1, and the
+// source columns whose sums those read.
+RowSink::Columns ResampleScratch::State::needed(const RowSink& sink, int y, int count) const {
+    RowSink::Columns all{window.width, 0};
+    for (int r = 0; r < count; ++r) {
+        const RowSink::Columns c = sink.needed(y + r);
+        if (c.from < c.to) {
+            all = {std::min(all.from, std::max(c.from, 0)), std::max(all.to, std::min(c.to, window.width))};
+        }
+    }
+    return all.from < all.to ? all : RowSink::Columns{0, 0};
+}
+
+RowSink::Columns ResampleScratch::State::source_columns(RowSink::Columns columns) const {
+    if (columns.from >= columns.to) {
+        return {0, 0};
+    }
+    return {horizontal.first[std::size_t(columns.from)],
+            horizontal.first[std::size_t(columns.to - 1)] + horizontal.taps};
+}
+
+// Target `columns` of the first `count` of four source-wide rows, filtered
+// across into across_out; rows beyond `count` stand in for the missing ones
+// and are not used.
+void ResampleScratch::State::filter_across(Lane& lane, float* const* in, int count,
+                                           RowSink::Columns columns) const {
+    const RowSink::Columns reads = source_columns(columns);
+    const float* rows[max_group];
+    for (int r = 0; r < max_group; ++r) {
+        rows[r] = in[std::min(r, count - 1)] + std::size_t(reads.from) * 4;
+    }
+    interleave_rows(rows, lane.across_in + std::size_t(reads.from) * 16, reads.to - reads.from);
+    filter_side_by_side(lane, columns);
+}
+
+// Target `columns` of the four rows side by side in across_in, filtered
+// across into across_out.
+void ResampleScratch::State::filter_side_by_side(Lane& lane, RowSink::Columns columns) const {
+    const float* weights = horizontal.weights.data() + std::size_t(columns.from) * std::size_t(horizontal.taps);
+    filter_interleaved(lane.across_in, horizontal.first.data() + columns.from, weights, horizontal.taps,
+                       lane.across_out + std::size_t(columns.from) * 16, columns.to - columns.from);
+}
+
+void ResampleScratch::State::emit_rows(RowSink& sink, int index, int y, int count, float* const* rows) const {
+    std::uint8_t* out[max_group];
+    sink.rows(index, y, count, out);
+    for (int r = 0; r < count; ++r) {
+        if (sink.form == RowSink::Form::straight_rgba) {
+            unpremultiply_row(rows[r], out[r], window.width);
+        } else {
+            unpremultiply_argb_row(rows[r], reinterpret_cast<std::uint32_t*>(out[r]), window.width);
+        }
+    }
+    sink.written(index, y, count);
+}
+
+void ResampleScratch::State::emit_side_by_side(RowSink& sink, int index, int y, int count, const float* side,
+                                               RowSink::Columns columns) const {
+    std::uint8_t* out[max_group];
+    sink.rows(index, y, count, out);
+    std::uint32_t* words[max_group];
+    for (int r = 0; r < count; ++r) {
+        words[r] = reinterpret_cast<std::uint32_t*>(out[r]) + columns.from;
+    }
+    const float* from = side + std::size_t(columns.from) * 16;
+    const int pixels = columns.to - columns.from;
+    if (sink.form == RowSink::Form::straight_rgba) {
+        std::uint8_t* bytes[max_group];
+        for (int r = 0; r < count; ++r) {
+            bytes[r] = reinterpret_cast<std::uint8_t*>(words[r]);
+        }
+        unpremultiply_interleaved(from, count, bytes, pixels);
+    } else {
+        unpremultiply_argb_interleaved(from, count, words, pixels);
+    }
+    sink.written(index, y, count);
+}
+
+void ResampleScratch::State::across_only(Lane& lane, const Picture& source, RowSink& sink, int index, int begin,
+                                         int end) const {
+    float* lines[max_group];
+    for (int r = 0; r < max_group; ++r) {
+        lines[r] = lane.line(r);
+    }
+    for (int y = begin; y < end; y += max_group) {
+        const int count = std::min(max_group, end - y);
+        const RowSink::Columns columns = needed(sink, y, count);
+        const RowSink::Columns reads = source_columns(columns);
+        for (int r = 0; r < count; ++r) {
+            premultiply_floats(source_row(source, y + r) + std::size_t(reads.from) * 4,
+                               lines[r] + std::size_t(reads.from) * 4, reads.to - reads.from);
+        }
+        filter_across(lane, lines, count, columns);
+        emit_side_by_side(sink, index, y, count, lane.across_out, columns);
+    }
+}
+
+// Source rows from .. to - 1 into the ring, row j in slot j % ring_rows: as
+// premultiplied words, or filtered across four at a time.
+void ResampleScratch::State::load_words(Lane& lane, const Picture& source, int from, int to) const {
+    const std::size_t slot_values = std::size_t(reach.width) * 4;
+    for (int j = from; j < to; ++j) {
+        premultiply_words(source_row(source, j),
+                          lane.word_ring.data() + std::size_t(j % lane.ring_rows) * slot_values, reach.width);
+    }
+}
+
+void ResampleScratch::State::load_filtered(Lane& lane, const Picture& source, int from, int to) const {
+    const std::size_t slot_values = std::size_t(window.width) * 4;
+    float* lines[max_group];
+    for (int r = 0; r < max_group; ++r) {
+        lines[r] = lane.line(r);
+    }
+    for (int j = from; j < to; j += max_group) {
+        const int count = std::min(max_group, to - j);
+        float* slots[max_group];
+        for (int r = 0; r < max_group; ++r) {
+            slots[r] = r < count ? lane.ring.data() + std::size_t((j + r) % lane.ring_rows) * slot_values
+                                 : lane.filtered_row(r);
+        }
+        for (int r = 0; r < count; ++r) {
+            premultiply_floats(source_row(source, j + r), lines[r], reach.width);
+        }
+        filter_across(lane, lines, count, {0, window.width});
+        deinterleave_rows(lane.across_out, slots, window.width);
+    }
+}
+
+template <class T>
+void ResampleScratch::State::vertical_pass(Lane& lane, const Picture& source, RowSink& sink, int index, int begin,
+                                  int end) const {
+    constexpr bool filter_before = std::is_same_v<T, float>;
+    const std::size_t slot_values = std::size_t(filter_before ? window.width : reach.width) * 4;
+    T* const ring = [&] {
+        if constexpr (filter_before) {
+            return lane.ring.data();
+        } else {
+            return lane.word_ring.data();
+        }
+    }();
+    auto& pointers = [&]() -> auto& {
+        if constexpr (filter_before) {
+            return lane.rows;
+        } else {
+            return lane.word_rows;
+        }
+    }();
+    const auto slot = [&](int j) { return ring + std::size_t(j % lane.ring_rows) * slot_values; };
+    const auto load = [&](int from, int to) {
+        if constexpr (filter_before) {
+            load_filtered(lane, source, from, to);
+        } else {
+            load_words(lane, source, from, to);
+        }
+    };
+    float* sums[max_group];
+    for (int r = 0; r < max_group; ++r) {
+        sums[r] = filter_before ? lane.filtered_row(r) : lane.line(r);
+    }
     const int ring_rows = lane.ring_rows;
     const int taps = vertical.taps;
-    float* const* sums = filter_before ? filtered : lines;
     int& loaded_from = lane.loaded_from;
     int& loaded_to = lane.loaded_to;
-    const auto down_rows = [&](auto* ring, auto& pointers) {
-        const auto slot = [&](int j) { return ring + std::size_t(j % ring_rows) * slot_values; };
-        const auto load = [&](int from, int to) {
-            if constexpr (std::is_same_v<decltype(ring), float*>) {
-                for (int j = from; j < to; j += max_group) {
-                    const int count = std::min(max_group, to - j);
-                    float* slots[max_group];
-                    for (int r = 0; r < max_group; ++r) {
-                        slots[r] = r < count ? slot(j + r) : filtered[r];
-                    }
-                    for (int r = 0; r < count; ++r) {
-                        premultiply_floats(source.pixel(0, j + r), lines[r], source_width);
-                    }
-                    filter_across(lines, count);
-                    deinterleave_rows(across_out, slots, width);
-                }
-            } else {
-                for (int j = from; j < to; ++j) {
-                    premultiply_words(source.pixel(0, j), slot(j), source_width);
-                }
-            }
-        };
-        for (int y = begin; y < end;) {
-            int count = std::min(max_group, end - y);
-            const int first = vertical.first[std::size_t(y)];
-            int rows = vertical.first[std::size_t(y + count - 1)] + taps - first;
-            if (rows > ring_rows) {
-                count = 1;
-                rows = taps;
-            }
-            if (rows <= ring_rows) {
-                if (loaded_to <= first || loaded_from > first) {
-                    loaded_from = loaded_to = first;
-                }
-                const int ahead = filter_before ? std::min({first + rows + max_group - 1, source_height,
-                                                            first + ring_rows})
-                                                : first + rows;
-                if (loaded_to < first + rows) {
-                    load(loaded_to, ahead);
-                    loaded_to = ahead;
-                }
-                loaded_from = std::max(loaded_from, loaded_to - ring_rows);
-                std::fill_n(lane.weights.begin(), rows * count, 0.0f);
-                for (int r = 0; r < count; ++r) {
-                    const int offset = vertical.first[std::size_t(y + r)] - first;
-                    std::copy_n(vertical.weights.begin() + std::ptrdiff_t(y + r) * taps, taps,
-                                lane.weights.begin() + std::ptrdiff_t(r) * rows + offset);
-                }
-                for (int k = 0; k < rows; ++k) {
-                    pointers[std::size_t(k)] = slot(first + k);
-                }
-                // The source rows that the next group loads are fetched
-                // meanwhile, so that loading them finds them in cache.
-                Warm warm;
-                if (y + count < end) {
-                    const int next_y = std::min(y + count + max_group, end) - 1;
-                    const int next_to = std::min(vertical.first[std::size_t(next_y)] + taps + max_group, source_height);
-                    if (next_to > loaded_to) {
-                        warm.from = source.pixel(0, loaded_to);
-                        warm.bytes = std::size_t(next_to - loaded_to) * std::size_t(source_width) * 4;
-                    }
-                }
-                if constexpr (std::is_same_v<decltype(ring), std::uint16_t*>) {
-                    if (across) {
-                        // Straight into the layout of the horizontal filter.
-                        combine_rows_side_by_side(pointers.data(), rows, lane.weights.data(), count, across_in,
-                                                  int(slot_values), warm);
-                        filter_interleaved(across_in, horizontal.first.data(), horizontal.weights.data(),
-                                           horizontal.taps, across_out, width);
-                        emit_side_by_side(y, count);
-                        y += count;
-                        continue;
-                    }
-                }
-                combine_rows(pointers.data(), rows, lane.weights.data(), count, sums, int(slot_values), false, warm);
-            } else {
-                // A window longer than the ring is summed a ring at a time.
-                const float* weights = vertical.weights.data() + std::size_t(y) * std::size_t(taps);
-                for (int k0 = 0; k0 < taps; k0 += ring_rows) {
-                    const int chunk = std::min(ring_rows, taps - k0);
-                    load(first + k0, first + k0 + chunk);
-                    for (int k = 0; k < chunk; ++k) {
-                        pointers[std::size_t(k)] = slot(first + k0 + k);
-                    }
-                    combine_rows(pointers.data(), chunk, weights + k0, 1, sums, int(slot_values), k0 > 0);
-                }
-                loaded_from = loaded_to = 0;
-            }
-            if (across && vertical_first) {
-                filter_across(lines, count);
-                emit_side_by_side(y, count);
-            } else {
-                emit_rows(y, count, across ? filtered : lines);
-            }
-            y += count;
+    for (int y = begin; y < end;) {
+        int count = std::min(max_group, end - y);
+        const int first = vertical.first[std::size_t(y)];
+        int rows = vertical.first[std::size_t(y + count - 1)] + taps - first;
+        if (rows > ring_rows) {
+            count = 1;
+            rows = taps;
         }
-    };
-    if (filter_before) {
-        down_rows(lane.ring.data(), lane.rows);
-    } else {
-        down_rows(lane.word_ring.data(), lane.word_rows);
+        if (rows <= ring_rows) {
+            if (loaded_to <= first || loaded_from > first) {
+                loaded_from = loaded_to = first;
+            }
+            const int ahead = filter_before ? std::min({first + rows + max_group - 1, reach.height, first + ring_rows})
+                                            : first + rows;
+            if (loaded_to < first + rows) {
+                load(loaded_to, ahead);
+                loaded_to = ahead;
+            }
+            loaded_from = std::max(loaded_from, loaded_to - ring_rows);
+            std::fill_n(lane.weights.begin(), rows * count, 0.0f);
+            for (int r = 0; r < count; ++r) {
+                const int offset = vertical.first[std::size_t(y + r)] - first;
+                std::copy_n(vertical.weights.begin() + std::ptrdiff_t(y + r) * taps, taps,
+                            lane.weights.begin() + std::ptrdiff_t(r) * rows + offset);
+            }
+            // Straight into the layout of the horizontal filter, only the
+            // columns the sink needs, when the width changes after this pass.
+            const bool side_by_side = across && !filter_before;
+            const RowSink::Columns columns = side_by_side ? needed(sink, y, count) : RowSink::Columns{};
+            const RowSink::Columns reads = source_columns(columns);
+            for (int k = 0; k < rows; ++k) {
+                pointers[std::size_t(k)] = slot(first + k) + std::size_t(reads.from) * 4;
+            }
+            // The source rows that the next group loads are fetched
+            // meanwhile, so that loading them finds them in cache.
+            Warm warm;
+            if (y + count < end) {
+                const int next_y = std::min(y + count + max_group, end) - 1;
+                const int next_to = std::min(vertical.first[std::size_t(next_y)] + taps + max_group, reach.height);
+                if (next_to > loaded_to) {
+                    warm.from = source_row(source, loaded_to);
+                    warm.bytes = std::size_t(next_to - loaded_to) * std::size_t(source.width) * 4;
+                }
+            }
+            if constexpr (!filter_before) {
+                if (side_by_side) {
+                    combine_rows_side_by_side(pointers.data(), rows, lane.weights.data(), count,
+                                              lane.across_in + std::size_t(reads.from) * 16,
+                                              (reads.to - reads.from) * 4, warm);
+                    filter_side_by_side(lane, columns);
+                    emit_side_by_side(sink, index, y, count, lane.across_out, columns);
+                    y += count;
+                    continue;
+                }
+            }
+            combine_rows(pointers.data(), rows, lane.weights.data(), count, sums, int(slot_values), false, warm);
+        } else {
+            // A window longer than the ring is summed a ring at a time.
+            const float* weights = vertical.weights.data() + std::size_t(y) * std::size_t(taps);
+            for (int k0 = 0; k0 < taps; k0 += ring_rows) {
+                const int chunk = std::min(ring_rows, taps - k0);
+                load(first + k0, first + k0 + chunk);
+                for (int k = 0; k < chunk; ++k) {
+                    pointers[std::size_t(k)] = slot(first + k0 + k);
+                }
+                combine_rows(pointers.data(), chunk, weights + k0, 1, sums, int(slot_values), k0 > 0);
+            }
+            loaded_from = loaded_to = 0;
+        }
+        if (across && !filter_before) {
+            filter_across(lane, sums, count, {0, window.width});
+            emit_side_by_side(sink, index, y, count, lane.across_out, {0, window.width});
+        } else {
+            emit_rows(sink, index, y, count, sums);
+        }
+        y += count;
     }
 }
 
@@ -396,52 +534,56 @@ ResampleScratch::~ResampleScratch() = default;
 ResampleScratch::ResampleScratch(ResampleScratch&&) noexcept = default;
 ResampleScratch& ResampleScratch::operator=(ResampleScratch&&) noexcept = default;
 
+// The one way into the state, for the functions below.
+class Resampling {
+public:
+    static void run(const Picture& source, int width, int height, const Rect& window, ResampleScratch& scratch,
+                    RowSink& sink) {
+        if (window.empty()) {
+            return;
+        }
+        scratch.state_->plan(source.width, source.height, width, height, window);
+        scratch.state_->run(source, sink);
+    }
+};
+
+namespace {
+
+// Rows straight into a picture of the window's size.
+class PictureSink final : public RowSink {
+public:
+    explicit PictureSink(PictureWriter& out) : RowSink(Form::straight_rgba), out_(out) {}
+    void rows(int, int y, int count, std::uint8_t** rows) override {
+        for (int r = 0; r < count; ++r) {
+            rows[r] = out_.pixel(0, y + r);
+        }
+    }
+    void written(int, int, int) override {}
+    void run_done(int) override {}
+    Columns needed(int) const override { return {0, out_.width}; }
+
+private:
+    PictureWriter& out_;
+};
+
+}  // namespace
+
 void resample(const Picture& source, int width, int height, ResampleScratch& scratch, Picture& out) {
-    check_sizes(source, width, height);
+    check_sizes(source, width, height, true);
     if (width == source.width && height == source.height) {
         out = source;
         return;
     }
     PictureWriter pixels(width, height);
-    scratch.state_->plan(source.width, source.height, width, height);
-    scratch.state_->run(source, RowTarget{pixels.data(), nullptr, 0});
+    PictureSink sink(pixels);
+    Resampling::run(source, width, height, Rect{0, 0, width, height}, scratch, sink);
     out = std::move(pixels);
 }
 
-void resample_argb32(const Picture& source, int width, int height, ResampleScratch& scratch, std::uint32_t* out,
-                     std::ptrdiff_t stride) {
-    check_sizes(source, width, height);
-    if (width == source.width && height == source.height) {
-        premultiply_argb32(source, out, stride);
-        return;
-    }
-    scratch.state_->plan(source.width, source.height, width, height);
-    scratch.state_->run(source, RowTarget{nullptr, out, stride});
-}
-
-void resample_argb32_stripes(const Picture& source, int width, int height, int stripe_rows, ResampleScratch& scratch,
-                             const StripeDraw& draw) {
-    check_sizes(source, width, height);
-    ResampleScratch::State& state = *scratch.state_;
-    const RowTarget target{nullptr, nullptr, 0, &draw, stripe_rows};
-    if (width != source.width || height != source.height) {
-        state.plan(source.width, source.height, width, height);
-        state.run(source, target);
-        return;
-    }
-    state.make_lanes(target, width);
-    const int stripes = (height + stripe_rows - 1) / stripe_rows;
-    split_rows(stripes, std::int64_t{width} * height, [&](int lane, int begin, int end) {
-        std::uint32_t* rows = state.lanes[std::size_t(lane)].stripe.data();
-        for (int stripe = begin; stripe < end; ++stripe) {
-            const int first = stripe * stripe_rows;
-            const int count = std::min(stripe_rows, height - first);
-            for (int r = 0; r < count; ++r) {
-                premultiply_argb_row(source.pixel(0, first + r), rows + std::size_t(r) * std::size_t(width), width);
-            }
-            draw(rows, first, count);
-        }
-    });
+void resample_window(const Picture& source, int width, int height, const Rect& window, ResampleScratch& scratch,
+                     RowSink& sink) {
+    check_sizes(source, width, height, false);
+    Resampling::run(source, width, height, window, scratch, sink);
 }
 
 Picture resample(const Picture& source, int width, int height) {

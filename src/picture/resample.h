@@ -1,8 +1,6 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "picture/picture.h"
@@ -18,12 +16,12 @@ namespace cobble {
 // is returned unchanged.
 //
 // Throws std::invalid_argument when the source is empty or the target is below
-// one pixel or over the limits of size_limits.h.
+// one pixel or over the limits of a picture in size_limits.h.
 Picture resample(const Picture& source, int width, int height);
 
 // What resampling keeps from one call to the next, so that a redraw after
-// redraw touches no fresh memory: the weight tables of the last pair of sizes
-// and the row buffers of each thread. Holds no picture. One call at a time.
+// redraw touches no fresh memory: the weight tables of the last plan and the
+// row buffers of each thread. Holds no picture. One call at a time.
 class ResampleScratch {
 public:
     ResampleScratch();
@@ -34,27 +32,55 @@ public:
     struct State;
 
 private:
-    friend void resample_argb32(const Picture&, int, int, ResampleScratch&, std::uint32_t*, std::ptrdiff_t);
-    friend void resample(const Picture&, int, int, ResampleScratch&, Picture&);
-    friend void resample_argb32_stripes(const Picture&, int, int, int, ResampleScratch&,
-                                        const std::function<void(const std::uint32_t*, int, int)>&);
+    friend class Resampling;
     std::unique_ptr<State> state_;
 };
 
 // resample() into `out`, whose memory is reused when it is large enough.
 void resample(const Picture& source, int width, int height, ResampleScratch& scratch, Picture& out);
 
-// resample() followed by premultiply_argb32(), without the straight picture in
-// between: `out` holds `height` rows of `stride` words.
-void resample_argb32(const Picture& source, int width, int height, ResampleScratch& scratch, std::uint32_t* out,
-                     std::ptrdiff_t stride);
+// Where the finished rows of a resampled window go. The resampler asks for
+// the memory of a few consecutive rows at a time, writes them, and says so;
+// each row of the window once, on up to WorkerPool::shared().width() threads
+// at once (`lane` names the thread; each lane's rows come in increasing order).
+class RowSink {
+public:
+    // Straight RGBA bytes, or premultiplied 0xAARRGGBB words (see
+    // premultiply_argb32()); 4 bytes a pixel either way.
+    enum class Form { straight_rgba, premultiplied_argb };
 
-// resample_argb32(), handing the rows over as they are made instead of keeping
-// them: draw(rows, first, count) receives rows first .. first + count - 1,
-// `width` words each, at most `stripe_rows` at a time, every row once, maybe
-// on several threads at once. The rows are gone when draw() returns. Throws
-// like resample() before draw() is first called.
-void resample_argb32_stripes(const Picture& source, int width, int height, int stripe_rows, ResampleScratch& scratch,
-                             const std::function<void(const std::uint32_t* rows, int first, int count)>& draw);
+    explicit RowSink(Form form_) : form(form_) {}
+    const Form form;
+
+    // Memory for the window's rows y .. y + count - 1 (count at most 4),
+    // window.width pixels each, into out[0 .. count - 1].
+    virtual void rows(int lane, int y, int count, std::uint8_t** out) = 0;
+    // Those rows now hold their pixels.
+    virtual void written(int lane, int y, int count) = 0;
+    // The lane has finished a run of rows: nothing more comes until the next
+    // rows() call.
+    virtual void run_done(int lane) = 0;
+
+    // The columns of window row y that the sink reads, from .. to - 1
+    // (window coordinates): the resampler may leave the others unwritten and
+    // skips the work of those it can.
+    struct Columns {
+        int from = 0;
+        int to = 0;
+    };
+    virtual Columns needed(int y) const = 0;
+
+protected:
+    ~RowSink() = default;
+};
+
+// The pixels of `window` (which lies within the target) of `source` resampled
+// to `width` x `height`, bit for bit those that resample() gives there, handed
+// to `sink`. Reads only the source pixels they need and computes the weights
+// of their rows and columns only, so its cost follows the window, not the
+// target. Throws std::invalid_argument, before `sink` is called, when the
+// source is empty or the target below one pixel or over max_drawn_side.
+void resample_window(const Picture& source, int width, int height, const Rect& window, ResampleScratch& scratch,
+                     RowSink& sink);
 
 }  // namespace cobble

@@ -9,17 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "picture/row_kernels.h"
+#include "picture/turn_rows.h"
 #include "picture/size_limits.h"
 #include "picture/worker_pool.h"
 
 namespace cobble {
 
 namespace {
-
-int normalised(int angle) {
-    return ((angle % 360) + 360) % 360;
-}
 
 // Corners of the turned box that land on whole pixels must not gain a column
 // or row from the rounding noise of sin and cos.
@@ -49,23 +45,12 @@ int span(double centre, double half_extent) {
 // Square blocks keep both the rows read and the rows written in cache.
 constexpr int tile = 64;
 
-void quarter_turn(const std::uint8_t* source, int width, int height, int angle, std::uint8_t* out,
-                  std::ptrdiff_t stride, int begin, int end) {
-    const int out_width = angle == 180 ? width : height;
-    for (int ty = begin; ty < end; ty += tile) {
-        for (int tx = 0; tx < out_width; tx += tile) {
-            for (int oy = ty; oy < std::min(ty + tile, end); ++oy) {
-                std::uint8_t* row = out + std::ptrdiff_t(oy) * stride * 4;
-                for (int ox = tx; ox < std::min(tx + tile, out_width); ++ox) {
-                    const int sx = angle == 90 ? width - 1 - oy : angle == 180 ? width - 1 - ox : oy;
-                    const int sy = angle == 90 ? ox : angle == 180 ? height - 1 - oy : height - 1 - ox;
-                    std::memcpy(row + ox * 4, source + (std::size_t(sy) * std::size_t(width) + std::size_t(sx)) * 4,
-                                4);
-                }
-            }
-        }
-    }
-}
+// Where the pixel of the turned box at (ox, oy) comes from in a quarter turn.
+struct QuarterSource {
+    int width, height, angle;
+    int x(int ox, int oy) const { return angle == 0 ? ox : angle == 90 ? width - 1 - oy : angle == 180 ? width - 1 - ox : oy; }
+    int y(int ox, int oy) const { return angle == 0 ? oy : angle == 90 ? ox : angle == 180 ? height - 1 - oy : height - 1 - ox; }
+};
 
 // The values of u for which a + b * u lies in [0, limit), widened by a pixel
 // to each side so that rounding cannot lose one, as [low, high].
@@ -87,26 +72,95 @@ void inside_range(double a, double b, int limit, double& low, double& high) {
 // columns where the source may show; they read as transparent.
 constexpr double margin = 3.0;
 
+// The reach of a region is widened by this many pixels on each side against
+// the rounding of the turned-back corners.
+constexpr double reach_margin = 2.0;
+
 constexpr std::size_t stripe_bytes = std::size_t{512} << 10;
 
 }  // namespace
 
 // Counter-clockwise on screen, where y grows downward: turning back maps an
 // output offset (u, v) from the centre to (u cos - v sin, u sin + v cos).
-StripeTurn::StripeTurn(int width, int height, int angle, std::uint8_t* out, std::ptrdiff_t stride)
+StripeTurn::StripeTurn(int width, int height, int angle, const Rect& region, std::uint8_t* out,
+                       std::ptrdiff_t stride)
     : width_(width),
       height_(height),
+      region_(region),
       out_(out),
       stride_(stride),
       size_(turned_size(width, height, angle)) {
-    const Rotation r = rotation(normalised(angle));
+    const Rotation r = rotation(normalised_angle(angle));
     cos_ = r.cos;
     sin_ = r.sin;
     inverse_sin_ = 1.0 / r.sin;
     u0_ = 0.5 - size_.width / 2.0;
-    columns_.resize(std::size_t(size_.height));
-    for (int oy = 0; oy < size_.height; ++oy) {
-        columns_[std::size_t(oy)] = find_columns(oy);
+    // The region's corner pixels turned back, widened by a margin against
+    // rounding: the turn is affine, so their box holds every pixel between.
+    double x_low = std::numeric_limits<double>::infinity();
+    double x_high = -x_low;
+    double y_low = x_low;
+    double y_high = -x_low;
+    // In order round the region: top-left, top-right, bottom-right, bottom-left.
+    struct Point {
+        double x, y;
+    };
+    Point corners[4];
+    const int right_column = region.left + region.width - 1;
+    const int bottom_row = region.top + region.height - 1;
+    const int columns[4] = {region.left, right_column, right_column, region.left};
+    const int rows[4] = {region.top, region.top, bottom_row, bottom_row};
+    for (int k = 0; k < 4; ++k) {
+        const double u = u0_ + columns[k];
+        const double v = v_of(rows[k]);
+        corners[k] = {width / 2.0 + (u * cos_ - v * sin_), height / 2.0 + (u * sin_ + v * cos_)};
+        x_low = std::min(x_low, corners[k].x);
+        x_high = std::max(x_high, corners[k].x);
+        y_low = std::min(y_low, corners[k].y);
+        y_high = std::max(y_high, corners[k].y);
+    }
+    const auto clamped = [](double v, int limit) { return int(std::clamp(v, 0.0, double(limit))); };
+    const int left = clamped(std::floor(x_low) - reach_margin, width);
+    const int top = clamped(std::floor(y_low) - reach_margin, height);
+    const int right = clamped(std::floor(x_high) + reach_margin + 1.0, width);
+    const int bottom = clamped(std::floor(y_high) + reach_margin + 1.0, height);
+    reach_ = left < right && top < bottom ? Rect{left, top, right - left, bottom - top} : Rect{};
+    // The columns of each source row that the turned-back region crosses:
+    // the span of the parallelogram of the corners within the row, widened
+    // like the reach.
+    needed_.resize(std::size_t(reach_.height));
+    for (int y = reach_.top; y < reach_.top + reach_.height; ++y) {
+        const double low = y - reach_margin + 1.0;
+        const double high = y + reach_margin;
+        double from = std::numeric_limits<double>::infinity();
+        double to = -from;
+        for (int k = 0; k < 4; ++k) {
+            const Point p = corners[k];
+            const Point q = corners[(k + 1) % 4];
+            if (p.y >= low && p.y <= high) {
+                from = std::min(from, p.x);
+                to = std::max(to, p.x);
+            }
+            for (const double line : {low, high}) {
+                if ((p.y - line) * (q.y - line) < 0) {
+                    const double x = p.x + (q.x - p.x) * (line - p.y) / (q.y - p.y);
+                    from = std::min(from, x);
+                    to = std::max(to, x);
+                }
+            }
+        }
+        const int first = clamped(std::floor(from) - reach_margin, width);
+        const int last = clamped(std::floor(to) + reach_margin + 1.0, width);
+        needed_[std::size_t(y - reach_.top)] =
+            from <= to ? Columns{std::max(first, reach_.left), std::min(last, reach_.left + reach_.width)}
+                       : Columns{};
+    }
+    columns_.resize(std::size_t(std::max(region.height, 0)));
+    for (int oy = region.top; oy < region.top + region.height; ++oy) {
+        Columns c = reach_.empty() ? Columns{} : find_columns(oy);
+        c.from = std::clamp(c.from, region.left, region.left + region.width);
+        c.to = std::clamp(c.to, c.from, region.left + region.width);
+        columns_[std::size_t(oy - region.top)] = c;
     }
 }
 
@@ -124,16 +178,18 @@ StripeTurn::Columns StripeTurn::find_columns(int oy) const {
 }
 
 void StripeTurn::clear_outside() const {
-    split_rows(size_.height, std::int64_t{size_.width} * size_.height,
+    split_rows(region_.height, std::int64_t{region_.width} * region_.height,
                [&](int, int begin, int end) { clear_outside(begin, end); });
 }
 
+// Rows begin .. end - 1 of the region.
 void StripeTurn::clear_outside(int begin, int end) const {
-    for (int oy = begin; oy < end; ++oy) {
-        std::uint8_t* row = out_ + std::ptrdiff_t(oy) * stride_ * 4;
-        const Columns c = columns_[std::size_t(oy)];
-        std::memset(row, 0, std::size_t(c.from) * 4);
-        std::memset(row + std::ptrdiff_t(c.to) * 4, 0, std::size_t(size_.width - c.to) * 4);
+    for (int r = begin; r < end; ++r) {
+        std::uint8_t* row = out_ + std::ptrdiff_t(r) * stride_ * 4;
+        const Columns c = columns_[std::size_t(r)];
+        const int right = region_.left + region_.width;
+        std::memset(row, 0, std::size_t(c.from - region_.left) * 4);
+        std::memset(row + std::ptrdiff_t(c.to - region_.left) * 4, 0, std::size_t(right - c.to) * 4);
     }
 }
 
@@ -164,10 +220,12 @@ int StripeTurn::first_column_beyond(double row_limit, Columns columns, double v)
     return k;
 }
 
-void StripeTurn::draw_stripe(const std::uint8_t* rows, int first, int count) const {
+void StripeTurn::draw_stripe(const std::uint8_t* rows, const Rect& held) const {
     constexpr double unbounded = std::numeric_limits<double>::infinity();
-    const double low = first == 0 ? -unbounded : first;
-    const double high = first + count == height_ ? unbounded : first + count;
+    const int first = held.top;
+    const int last = held.top + held.height;
+    const double low = first <= reach_.top ? -unbounded : first;
+    const double high = last >= reach_.top + reach_.height ? unbounded : last;
     // The output rows that the stripe can reach: those between its turned
     // corners, with room for the margins.
     const double top = std::max(low, -margin) - 1.0;
@@ -182,11 +240,12 @@ void StripeTurn::draw_stripe(const std::uint8_t* rows, int first, int count) con
         }
     }
     const double centre = size_.height / 2.0 - 0.5;
-    const int begin = int(std::clamp(std::floor(v_low + centre) - 1.0, 0.0, double(size_.height)));
-    const int end = int(std::clamp(std::ceil(v_high + centre) + 2.0, double(begin), double(size_.height)));
+    const double region_bottom = region_.top + region_.height;
+    const int begin = int(std::clamp(std::floor(v_low + centre) - 1.0, double(region_.top), region_bottom));
+    const int end = int(std::clamp(std::ceil(v_high + centre) + 2.0, double(begin), region_bottom));
     const BackTurn back{width_ / 2.0, height_ / 2.0, cos_, sin_};
     for (int oy = begin; oy < end; ++oy) {
-        const Columns c = columns_[std::size_t(oy)];
+        const Columns c = columns_[std::size_t(oy - region_.top)];
         if (c.from >= c.to) {
             continue;
         }
@@ -194,8 +253,8 @@ void StripeTurn::draw_stripe(const std::uint8_t* rows, int first, int count) con
         const int from = first_column_beyond(sin_ > 0 ? low : high, c, v);
         const int to = first_column_beyond(sin_ > 0 ? high : low, c, v);
         if (from < to) {
-            turn_row(rows, first, width_, height_, back, u0_ + from, v,
-                     out_ + (std::ptrdiff_t(oy) * stride_ + from) * 4, to - from);
+            turn_row(rows, held, back, u0_ + from, v,
+                     out_ + (std::ptrdiff_t(oy - region_.top) * stride_ + (from - region_.left)) * 4, to - from);
         }
     }
 }
@@ -204,8 +263,12 @@ int stripe_rows(int width) {
     return int(std::clamp<std::size_t>(stripe_bytes / (std::size_t(std::max(width, 1)) * 4), 4, 256));
 }
 
+int normalised_angle(int angle) {
+    return ((angle % 360) + 360) % 360;
+}
+
 Size turned_size(int width, int height, int angle) {
-    angle = normalised(angle);
+    angle = normalised_angle(angle);
     if (angle == 0 || angle == 180) {
         return {width, height};
     }
@@ -221,43 +284,75 @@ Size turned_size(int width, int height, int angle) {
 Size checked_turned_size(int width, int height, int angle) {
     const Size size = turned_size(width, height, angle);
     if (!within_size_limits(size.width, size.height)) {
-        throw std::invalid_argument("turn: " + std::to_string(width) + "x" + std::to_string(height) + " turned by " +
-                                    std::to_string(angle) + " degrees would be " + std::to_string(size.width) +
-                                    "x" + std::to_string(size.height) + ", over the limit of " + size_limits_text());
+        throw std::invalid_argument("turn: " + size_text(width, height) + " turned by " + std::to_string(angle) +
+                                    " degrees would be " + size_text(size.width, size.height) +
+                                    ", over the limit of " + size_limits_text());
     }
     return size;
 }
 
-void turn_pixels(const std::uint8_t* source, int width, int height, int angle, std::uint8_t* out,
-                 std::ptrdiff_t stride) {
-    angle = normalised(angle);
-    const Size size = turned_size(width, height, angle);
-    const std::int64_t work = std::int64_t{size.width} * size.height * 4;
-    if (angle % 90 == 0) {
-        split_rows(size.height, work, [&](int, int begin, int end) {
-            quarter_turn(source, width, height, angle, out, stride, begin, end);
-        });
-        return;
+Rect turned_reach(int width, int height, int angle, const Rect& region) {
+    angle = normalised_angle(angle);
+    if (region.empty()) {
+        return {};
     }
-    const StripeTurn turn(width, height, angle, out, stride);
-    turn.clear_outside();
-    const int rows = stripe_rows(width);
-    split_rows((height + rows - 1) / rows, work, [&](int, int begin, int end) {
-        for (int stripe = begin; stripe < end; ++stripe) {
-            const int first = stripe * rows;
-            turn.draw_stripe(source + std::size_t(first) * std::size_t(width) * 4, first,
-                             std::min(rows, height - first));
+    if (angle % 90 != 0) {
+        return StripeTurn(width, height, angle, region, nullptr, 0).reach();
+    }
+    const QuarterSource from{width, height, angle};
+    const int right = region.left + region.width - 1;
+    const int bottom = region.top + region.height - 1;
+    const int x0 = from.x(region.left, region.top), x1 = from.x(right, bottom);
+    const int y0 = from.y(region.left, region.top), y1 = from.y(right, bottom);
+    return {std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0) + 1, std::abs(y1 - y0) + 1};
+}
+
+void quarter_turn(const std::uint8_t* source, int width, int height, int angle, const Rect& region,
+                  std::uint8_t* out, std::ptrdiff_t stride) {
+    angle = normalised_angle(angle);
+    const Rect reach = turned_reach(width, height, angle, region);
+    const QuarterSource from{width, height, angle};
+    split_rows(region.height, std::int64_t{region.width} * region.height * 4, [&](int, int begin, int end) {
+        for (int ty = begin; ty < end; ty += tile) {
+            for (int tx = 0; tx < region.width; tx += tile) {
+                for (int r = ty; r < std::min(ty + tile, end); ++r) {
+                    std::uint8_t* row = out + std::ptrdiff_t(r) * stride * 4;
+                    const int oy = region.top + r;
+                    for (int c = tx; c < std::min(tx + tile, region.width); ++c) {
+                        const int ox = region.left + c;
+                        const std::size_t at = std::size_t(from.y(ox, oy) - reach.top) * std::size_t(reach.width) +
+                                               std::size_t(from.x(ox, oy) - reach.left);
+                        std::memcpy(row + c * 4, source + at * 4, 4);
+                    }
+                }
+            }
         }
     });
 }
 
 Picture turn(const Picture& source, int angle) {
-    if (normalised(angle) == 0) {
+    angle = normalised_angle(angle);
+    if (angle == 0) {
         return source;
     }
     const Size size = checked_turned_size(source.width, source.height, angle);
     PictureWriter out(size.width, size.height);
-    turn_pixels(source.rgba.data(), source.width, source.height, angle, out.data(), size.width);
+    const Rect whole{0, 0, size.width, size.height};
+    if (angle % 90 == 0) {
+        quarter_turn(source.rgba.data(), source.width, source.height, angle, whole, out.data(), size.width);
+        return out;
+    }
+    const StripeTurn turn(source.width, source.height, angle, whole, out.data(), size.width);
+    turn.clear_outside();
+    const int rows = stripe_rows(source.width);
+    split_rows((source.height + rows - 1) / rows, std::int64_t{size.width} * size.height * 4,
+               [&](int, int begin, int end) {
+                   for (int stripe = begin; stripe < end; ++stripe) {
+                       const int first = stripe * rows;
+                       turn.draw_stripe(source.pixel(0, first),
+                                        Rect{0, first, source.width, std::min(rows, source.height - first)});
+                   }
+               });
     return out;
 }
 

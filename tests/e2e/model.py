@@ -326,3 +326,70 @@ def ink_box(shot, area, tolerance=8, against=BACKGROUND):
     if box is None:
         return None
     return box[0] + area[0], box[1] + area[1], box[2] + area[0], box[3] + area[1]
+
+
+def _lanczos_weights(source_size, target_size, index):
+    """The first source pixel and the weights that target pixel `index` takes
+    along one axis: a three-lobe Lanczos in double precision, stretched by the
+    ratio of sizes when shrinking, over the source pixels whose centres lie
+    strictly within its reach, normalised to sum 1."""
+    scale = source_size / target_size
+    stretch = max(scale, 1.0)
+    support = 3.0 * stretch
+    centre = (index + 0.5) * scale
+
+    def sinc(x):
+        return 1.0 if x == 0 else math.sin(math.pi * x) / (math.pi * x)
+
+    low = max(math.floor(centre - support - 0.5) + 1, 0)
+    high = min(math.ceil(centre + support - 0.5) - 1, source_size - 1)
+    weights = []
+    for j in range(low, high + 1):
+        x = (j + 0.5 - centre) / stretch
+        weights.append(sinc(x) * sinc(x / 3.0) if abs(x) < 3.0 else 0.0)
+    total = sum(weights)
+    return low, [w / total for w in weights]
+
+
+def exact_lanczos(image, target_size, columns, rows):
+    """The straight RGBA pixels at target `columns` x `rows` of `image`
+    resampled to `target_size`, filtered premultiplied by alpha in double
+    precision and rounded once at the end: {(x, y): (r, g, b, a)}. Only the
+    source rows and columns those pixels reach are read, so a region of a
+    huge target costs what the region does."""
+    width, height = image.size
+    pixels = image.load()
+    premultiplied = {}
+
+    def source(i, j):
+        if (i, j) not in premultiplied:
+            r, g, b, a = pixels[i, j]
+            premultiplied[i, j] = (r * a, g * a, b * a, a)
+        return premultiplied[i, j]
+
+    across = {x: _lanczos_weights(width, target_size[0], x) for x in columns}
+    result = {}
+    for y in rows:
+        first_row, down = _lanczos_weights(height, target_size[1], y)
+        # The column sums of this row's window, for the source columns used.
+        sums = {}
+        for x in columns:
+            first, weights = across[x]
+            total = [0.0, 0.0, 0.0, 0.0]
+            for k, w in enumerate(weights):
+                i = first + k
+                if i not in sums:
+                    column = [0.0, 0.0, 0.0, 0.0]
+                    for m, v in enumerate(down):
+                        p = source(i, first_row + m)
+                        for c in range(4):
+                            column[c] += v * p[c]
+                    sums[i] = column
+                for c in range(4):
+                    total[c] += w * sums[i][c]
+            alpha = min(255, max(0, round(total[3])))
+            if alpha == 0:
+                result[x, y] = (0, 0, 0, 0)
+                continue
+            result[x, y] = tuple(min(255, max(0, round(total[c] / total[3]))) for c in range(3)) + (alpha,)
+    return result

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <stdexcept>
+
+#include "canvas/pixel_buffers.h"
 #include "editor_fixture.h"
 
 namespace cobble::testing {
@@ -85,6 +89,69 @@ TEST_F(CanvasTest, PicturesBlendByAlphaInStackingOrder) {
     const Color over_background = color_at(shot, 113, 100);
     EXPECT_NEAR(over_background.r, (0xfd * 127) / 255, 1);
     EXPECT_NEAR(over_background.b, (0xe6 * 127 + 255 * 128) / 255, 1);
+}
+
+// An item whose picture holds only some of its pixels: the whole rectangle
+// counts for bounds() and the nearest-item pick, and the pixels held are drawn
+// at their place in it, nothing else. One that holds none draws nothing and is
+// picked all the same.
+TEST_F(CanvasTest, APictureShowingPartOfItsRectangleKeepsTheWholeRectangle) {
+    const Color red{255, 0, 0, 255};
+    const DisplayImage partly = canvas.make_image(200, 100, Rect{150, 20, 40, 30}, [&](std::uint32_t* pixels,
+                                                                                       std::ptrdiff_t stride) {
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) pixels[y * stride + x] = 0xffff0000u;
+    });
+    EXPECT_EQ(partly.width(), 200);
+    EXPECT_EQ(partly.shown(), (Rect{150, 20, 40, 30}));
+    const ItemId item = canvas.create_image(600, 300, partly);  // columns 500 .. 699, rows 250 .. 349
+    EXPECT_EQ(canvas.bounds(item), (Rect{500, 250, 200, 100}));
+    EXPECT_EQ(canvas.find_nearest(505, 255), item);
+    const Picture shot = canvas.render();
+    EXPECT_EQ(color_at(shot, 650, 270), red);
+    EXPECT_EQ(color_at(shot, 689, 299), red);
+    EXPECT_EQ(color_at(shot, 649, 270), background);
+    EXPECT_EQ(color_at(shot, 690, 270), background);
+    EXPECT_EQ(color_at(shot, 650, 300), background);
+    EXPECT_EQ(color_at(shot, 505, 255), background);
+
+    bool drawn = false;
+    const DisplayImage none =
+        canvas.make_image(300, 300, Rect{}, [&](std::uint32_t*, std::ptrdiff_t) { drawn = true; });
+    EXPECT_FALSE(drawn);
+    const ItemId off = canvas.create_image(-400, -400, none);
+    EXPECT_EQ(canvas.bounds(off), (Rect{-550, -550, 300, 300}));
+    EXPECT_EQ(canvas.find_nearest(-300, -300), off);
+    EXPECT_EQ(canvas.render(), shot);
+}
+
+TEST_F(CanvasTest, MakeImageRefusesAShownRectangleOutsideThePicture) {
+    const auto draw = [](std::uint32_t*, std::ptrdiff_t) {};
+    EXPECT_THROW(canvas.make_image(10, 10, Rect{5, 0, 6, 10}, draw), std::invalid_argument);
+    EXPECT_THROW(canvas.make_image(10, 10, Rect{-1, 0, 5, 5}, draw), std::invalid_argument);
+    EXPECT_THROW(canvas.make_image(0, 10, Rect{}, draw), std::invalid_argument);
+}
+
+// A draw that throws hands its buffer back, and the next picture gets it.
+TEST_F(CanvasTest, ABufferComesBackWhenTheDrawThrows) {
+    const auto pool = std::make_shared<PixelBuffers>();
+    std::uint32_t* first = nullptr;
+    try {
+        PixelBuffers::Loan loan = pool->take(600, 1000);
+        first = loan->pixels.get();
+        throw std::runtime_error("draw failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(pool->free_count(), 1u);
+    // Any picture up to the least size fits a buffer of it.
+    EXPECT_EQ(pool->take(1000, 1000)->pixels.get(), first);
+    EXPECT_EQ(pool->take(10, 1000)->pixels.get(), first);
+
+    EXPECT_THROW(canvas.make_image(30, 30, Rect{0, 0, 30, 30},
+                                   [](std::uint32_t*, std::ptrdiff_t) { throw std::runtime_error("draw failed"); }),
+                 std::runtime_error);
+    const DisplayImage after = canvas.make_image(flat_picture(30, 30, {1, 2, 3, 255}));
+    EXPECT_EQ(after.to_picture(), flat_picture(30, 30, {1, 2, 3, 255}));
 }
 
 TEST_F(CanvasTest, LabelIsTheFirstItemAndHasTheSizeOfItsText) {

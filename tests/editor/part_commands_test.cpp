@@ -113,8 +113,9 @@ TEST_F(PartCommandsTest, CopyThatCannotBeMadeChangesNothing) {
     EXPECT_EQ(canvas.stacking_order(), order);
 
     // A copy drawn unturned by its construction, whose turn is over the limit.
-    parts[2]->resize_x(800);  // 32000 x 30
-    parts[2]->angle = 45;     // its box would be about 22648 x 22648
+    parts[2]->resize_x(25000);  // 1000000 x 30
+    parts[2]->resize_y(25000);  // 1000000 x 750000
+    parts[2]->angle = 45;       // its box would be about 1237437 x 1237437
     state.selected = parts[2];
     EXPECT_THROW(copy_selected_part(state), std::runtime_error);
     EXPECT_EQ(state.parts.size(), 3u);

@@ -128,6 +128,22 @@ TEST_F(PartTest, ChangesKeepThePlaceInTheStackingOrder) {
     EXPECT_EQ(canvas.stacking_order(), (std::vector<ItemId>{label, *over.id, *under.id}));
 }
 
+// The item keeps the part's whole rectangle; its picture holds what lies on
+// the canvas, and nothing once the part is wholly off it.
+TEST_F(PartTest, OnlyWhatLiesOnTheCanvasIsDrawn) {
+    Part& part = add_part(picture("p.png", 400, 300), 0, 0);
+    EXPECT_EQ(shown(part), (Rect{-100, -75, 200, 150}));
+    EXPECT_EQ(part.tkimg->shown(), (Rect{100, 75, 100, 75}));
+    part.move(1100, 640);
+    EXPECT_EQ(shown(part), (Rect{1000, 565, 200, 150}));
+    EXPECT_EQ(part.tkimg->shown(), (Rect{0, 0, 24, 11}));
+    part.move(200, 0);
+    EXPECT_EQ(shown(part), (Rect{1200, 565, 200, 150}));
+    EXPECT_TRUE(part.tkimg->shown().empty());
+    part.move(-700, -300);
+    EXPECT_EQ(part.tkimg->shown(), (Rect{0, 0, 200, 150}));
+}
+
 TEST_F(PartTest, RedrawStartsFromCurrentEveryTime) {
     Part& part = add_part(picture("p.png", 80, 60), 100, 100);
     const Picture first = part.tkimg->to_picture();
@@ -166,11 +182,13 @@ TEST_F(PartTest, OverTheSizeLimitTheRedrawFailsAndComesBack) {
     EXPECT_EQ(shown(part), before);
     part.resize(std::ldexp(1.0, 40));
     EXPECT_EQ(shown(part), (Rect{0, 25, 200, 150}));
-    // The turned box counts too: 32000 x 150 fits only unturned.
-    part.resize_x(160);
-    EXPECT_EQ(shown(part).width, 32000);
+    // The turned box counts too: 1000000 x 750000 fits only unturned (and
+    // costs no more than the canvas it covers).
+    part.resize_x(5000);
+    part.resize_y(5000);
+    EXPECT_EQ(shown(part), (Rect{100 - 500000, 100 - 375000, 1000000, 750000}));
     EXPECT_THROW(part.rotate(45), std::runtime_error);
-    EXPECT_EQ(shown(part).width, 32000);
+    EXPECT_EQ(shown(part).width, 1000000);
 }
 
 TEST_F(PartTest, RecreateResetsTheLookMovesAndGoesOnTop) {

@@ -109,13 +109,13 @@ TEST(DeviceSizes, BelowOneCanvasPixelFailsWhateverTheRatio) {
 
 TEST(DeviceSizes, OverTheLimitsOnTheScreenFailsOrShrinksToFit) {
     // Within the limits on the canvas, twice over them on the screen.
-    const DrawRequest request{{max_side, 10}, 1, 1, 0, 2, "wide.png"};
+    const DrawRequest request{{max_drawn_side, 10}, 1, 1, 0, 2, "wide.png"};
     EXPECT_THROW(
         {
             try {
                 draw_size(request, false);
             } catch (const std::runtime_error& error) {
-                EXPECT_NE(std::string(error.what()).find("wide.png: cannot draw at " + std::to_string(2 * max_side) +
+                EXPECT_NE(std::string(error.what()).find("wide.png: cannot draw at " + std::to_string(2 * max_drawn_side) +
                                                          " x 20 screen pixels: over the limit"),
                           std::string::npos)
                     << error.what();
@@ -124,9 +124,9 @@ TEST(DeviceSizes, OverTheLimitsOnTheScreenFailsOrShrinksToFit) {
         },
         std::runtime_error);
     const DrawSize shrunk = draw_size(request, true);
-    EXPECT_LE(shrunk.device_shown.width, max_side);
+    EXPECT_LE(shrunk.device_shown.width, max_drawn_side);
     EXPECT_EQ(shrunk.device_resampled.width, 2 * shrunk.resampled.width);
-    EXPECT_LT(shrunk.resampled.width, max_side);
+    EXPECT_LT(shrunk.resampled.width, max_drawn_side);
 }
 
 // Over a sweep of sizes, factors and angles: the device box lies centred on

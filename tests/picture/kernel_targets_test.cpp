@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -62,11 +64,20 @@ TEST_F(KernelTargets, RenderIsTheBuildingBlocksOnEach) {
             const Size size = turned_size(41, 29, angle);
             std::vector<std::uint32_t> got(std::size_t(size.width) * std::size_t(size.height));
             RenderScratch scratch;
-            render(source, 41, 29, angle, scratch, got.data(), size.width);
+            render(source, 41, 29, angle, Rect{0, 0, size.width, size.height}, scratch, got.data(), size.width);
             const Picture turned = turn(resample(source, 41, 29), angle);
             std::vector<std::uint32_t> want(got.size());
             premultiply_argb32(turned, want.data(), turned.width);
             EXPECT_EQ(got, want) << hwy::TargetName(target) << " at " << angle;
+            // A region whose rows end at other places in the vectors.
+            const Rect region{3, 2, size.width - 8, size.height - 5};
+            std::vector<std::uint32_t> part(std::size_t(region.width) * std::size_t(region.height));
+            render(source, 41, 29, angle, region, scratch, part.data(), region.width);
+            for (int r = 0; r < region.height; ++r) {
+                const auto row = want.begin() + std::ptrdiff_t(region.top + r) * size.width + region.left;
+                EXPECT_TRUE(std::equal(row, row + region.width, part.begin() + std::ptrdiff_t(r) * region.width))
+                    << hwy::TargetName(target) << " at " << angle << ", row " << r;
+            }
         }
     }
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+#include "picture/size_limits.h"
+
 #include "picture/resample.h"
 #include "reference_resample.h"
 #include "test_pictures.h"
@@ -10,6 +14,10 @@ namespace {
 struct AccuracyCase {
     int source_width, source_height, width, height;
 };
+
+void PrintTo(const AccuracyCase& c, std::ostream* out) {
+    *out << size_text(c.source_width, c.source_height) << " to " << size_text(c.width, c.height);
+}
 
 class ResampleAccuracy : public ::testing::TestWithParam<AccuracyCase> {};
 

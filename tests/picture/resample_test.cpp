@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -19,6 +20,10 @@ using testing::flat_picture;
 struct SizeCase {
     int source_width, source_height, width, height;
 };
+
+void PrintTo(const SizeCase& c, std::ostream* out) {
+    *out << size_text(c.source_width, c.source_height) << " to " << size_text(c.width, c.height);
+}
 
 class FlatResample : public ::testing::TestWithParam<SizeCase> {};
 
@@ -149,6 +154,10 @@ struct BadCase {
     std::string sizes_in_message;
 };
 
+void PrintTo(const BadCase& c, std::ostream* out) {
+    *out << size_text(c.source_width, c.source_height) << " to " << size_text(c.width, c.height);
+}
+
 class ResampleErrors : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(ResampleErrors, ThrowWithTheSizes) {
@@ -164,10 +173,11 @@ TEST_P(ResampleErrors, ThrowWithTheSizes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ResampleErrors,
-    ::testing::Values(BadCase{0, 0, 10, 10, "0x0"}, BadCase{5, 0, 10, 10, "5x0"}, BadCase{10, 10, 0, 5, "0x5"},
-                      BadCase{10, 10, 5, 0, "5x0"}, BadCase{10, 10, -3, 5, "-3x5"},
-                      BadCase{10, 10, max_side + 1, 1, std::to_string(max_side + 1) + "x1"},
-                      BadCase{10, 10, 8193, 8193, "8193x8193"}, BadCase{10, 10, 1, max_side + 1, "x32768"}));
+    ::testing::Values(BadCase{0, 0, 10, 10, "0 x 0"}, BadCase{5, 0, 10, 10, "5 x 0"},
+                      BadCase{10, 10, 0, 5, "0 x 5"}, BadCase{10, 10, 5, 0, "5 x 0"},
+                      BadCase{10, 10, -3, 5, "-3 x 5"},
+                      BadCase{10, 10, max_side + 1, 1, std::to_string(max_side + 1) + " x 1"},
+                      BadCase{10, 10, 8193, 8193, "8193 x 8193"}, BadCase{10, 10, 1, max_side + 1, "x 32768"}));
 
 }  // namespace
 }  // namespace cobble

@@ -7,7 +7,8 @@
 
 #include "each_kernel_target.h"
 #include "hwy/targets.h"
-#include "picture/row_kernels.h"
+#include "picture/premultiply_rows.h"
+#include "picture/resample_rows.h"
 
 namespace cobble {
 namespace {

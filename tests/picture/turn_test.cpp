@@ -8,8 +8,10 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <ostream>
 #include <vector>
 
+#include "picture/size_limits.h"
 #include "test_pictures.h"
 
 namespace cobble {
@@ -23,6 +25,10 @@ struct TurnedSizeCase {
     int width, height, angle;
     Size expected;
 };
+
+void PrintTo(const TurnedSizeCase& c, std::ostream* out) {
+    *out << size_text(c.width, c.height) << " at " << c.angle;
+}
 
 class TurnedSize : public ::testing::TestWithParam<TurnedSizeCase> {};
 
@@ -195,7 +201,8 @@ private:
 
 // A redraw turns each stripe of rows as it is made, on whichever thread made
 // it. Each stripe must read only its own rows and write only its own pixels,
-// and together with the cleared outside they must write every pixel once.
+// and together with the cleared outside they must write every pixel of the
+// region once, whether the region is all of the turned box or a part of it.
 TEST(Turn, StripesReadOnlyTheirRowsAndWriteEachPixelOnce) {
     const int width = int(sysconf(_SC_PAGESIZE)) / 4;  // one row a page
     const int height = 45;
@@ -204,31 +211,44 @@ TEST(Turn, StripesReadOnlyTheirRowsAndWriteEachPixelOnce) {
     constexpr std::uint32_t unwritten = 0x5a5a5a5a;
     for (const int angle : {1, 30, 135, 200, 330, 359}) {
         const Size size = turned_size(width, height, angle);
-        const std::size_t pixels = std::size_t(size.width) * std::size_t(size.height);
-        std::vector<std::uint32_t> out(pixels, unwritten);
-        std::vector<int> writes(pixels, 0);
-        std::vector<std::uint32_t> part(pixels);
-        const auto tally = [&] {
-            for (std::size_t i = 0; i < pixels; ++i) {
-                if (part[i] != unwritten) {
-                    ++writes[i];
-                    out[i] = part[i];
+        const Rect whole{0, 0, size.width, size.height};
+        const Rect corner{size.width / 2, size.height / 3, size.width / 2, size.height / 2};
+        const std::vector<std::uint32_t> all = turned_by_the_rule(source, angle);
+        for (const Rect& region : {whole, corner}) {
+            const std::size_t pixels = std::size_t(region.width) * std::size_t(region.height);
+            std::vector<std::uint32_t> out(pixels, unwritten);
+            std::vector<int> writes(pixels, 0);
+            std::vector<std::uint32_t> part(pixels);
+            const auto tally = [&] {
+                for (std::size_t i = 0; i < pixels; ++i) {
+                    if (part[i] != unwritten) {
+                        ++writes[i];
+                        out[i] = part[i];
+                    }
                 }
+            };
+            const StripeTurn turn(width, height, angle, region, reinterpret_cast<std::uint8_t*>(part.data()),
+                                  region.width);
+            const Rect reach = turn.reach();
+            for (int first = reach.top + (reach.height - reach.height % stripe); first >= reach.top; first -= stripe) {
+                const int count = std::min(stripe, reach.top + reach.height - first);
+                if (count == 0) continue;
+                const FencedRows rows(source.pixel(0, first), std::size_t(count) * std::size_t(width) * 4);
+                std::fill(part.begin(), part.end(), unwritten);
+                turn.draw_stripe(rows.rows(), Rect{0, first, width, count});
+                tally();
             }
-        };
-        const StripeTurn turn(width, height, angle, reinterpret_cast<std::uint8_t*>(part.data()), size.width);
-        for (int first = height - height % stripe; first >= 0; first -= stripe) {
-            const int count = std::min(stripe, height - first);
-            const FencedRows rows(source.pixel(0, first), std::size_t(count) * std::size_t(width) * 4);
             std::fill(part.begin(), part.end(), unwritten);
-            turn.draw_stripe(rows.rows(), first, count);
+            turn.clear_outside();
             tally();
+            EXPECT_EQ(std::count(writes.begin(), writes.end(), 1), std::ptrdiff_t(pixels)) << angle;
+            std::vector<std::uint32_t> expected;
+            for (int y = region.top; y < region.top + region.height; ++y) {
+                const auto row = all.begin() + std::ptrdiff_t(y) * size.width + region.left;
+                expected.insert(expected.end(), row, row + region.width);
+            }
+            EXPECT_EQ(out, expected) << angle << " in " << region.width << " x " << region.height;
         }
-        std::fill(part.begin(), part.end(), unwritten);
-        turn.clear_outside();
-        tally();
-        EXPECT_EQ(std::count(writes.begin(), writes.end(), 1), std::ptrdiff_t(pixels)) << angle;
-        EXPECT_EQ(out, turned_by_the_rule(source, angle)) << angle;
     }
 }
 

@@ -1,0 +1,195 @@
+// The redraw through the window path, as the user makes it: a key press or a
+// mouse-move event reaches the window, the editor changes the part, the part
+// redraws what the canvas shows of it, and the canvas repaints. Beside each,
+// the render alone of the same sequence of redraws, so that the cost of the
+// path around the render shows. Runs on the offscreen platform.
+//
+//   window_bench [benchmark flags]
+//
+// Reports redraws per second and the whole process's peak memory.
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench_pictures.h"
+#include "canvas/canvas.h"
+#include "canvas/window.h"
+#include "editor/editor_state.h"
+#include "editor/keys.h"
+#include "editor/pointer.h"
+#include "editor/startup.h"
+#include "picture/render.h"
+#include "write_png.h"
+
+namespace cobble {
+namespace {
+
+void send_mouse(QWidget* widget, QEvent::Type type, int x, int y, Qt::MouseButton button) {
+    QMouseEvent event(type, QPointF(x, y), widget->mapToGlobal(QPointF(x, y)), button, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+void send_key(QWidget* widget, int key, const QString& text) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &event);
+}
+
+// The editor's window with one part of a `width` x `height` picture at the
+// canvas's centre, shown at `percent` of its size and turned by `angle`,
+// picked.
+struct Editor {
+    Canvas canvas{Color{0xfd, 0xf5, 0xe6, 0xff}};
+    Window root{"Cobble-kit", canvas};
+    EditorState state{canvas};
+    QWidget* view = nullptr;
+
+    Editor(int width, int height, int angle, int percent) {
+        const std::filesystem::path file =
+            std::filesystem::temp_directory_path() / ("cobble-window-" + std::to_string(width) + ".png");
+        testing::write_png(file, generated_picture(width, height));
+        create_version_label(canvas);
+        state.parts.push_back(std::make_unique<Part>(canvas, file, 512, 288));
+        std::filesystem::remove(file);
+        state.parts.back()->scale_x = state.parts.back()->scale_y = percent / 100.0;
+        state.parts.back()->rotate(angle);
+        canvas.on_press([this](const PointerEvent& e) { on_click(state, e); });
+        canvas.on_drag([this](const PointerEvent& e) { on_drag(state, e); });
+        root.on_key([this](const KeyEvent& e) { on_key(state, e); });
+        root.show();
+        view = canvas.widget();
+        QApplication::processEvents();
+        send_mouse(view, QEvent::MouseButtonPress, 512, 288, Qt::LeftButton);
+        send_mouse(view, QEvent::MouseButtonRelease, 512, 288, Qt::LeftButton);
+    }
+    Part& part() { return *state.parts.back(); }
+};
+
+void report(benchmark::State& state) {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["redraws_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024.0;
+}
+
+// What a press of each kind does: turn by a degree; scale up and down by 1 %
+// in turn; move right and back; the keys that do so.
+enum class Kind { turn, scale, move };
+
+struct Press {
+    int key;
+    const char* text;
+};
+
+Press press_of(Kind kind, std::int64_t step) {
+    switch (kind) {
+        case Kind::turn: return {Qt::Key_R, "r"};
+        case Kind::scale: return step % 2 == 0 ? Press{Qt::Key_Plus, "+"} : Press{Qt::Key_Minus, "-"};
+        case Kind::move: return step % 2 == 0 ? Press{Qt::Key_Right, ""} : Press{Qt::Key_Left, ""};
+    }
+    return {};
+}
+
+// Key presses through the window path: a 4000 x 3000 part (12 megapixels)
+// shown at 2000 x 1500, covering the canvas, and a 400 x 300 part enlarged
+// to 12000 x 9000, far past what the canvas shows.
+void keys(benchmark::State& state, Kind kind) {
+    Editor editor(int(state.range(0)), int(state.range(1)), int(state.range(2)), int(state.range(3)));
+    std::int64_t step = 0;
+    for (auto _ : state) {
+        const Press press = press_of(kind, step++);
+        send_key(editor.view, press.key, press.text);
+        editor.view->repaint();
+    }
+    report(state);
+}
+
+// The render alone of the same redraws as keys(), into reused memory: the
+// same picture, sizes, angles and places, without the editor, the canvas
+// item or the repaint.
+void render_alone(benchmark::State& state, Kind kind) {
+    const Picture source = generated_picture(int(state.range(0)), int(state.range(1)));
+    double scale = double(state.range(3)) / 100.0;
+    int angle = int(state.range(2));
+    int x = 512;
+    std::vector<std::uint32_t> out(std::size_t(Canvas::width) * Canvas::height);
+    RenderScratch scratch;
+    std::int64_t step = 0;
+    for (auto _ : state) {
+        switch (kind) {
+            case Kind::turn: angle = normalised_angle(angle + 1); break;
+            case Kind::scale: scale *= step % 2 == 0 ? 1.01 : 0.99; break;
+            case Kind::move: x += step % 2 == 0 ? 1 : -1; break;
+        }
+        ++step;
+        const int width = int(source.width * scale);
+        const int height = int(source.height * scale);
+        const Rect region =
+            visible_region(turned_size(width, height, angle), x, 288, {Canvas::width, Canvas::height});
+        render(source, width, height, angle, region, scratch, out.data(), region.width);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    report(state);
+}
+
+// A drag: every motion event moves the part and redraws it.
+void drag(benchmark::State& state) {
+    Editor editor(int(state.range(0)), int(state.range(1)), int(state.range(2)), 50);
+    send_mouse(editor.view, QEvent::MouseButtonPress, 512, 288, Qt::LeftButton);
+    int step = 0;
+    for (auto _ : state) {
+        ++step;
+        send_mouse(editor.view, QEvent::MouseMove, 512 + step % 40, 288 + step % 30, Qt::NoButton);
+        editor.view->repaint();
+    }
+    send_mouse(editor.view, QEvent::MouseButtonRelease, 552, 318, Qt::LeftButton);
+    report(state);
+}
+
+// Width, height, angle and shown size in percent of the part's picture.
+BENCHMARK_CAPTURE(keys, turn, Kind::turn)->Args({4000, 3000, 30, 50})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(render_alone, turn, Kind::turn)
+    ->Args({4000, 3000, 30, 50})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(keys, scale, Kind::scale)->Args({4000, 3000, 30, 50})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(render_alone, scale, Kind::scale)
+    ->Args({4000, 3000, 30, 50})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(keys, move, Kind::move)
+    ->Args({4000, 3000, 30, 50})
+    ->Args({400, 300, 30, 3000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(render_alone, move, Kind::move)
+    ->Args({4000, 3000, 30, 50})
+    ->Args({400, 300, 30, 3000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+// Width, height, angle of the dragged part's picture (shown at half size).
+BENCHMARK(drag)->Args({1200, 800, 30})->Args({1200, 800, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(drag)->Args({4000, 3000, 30})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace cobble
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    cobble::Application application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
