@@ -10,7 +10,7 @@ namespace cobble {
 // Photograph-like content is what the filter sees in use: noise over smooth
 // gradients, fine stripes, and alpha that fades out towards the corners.
 inline Picture generated_picture(int width, int height) {
-    Picture out(width, height);
+    PictureWriter out(width, height);
     std::uint32_t state = 0x9e3779b9u ^ std::uint32_t(width * 31 + height);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {

@@ -5,6 +5,7 @@
 // path around the render shows. Runs on the offscreen platform.
 //
 //   window_bench [benchmark flags]
+//   QT_SCALE_FACTOR=2 window_bench ...    on a screen of two device pixels a canvas pixel
 //
 // Reports redraws per second and the whole process's peak memory.
 
@@ -15,6 +16,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -28,6 +30,7 @@
 #include "editor/keys.h"
 #include "editor/pointer.h"
 #include "editor/startup.h"
+#include "picture/draw_size.h"
 #include "picture/render.h"
 #include "write_png.h"
 
@@ -115,14 +118,16 @@ void keys(benchmark::State& state, Kind kind) {
 }
 
 // The render alone of the same redraws as keys(), into reused memory: the
-// same picture, sizes, angles and places, without the editor, the canvas
-// item or the repaint.
+// same picture, sizes, angles and places, at the same screen resolution,
+// without the editor, the canvas item or the repaint.
 void render_alone(benchmark::State& state, Kind kind) {
     const Picture source = generated_picture(int(state.range(0)), int(state.range(1)));
     double scale = double(state.range(3)) / 100.0;
     int angle = int(state.range(2));
     int x = 512;
-    std::vector<std::uint32_t> out(std::size_t(Canvas::width) * Canvas::height);
+    const double ratio = qApp->devicePixelRatio();
+    const auto device_side = [ratio](int side) { return std::size_t(std::ceil(side * ratio)); };
+    std::vector<std::uint32_t> out(device_side(Canvas::width) * device_side(Canvas::height));
     RenderScratch scratch;
     std::int64_t step = 0;
     for (auto _ : state) {
@@ -132,11 +137,10 @@ void render_alone(benchmark::State& state, Kind kind) {
             case Kind::move: x += step % 2 == 0 ? 1 : -1; break;
         }
         ++step;
-        const int width = int(source.width * scale);
-        const int height = int(source.height * scale);
-        const Rect region =
-            visible_region(turned_size(width, height, angle), x, 288, {Canvas::width, Canvas::height});
-        render(source, width, height, angle, region, scratch, out.data(), region.width);
+        const DrawSize size = draw_size({{source.width, source.height}, scale, scale, angle, ratio, "bench"}, false);
+        const Rect region = device_region(size, x, 288, ratio, {Canvas::width, Canvas::height});
+        render(source, size.device_resampled.width, size.device_resampled.height, angle, region, scratch,
+               out.data(), region.width);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }

@@ -111,5 +111,42 @@ TEST(AdjustBrightness, WhiteFillDarkened) {
     EXPECT_GT(opaque, 0);
 }
 
+// A look writes into the pixels of the picture it replaces when nothing else
+// holds them, and into fresh memory when anything does, so that no other
+// picture ever sees it.
+TEST(Looks, WriteIntoPixelsOnlyTheirPictureHolds) {
+    const Picture original = flat_picture(8, 4, {200, 100, 50, 255});
+    Picture current = original;  // shares the original's pixels
+    current = adjust_brightness(current, 0.9, current);
+    EXPECT_FALSE(current.rgba.shares(original.rgba));
+    EXPECT_EQ(color_at(original, 3, 2), (Color{200, 100, 50, 255}));
+    EXPECT_EQ(color_at(current, 3, 2), (Color{180, 90, 45, 255}));
+
+    // Alone now: the next steps and a fill take no fresh memory.
+    const std::uint8_t* own = current.rgba.data();
+    current = adjust_brightness(current, 0.9, current);
+    EXPECT_EQ(current.rgba.data(), own);
+    EXPECT_EQ(color_at(current, 3, 2), (Color{162, 81, 40, 255}));
+    current = fill_silhouette(original, {1, 2, 3, 255}, current);
+    EXPECT_EQ(current.rgba.data(), own);
+    EXPECT_EQ(color_at(current, 3, 2), (Color{1, 2, 3, 255}));
+
+    // Shared again, as with a copy: the copy keeps what it had.
+    const Picture copy = current;
+    current = adjust_brightness(current, 1.1, current);
+    EXPECT_NE(current.rgba.data(), own);
+    EXPECT_EQ(copy.rgba.data(), own);
+    EXPECT_EQ(color_at(copy, 3, 2), (Color{1, 2, 3, 255}));
+    EXPECT_EQ(color_at(current, 3, 2), (Color{1, 2, 3, 255}));
+
+    // Pixels of another size are not reused.
+    Picture small = adjust_brightness(flat_picture(2, 2, {9, 9, 9, 255}), 1.0);
+    const std::uint8_t* small_pixels = small.rgba.data();
+    const Picture filled = fill_silhouette(original, {7, 7, 7, 255}, small);
+    EXPECT_NE(filled.rgba.data(), small_pixels);
+    EXPECT_EQ(small.rgba.data(), small_pixels);
+    EXPECT_EQ(filled.width, 8);
+}
+
 }  // namespace
 }  // namespace cobble
