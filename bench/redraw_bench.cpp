@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench_pictures.h"
+#include "picture/looks.h"
 #include "picture/premultiply.h"
 #include "picture/render.h"
 #include "picture/resample.h"
@@ -93,6 +94,18 @@ void blocks_bench(benchmark::State& state, Case c) {
     }
 }
 
+// A look of a 4000 x 3000 part that holds its own pixels, as a held key
+// makes it over and over: a brightness step, or a fill, written in place.
+void looks_bench(benchmark::State& state, bool fill) {
+    const Picture original = generated_picture(4000, 3000);
+    Picture current = adjust_brightness(original, 1.0);
+    for (auto _ : state) {
+        current = fill ? fill_silhouette(original, {177, 53, 70, 255}, current)
+                       : adjust_brightness(current, state.iterations() % 2 == 0 ? 0.9 : 1.1, current);
+        benchmark::DoNotOptimize(current.rgba.data());
+    }
+}
+
 bool write_pictures(const std::string& folder) {
     for (const Case& c : cases) {
         const Picture& p = picture(c.source_width, c.source_height);
@@ -124,6 +137,12 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
+    benchmark::RegisterBenchmark("looks/brightness/4000x3000", cobble::looks_bench, false)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("looks/fill/4000x3000", cobble::looks_bench, true)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     for (const double factor : {0.25, 0.5, 1.0, 2.0, 4.0, 8.0}) {
         benchmark::RegisterBenchmark(("canvas/4000x3000/30/x" + std::to_string(factor).substr(0, 4)).c_str(),
                                      cobble::canvas_bench, factor)

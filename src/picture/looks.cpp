@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "picture/brightness_rows.h"
 #include "picture/worker_pool.h"
 
 namespace cobble {
@@ -42,21 +43,28 @@ std::uint8_t scaled(unsigned v, double factor) {
 }
 
 // One pass from `in` to a picture of its size, in the pixels of `recycled`
-// where they can be had, rows shared over the cores. Each pixel is read
-// before it is written, so `in` may be `recycled` itself.
-template <typename PixelOperation>
-Picture map_pixels(const Picture& in, Picture& recycled, PixelOperation operation) {
+// where they can be had, rows shared over the cores: operation(from, to,
+// bytes) for runs of whole rows. Each pixel is read before it is written, so
+// `in` may be `recycled` itself.
+template <typename RowsOperation>
+Picture map_rows(const Picture& in, Picture& recycled, RowsOperation operation) {
     const std::uint8_t* const source = in.rgba.data();
     const int width = in.width;
     const int height = in.height;
     PictureWriter out(width, height, recycled);
     const std::size_t row_bytes = std::size_t(width) * 4;
     split_rows(height, std::int64_t(width) * height * 4, [&](int, int begin, int end) {
-        const std::uint8_t* from = source + std::size_t(begin) * row_bytes;
-        std::uint8_t* to = out.pixel(0, begin);
-        for (std::size_t i = 0, n = std::size_t(end - begin) * row_bytes; i < n; i += 4) operation(from + i, to + i);
+        operation(source + std::size_t(begin) * row_bytes, out.pixel(0, begin), std::size_t(end - begin) * row_bytes);
     });
     return out;
+}
+
+// map_rows() a pixel at a time.
+template <typename PixelOperation>
+Picture map_pixels(const Picture& in, Picture& recycled, PixelOperation operation) {
+    return map_rows(in, recycled, [&](const std::uint8_t* from, std::uint8_t* to, std::size_t bytes) {
+        for (std::size_t i = 0; i < bytes; i += 4) operation(from + i, to + i);
+    });
 }
 
 }  // namespace
@@ -93,6 +101,14 @@ std::optional<Color> palette_color(char character) {
 
 
 Picture adjust_brightness(const Picture& image, double factor, Picture& recycled) {
+    // The editor's steps are whole tenths, which vector lanes compute exactly
+    // as the rule says; any other factor goes through a table.
+    const double tenths = std::round(factor * 10);
+    if (std::abs(factor * 10 - tenths) < 1e-9 && tenths >= 0 && tenths <= max_brightness_tenths) {
+        return map_rows(image, recycled, [&](const std::uint8_t* from, std::uint8_t* to, std::size_t bytes) {
+            brighten_tenths(from, to, bytes, unsigned(tenths));
+        });
+    }
     std::array<std::uint8_t, 256> table{};
     for (unsigned v = 0; v < table.size(); ++v) {
         table[v] = scaled(v, factor);
