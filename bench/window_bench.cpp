@@ -16,7 +16,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -126,8 +125,8 @@ void render_alone(benchmark::State& state, Kind kind) {
     int angle = int(state.range(2));
     int x = 512;
     const double ratio = qApp->devicePixelRatio();
-    const auto device_side = [ratio](int side) { return std::size_t(std::ceil(side * ratio)); };
-    std::vector<std::uint32_t> out(device_side(Canvas::width) * device_side(Canvas::height));
+    const Size canvas = device_canvas_size({Canvas::width, Canvas::height}, ratio);
+    std::vector<std::uint32_t> out(std::size_t(canvas.width) * std::size_t(canvas.height));
     RenderScratch scratch;
     std::int64_t step = 0;
     for (auto _ : state) {

@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QWidget>
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <stdexcept>
 
@@ -252,9 +251,9 @@ DisplayImage Canvas::make_image(int image_width, int image_height, const Rect& s
     if (!shown.empty()) {
         // Every buffer holds at least the whole canvas at this ratio, so any
         // of them serves any redraw.
-        const auto device_side = [&](int side) { return std::size_t(std::ceil(side * box.ratio)); };
+        const Size least = device_canvas_size({width, height}, box.ratio);
         PixelBuffers::Loan buffer = impl_->buffers->take(std::size_t(shown.width) * std::size_t(shown.height),
-                                                         device_side(width) * device_side(height));
+                                                         std::size_t(least.width) * std::size_t(least.height));
         draw(buffer->pixels.get(), shown.width);
         std::uint32_t* memory = buffer->pixels.get();
         pixels->image = QImage(reinterpret_cast<uchar*>(memory), shown.width, shown.height,

@@ -2,18 +2,31 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
+#include <vector>
 
 #include "canvas/canvas.h"
 #include "picture/memory_budget.h"
 
 namespace cobble {
 
+namespace {
+
+// Room for one more part, made before anything changes, so that adding the
+// part cannot fail once it is made. The list grows by half when it is full,
+// not by one at every command.
+void make_room_for_one(std::vector<std::unique_ptr<Part>>& parts) {
+    if (parts.size() == parts.capacity()) parts.reserve(parts.size() + parts.size() / 2 + 1);
+}
+
+}  // namespace
+
 void copy_selected_part(EditorState& state) {
     const Part* source = state.selected;
     if (!source) return;
     memory_action(source->filename, "copy", [&] {
         // Room first, so that nothing can fail once the copy is shown.
-        state.parts.reserve(state.parts.size() + 1);
+        make_room_for_one(state.parts);
         auto copy = std::make_unique<Part>(state.canvas, source->filename, source->x + 30, source->y + 30,
                                            source->scale_x, source->scale_y, source->original);
         copy->angle = source->angle;
@@ -26,7 +39,7 @@ void copy_selected_part(EditorState& state) {
 void delete_selected_part(EditorState& state) {
     Part* part = state.selected;
     if (!part) return;
-    memory_action(part->filename, "delete", [&] { state.deleted_parts.reserve(state.deleted_parts.size() + 1); });
+    memory_action(part->filename, "delete", [&] { make_room_for_one(state.deleted_parts); });
     if (part->id) state.canvas.remove(*part->id);
     part->id.reset();
     auto shown = std::find_if(state.parts.begin(), state.parts.end(),
@@ -51,7 +64,7 @@ void redraw_shown_parts(EditorState& state) {
 void undo_delete(EditorState& state) {
     if (state.deleted_parts.empty()) return;
     memory_action(state.deleted_parts.back()->filename, "restore",
-                  [&] { state.parts.reserve(state.parts.size() + 1); });
+                  [&] { make_room_for_one(state.parts); });
     std::unique_ptr<Part> part = std::move(state.deleted_parts.back());
     state.deleted_parts.pop_back();
     try {

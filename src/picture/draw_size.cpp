@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 
 #include "picture/render.h"
@@ -20,24 +21,42 @@ std::string size_words(double width, double height) {
     return whole(width) + " x " + whole(height);
 }
 
-// Sides over the limit are refused before they are turned into whole numbers.
-bool fits(double width, double height, int angle) {
-    if (!(width <= max_drawn_side && height <= max_drawn_side)) return false;
-    const Size shown = turned_size(int(width), int(height), angle);
-    return within_draw_limits(shown.width, shown.height);
+// The sizes of a picture resampled to `width` x `height` canvas pixels and
+// `device_width` x `device_height` device pixels, when both and their turned
+// boxes are within the limit. Sides over the limit are refused before they
+// are turned into whole numbers; a device size equal to the canvas size is
+// turned once.
+std::optional<DrawSize> sizes_within_limit(double width, double height, double device_width, double device_height,
+                                           int angle) {
+    if (!(width <= max_drawn_side && height <= max_drawn_side && device_width <= max_drawn_side &&
+          device_height <= max_drawn_side))
+        return std::nullopt;
+    DrawSize size;
+    size.resampled = {int(width), int(height)};
+    size.shown = turned_size(size.resampled.width, size.resampled.height, angle);
+    size.device_resampled = {int(device_width), int(device_height)};
+    size.device_shown = size.device_resampled == size.resampled
+                            ? size.shown
+                            : turned_size(size.device_resampled.width, size.device_resampled.height, angle);
+    if (!within_draw_limits(size.shown.width, size.shown.height) ||
+        !within_draw_limits(size.device_shown.width, size.device_shown.height))
+        return std::nullopt;
+    return size;
 }
-
-Size whole(double width, double height) { return {int(width), int(height)}; }
 
 }  // namespace
 
 Rect device_region(const DrawSize& size, int x, int y, double ratio, Size canvas) {
     const int left = x - size.shown.width / 2;
     const int top = y - size.shown.height / 2;
-    const Size device_canvas{int(std::ceil(canvas.width * ratio)), int(std::ceil(canvas.height * ratio))};
     return visible_region_at(size.device_shown,
                              device_start(left, size.shown.width, size.device_shown.width, ratio),
-                             device_start(top, size.shown.height, size.device_shown.height, ratio), device_canvas);
+                             device_start(top, size.shown.height, size.device_shown.height, ratio),
+                             device_canvas_size(canvas, ratio));
+}
+
+Size device_canvas_size(Size canvas, double ratio) {
+    return {int(std::ceil(canvas.width * ratio)), int(std::ceil(canvas.height * ratio))};
 }
 
 int device_start(int start, int length, int device_length, double ratio) {
@@ -66,37 +85,29 @@ DrawSize draw_size(const DrawRequest& request, bool at_least_one_pixel) {
     // A screen with fewer pixels than the canvas still shows every part.
     device_width = std::max(device_width, 1.0);
     device_height = std::max(device_height, 1.0);
-    const auto both_fit = [&] {
-        return fits(width, height, request.angle) && fits(device_width, device_height, request.angle);
-    };
-    if (!both_fit()) {
-        if (!at_least_one_pixel) {
-            const bool device = fits(width, height, request.angle);
-            throw std::runtime_error(request.name + ": cannot draw at " +
-                                     (device ? size_words(device_width, device_height) + " screen pixels"
-                                             : size_words(width, height) + " pixels") +
-                                     ": over the limit of " + draw_limits_text());
-        }
-        const double shrink = std::max({width, height, device_width, device_height}) / max_drawn_side;
-        if (shrink > 1) {
-            width = std::max(1.0, std::floor(width / shrink));
-            height = std::max(1.0, std::floor(height / shrink));
-        }
-        for (;;) {
-            device_width = std::max(1.0, std::floor(width * ratio));
-            device_height = std::max(1.0, std::floor(height * ratio));
-            if (both_fit()) break;
-            if (width == 1 && height == 1)
-                throw std::runtime_error(request.name + ": cannot draw even one pixel at " +
-                                         std::to_string(ratio) + " screen pixels a pixel");
-            width = std::max(1.0, std::floor(width * 9 / 10));
-            height = std::max(1.0, std::floor(height * 9 / 10));
-        }
+    if (auto size = sizes_within_limit(width, height, device_width, device_height, request.angle)) return *size;
+    if (!at_least_one_pixel) {
+        const bool device = sizes_within_limit(width, height, width, height, request.angle).has_value();
+        throw std::runtime_error(request.name + ": cannot draw at " +
+                                 (device ? size_words(device_width, device_height) + " screen pixels"
+                                         : size_words(width, height) + " pixels") +
+                                 ": over the limit of " + draw_limits_text());
     }
-    const Size resampled = whole(width, height);
-    const Size device_resampled = whole(device_width, device_height);
-    return {resampled, turned_size(resampled.width, resampled.height, request.angle), device_resampled,
-            turned_size(device_resampled.width, device_resampled.height, request.angle)};
+    const double shrink = std::max({width, height, device_width, device_height}) / max_drawn_side;
+    if (shrink > 1) {
+        width = std::max(1.0, std::floor(width / shrink));
+        height = std::max(1.0, std::floor(height / shrink));
+    }
+    for (;;) {
+        device_width = std::max(1.0, std::floor(width * ratio));
+        device_height = std::max(1.0, std::floor(height * ratio));
+        if (auto size = sizes_within_limit(width, height, device_width, device_height, request.angle)) return *size;
+        if (width == 1 && height == 1)
+            throw std::runtime_error(request.name + ": cannot draw even one pixel at " + std::to_string(ratio) +
+                                     " screen pixels a pixel");
+        width = std::max(1.0, std::floor(width * 9 / 10));
+        height = std::max(1.0, std::floor(height * 9 / 10));
+    }
 }
 
 }  // namespace cobble

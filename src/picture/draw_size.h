@@ -45,6 +45,10 @@ DrawSize draw_size(const DrawRequest& request, bool at_least_one_pixel);
 // span's centre.
 int device_start(int start, int length, int device_length, double ratio);
 
+// A canvas of `canvas` canvas pixels on a screen of `ratio`, in whole device
+// pixels, rounded up.
+Size device_canvas_size(Size canvas, double ratio);
+
 // The part of the device picture that a canvas of `canvas` canvas pixels
 // shows on a screen of `ratio`, for a part centred at (x, y): its device box
 // placed by device_start() on the canvas box, against the canvas at the

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 #include <cstring>
 #include <utility>
 
@@ -31,15 +33,6 @@ constexpr std::array<std::pair<char, Color>, 13> palette{{
 
 std::uint8_t blended(unsigned original, unsigned flat, unsigned m) {
     return std::uint8_t((original * (255 - m) + flat * m + 127) / 255);
-}
-
-// A product that is a whole number in exact arithmetic (200 * 0.9 = 180) may
-// come out just below it in binary floating point; it must not lose a step.
-std::uint8_t scaled(unsigned v, double factor) {
-    const double product = v * factor;
-    const double nearest = std::round(product);
-    const double whole = std::abs(product - nearest) < 1e-9 ? nearest : std::floor(product);
-    return std::uint8_t(std::clamp(whole, 0.0, 255.0));
 }
 
 // One pass from `in` to a picture of its size, in the pixels of `recycled`
@@ -101,23 +94,15 @@ std::optional<Color> palette_color(char character) {
 
 
 Picture adjust_brightness(const Picture& image, double factor, Picture& recycled) {
-    // The editor's steps are whole tenths, which vector lanes compute exactly
-    // as the rule says; any other factor goes through a table.
+    // Whole tenths, taken from the factor exactly: 0.9 * 10 is 9 within
+    // rounding, and the arithmetic on them is exact integer arithmetic.
     const double tenths = std::round(factor * 10);
-    if (std::abs(factor * 10 - tenths) < 1e-9 && tenths >= 0 && tenths <= max_brightness_tenths) {
-        return map_rows(image, recycled, [&](const std::uint8_t* from, std::uint8_t* to, std::size_t bytes) {
-            brighten_tenths(from, to, bytes, unsigned(tenths));
-        });
-    }
-    std::array<std::uint8_t, 256> table{};
-    for (unsigned v = 0; v < table.size(); ++v) {
-        table[v] = scaled(v, factor);
-    }
-    return map_pixels(image, recycled, [&table](const std::uint8_t* in, std::uint8_t* out) {
-        out[0] = table[in[0]];
-        out[1] = table[in[1]];
-        out[2] = table[in[2]];
-        out[3] = in[3];
+    if (!(std::abs(factor * 10 - tenths) < 1e-9 && tenths >= 0 && tenths <= max_brightness_tenths))
+        throw std::invalid_argument("brightness: a factor of " + std::to_string(factor) +
+                                    " is not a whole number of tenths from 0 to " +
+                                    std::to_string(max_brightness_tenths / 10));
+    return map_rows(image, recycled, [&](const std::uint8_t* from, std::uint8_t* to, std::size_t bytes) {
+        brighten_tenths(from, to, bytes, unsigned(tenths));
     });
 }
 

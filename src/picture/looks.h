@@ -19,9 +19,11 @@ Picture fill_silhouette(const Picture& original, Color color);
 // then takes no fresh memory. `recycled` may be the picture looked at.
 Picture fill_silhouette(const Picture& original, Color color, Picture& recycled);
 
-// A copy of `image` with R, G and B multiplied by `factor`, the fraction
-// dropped and the result capped at 255; A unchanged. For the editor's factors
-// 0.9 and 1.1 the result is exactly floor(9v/10) and min(255, floor(11v/10)).
+// A copy of `image` with R, G and B multiplied by `factor`, a whole number
+// of tenths (the editor's steps are 0.9 and 1.1), the fraction dropped and
+// the result capped at 255, exactly: min(255, floor(v * tenths / 10)); A
+// unchanged. Throws std::invalid_argument for any other factor. With
+// `recycled`, as fill_silhouette().
 Picture adjust_brightness(const Picture& image, double factor);
 Picture adjust_brightness(const Picture& image, double factor, Picture& recycled);
 

@@ -142,8 +142,8 @@ void check_memory(std::size_t bytes, std::string_view what) {
 
 namespace detail {
 
-ActionName::ActionName(std::string_view file, std::string_view action)
-    : outer_(innermost_action), file_(file), action_(action) {
+ActionName::ActionName(const std::filesystem::path& file, std::string_view action)
+    : outer_(innermost_action), file_(&file), action_(action) {
     innermost_action = this;
 }
 
@@ -153,7 +153,7 @@ std::string ActionName::failed() {
     const ActionName* outermost = innermost_action;
     if (!outermost) return "cannot allocate";
     while (outermost->outer_) outermost = outermost->outer_;
-    return std::string(outermost->file_) + ": cannot " + std::string(outermost->action_);
+    return outermost->file_->string() + ": cannot " + std::string(outermost->action_);
 }
 
 }  // namespace detail

@@ -86,7 +86,8 @@ namespace detail {
 // ("copy"), not the step of it that ran short ("read").
 class ActionName {
 public:
-    ActionName(std::string_view file, std::string_view action);
+    // `file` lives at least as long as this.
+    ActionName(const std::filesystem::path& file, std::string_view action);
     ~ActionName();
     ActionName(const ActionName&) = delete;
     ActionName& operator=(const ActionName&) = delete;
@@ -96,7 +97,7 @@ public:
 
 private:
     const ActionName* outer_;
-    std::string_view file_;
+    const std::filesystem::path* file_;
     std::string_view action_;
 };
 
@@ -106,8 +107,9 @@ private:
 // name them, and a std::bad_alloc inside becomes OutOfMemory naming them.
 template <typename Work>
 decltype(auto) memory_action(const std::filesystem::path& file, std::string_view action, Work&& work) {
-    const std::string name = file.string();
-    const detail::ActionName named(name, action);
+    // The file's name is spelled out only when a message needs it: this runs
+    // on every redraw.
+    const detail::ActionName named(file, action);
     try {
         return std::forward<Work>(work)();
     } catch (const std::bad_alloc&) {
