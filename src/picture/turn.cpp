@@ -244,17 +244,34 @@ void StripeTurn::draw_stripe(const std::uint8_t* rows, const Rect& held) const {
     const int begin = int(std::clamp(std::floor(v_low + centre) - 1.0, double(region_.top), region_bottom));
     const int end = int(std::clamp(std::ceil(v_high + centre) + 2.0, double(begin), region_bottom));
     const BackTurn back{width_ / 2.0, height_ / 2.0, cos_, sin_};
-    for (int oy = begin; oy < end; ++oy) {
+    // The columns of output row oy that the stripe reaches.
+    const auto span = [&](int oy) {
         const Columns c = columns_[std::size_t(oy - region_.top)];
         if (c.from >= c.to) {
-            continue;
+            return c;
         }
         const double v = v_of(oy);
-        const int from = first_column_beyond(sin_ > 0 ? low : high, c, v);
-        const int to = first_column_beyond(sin_ > 0 ? high : low, c, v);
-        if (from < to) {
-            turn_row(rows, held, back, u0_ + from, v,
-                     out_ + (std::ptrdiff_t(oy - region_.top) * stride_ + (from - region_.left)) * 4, to - from);
+        return Columns{first_column_beyond(sin_ > 0 ? low : high, c, v),
+                       first_column_beyond(sin_ > 0 ? high : low, c, v)};
+    };
+    const auto at = [&](int oy, int ox) {
+        return out_ + (std::ptrdiff_t(oy - region_.top) * stride_ + (ox - region_.left)) * 4;
+    };
+    // Each output row's piece lies in another page, where the processor does
+    // not guess the next writes: they are asked for a few rows ahead, so that
+    // turning a row does not wait for memory.
+    constexpr int ahead = 3;
+    Columns coming[ahead + 1];
+    for (int oy = begin; oy < end; ++oy) {
+        for (int next = oy == begin ? oy : oy + ahead; next <= std::min(oy + ahead, end - 1); ++next) {
+            const Columns c = coming[next % (ahead + 1)] = span(next);
+            for (std::ptrdiff_t line = 0; c.from < c.to && line < std::ptrdiff_t(c.to - c.from) * 4 + 63; line += 64) {
+                __builtin_prefetch(at(next, c.from) + line, 1);
+            }
+        }
+        const Columns c = coming[oy % (ahead + 1)];
+        if (c.from < c.to) {
+            turn_row(rows, held, back, u0_ + c.from, v_of(oy), at(oy, c.from), c.to - c.from);
         }
     }
 }

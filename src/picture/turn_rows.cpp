@@ -41,14 +41,19 @@ void TurnRow(const std::uint8_t* rows, const Rect& held, const BackTurn& turn, d
 
 #else
 
+// Two vectors of doubles place the pixels of one vector of words, so that
+// each gather, whose cost grows with its count more slowly than with its
+// number, fetches a whole vector of pixels.
 void TurnRow(const std::uint8_t* rows, const Rect& held, const BackTurn& turn, double u0, double v, std::uint8_t* out,
              int count) {
     const hn::ScalableTag<double> dd;
-    const hn::Rebind<std::int32_t, decltype(dd)> di;
-    const hn::Rebind<std::uint32_t, decltype(dd)> du;
+    const hn::Rebind<std::int32_t, decltype(dd)> dh;
+    const hn::Twice<decltype(dh)> di;
+    const hn::RebindToUnsigned<decltype(di)> du;
     const hn::Repartition<std::uint8_t, decltype(du)> d8;
     const auto* words = reinterpret_cast<const std::uint32_t*>(rows);
-    const int n = int(hn::Lanes(dd));
+    const int half = int(hn::Lanes(dd));
+    const int n = int(hn::Lanes(du));
     const double v_sin = v * turn.sin;
     const double v_cos = v * turn.cos;
     const auto cos = hn::Set(dd, turn.cos);
@@ -63,11 +68,19 @@ void TurnRow(const std::uint8_t* rows, const Rect& held, const BackTurn& turn, d
     const auto left = hn::Set(di, held.left);
     const auto top = hn::Set(di, held.top);
     const auto steps = hn::Iota(dd, 0.0);
+    // The source column and row of pixels k .. k + half - 1.
+    const auto column = [&](int k) {
+        const auto u = hn::Add(hn::Set(dd, u0 + k), steps);
+        return hn::DemoteTo(dh, hn::Floor(hn::Add(cx, hn::Sub(hn::Mul(u, cos), cx_minus))));
+    };
+    const auto row = [&](int k) {
+        const auto u = hn::Add(hn::Set(dd, u0 + k), steps);
+        return hn::DemoteTo(dh, hn::Floor(hn::Add(cy, hn::Add(hn::Mul(u, sin), cy_plus))));
+    };
     // Lanes from `lanes` on lie beyond the row and read nothing.
     const auto pixels_at = [&](int k, int lanes) {
-        const auto u = hn::Add(hn::Set(dd, u0 + k), steps);
-        const auto sx = hn::Sub(hn::DemoteTo(di, hn::Floor(hn::Add(cx, hn::Sub(hn::Mul(u, cos), cx_minus)))), left);
-        const auto sy = hn::Sub(hn::DemoteTo(di, hn::Floor(hn::Add(cy, hn::Add(hn::Mul(u, sin), cy_plus)))), top);
+        const auto sx = hn::Sub(hn::Combine(di, column(k + half), column(k)), left);
+        const auto sy = hn::Sub(hn::Combine(di, row(k + half), row(k)), top);
         const auto inside = hn::And(hn::FirstN(du, std::size_t(lanes)),
                                     hn::And(hn::Lt(hn::BitCast(du, sx), w), hn::Lt(hn::BitCast(du, sy), h)));
         const auto at = hn::Add(hn::Mul(sy, wi), sx);
@@ -81,7 +94,7 @@ void TurnRow(const std::uint8_t* rows, const Rect& held, const BackTurn& turn, d
     // The last pixels through the same lanes, stored apart: the pixels beyond
     // the row's end may be another thread's.
     if (k < count) {
-        alignas(64) std::uint8_t rest[4 * hn::MaxLanes(dd)];
+        alignas(64) std::uint8_t rest[4 * hn::MaxLanes(du)];
         hn::Store(pixels_at(k, count - k), d8, rest);
         std::memcpy(out + k * 4, rest, std::size_t(count - k) * 4);
     }
