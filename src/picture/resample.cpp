@@ -75,6 +75,11 @@ constexpr std::size_t ring_budget_bytes = std::size_t{32} << 20;
 
 constexpr std::size_t line_floats = 64 / sizeof(float);
 
+// Target columns summed down, filtered across and divided back a tile at a
+// time, so that the tile's four rows side by side stay in the first-level
+// cache from one step to the next.
+constexpr int tile_columns = 128;
+
 // Room for `floats` floats at a cache line's start in `buffer`.
 float* aligned(std::vector<float>& buffer, std::size_t floats) {
     buffer.resize(floats + line_floats);
@@ -107,6 +112,7 @@ struct ResampleScratch::State {
     FilterWeights horizontal;
     FilterWeights vertical;
     int span = 0;  // the most source rows a group of target rows reads
+    int tile_reach = 0;  // the most source columns a tile of target columns reads
     std::int64_t work = 0;
 
     // The buffers of one thread.
@@ -126,8 +132,14 @@ struct ResampleScratch::State {
         std::vector<float> across_out_buffer;
         float* across_in = nullptr;
         float* across_out = nullptr;
+        // The same for one tile of columns, summed down from word rows.
+        std::vector<float> tile_in_buffer;
+        std::vector<float> tile_out_buffer;
+        float* tile_in = nullptr;
+        float* tile_out = nullptr;
         std::vector<const float*> rows;
         std::vector<const std::uint16_t*> word_rows;
+        std::vector<const std::uint16_t*> tile_rows;
         std::vector<float> weights;
 
         float* line(int r) { return lines.data() + std::size_t(r) * (lines.size() / max_group); }
@@ -157,6 +169,8 @@ private:
     template <class T>
     void vertical_pass(Lane& lane, const Picture& source, RowSink& sink, int index, int begin, int end) const;
 
+    void down_then_across(Lane& lane, int rows, int count, RowSink::Columns columns, const Warm& warm,
+                          RowSink& sink, int index, int y) const;
     void filter_across(Lane& lane, float* const* in, int count, RowSink::Columns columns) const;
     void filter_side_by_side(Lane& lane, RowSink::Columns columns) const;
     RowSink::Columns needed(const RowSink& sink, int y, int count) const;
@@ -166,6 +180,8 @@ private:
     void emit_rows(RowSink& sink, int index, int y, int count, float* const* rows) const;
     void emit_side_by_side(RowSink& sink, int index, int y, int count, const float* side,
                            RowSink::Columns columns) const;
+    static void divide_side_by_side(RowSink::Form form, const float* side, int count, std::uint8_t* const* out,
+                                    int from, int pixels);
 };
 
 void ResampleScratch::State::plan(int new_source_width, int new_source_height, int new_width, int new_height,
@@ -218,6 +234,12 @@ void ResampleScratch::State::plan(int new_source_width, int new_source_height, i
         const int last = std::min(y + max_group, window.height) - 1;
         span = std::max(span, vertical.first[std::size_t(last)] + vertical.taps - vertical.first[std::size_t(y)]);
     }
+    tile_reach = 0;
+    for (int x = 0; across && x < window.width; ++x) {
+        const int last = std::min(x + tile_columns, window.width) - 1;
+        tile_reach =
+            std::max(tile_reach, horizontal.first[std::size_t(last)] + horizontal.taps - horizontal.first[std::size_t(x)]);
+    }
     const double window_rows_first = double(reach.height) * window.width * h_taps +
                                      double(window.height) * window.width * v_taps;
     const double window_columns_first = double(window.height) * reach.width * v_taps +
@@ -242,6 +264,10 @@ void ResampleScratch::State::make_lanes() {
         lane.filtered.resize(std::size_t(window.width) * 4 * max_group);
         lane.across_in = aligned(lane.across_in_buffer, across ? row_floats * 4 : 0);
         lane.across_out = aligned(lane.across_out_buffer, across ? std::size_t(window.width) * 16 : 0);
+        const bool tiled = across && down && vertical_first;
+        lane.tile_in = aligned(lane.tile_in_buffer, tiled ? std::size_t(tile_reach) * 16 : 0);
+        lane.tile_out = aligned(lane.tile_out_buffer, tiled ? std::size_t(tile_columns) * 16 : 0);
+        lane.tile_rows.resize(std::size_t(span));
         lane.ring_rows = ring_rows;
         lane.loaded_from = lane.loaded_to = 0;
         lane.ring.resize(filter_before ? std::size_t(ring_rows) * slot_values : 0);
@@ -326,8 +352,48 @@ void ResampleScratch::State::filter_across(Lane& lane, float* const* in, int cou
 // across into across_out.
 void ResampleScratch::State::filter_side_by_side(Lane& lane, RowSink::Columns columns) const {
     const float* weights = horizontal.weights.data() + std::size_t(columns.from) * std::size_t(horizontal.taps);
-    filter_interleaved(lane.across_in, horizontal.first.data() + columns.from, weights, horizontal.taps,
+    filter_interleaved(lane.across_in, 0, horizontal.first.data() + columns.from, weights, horizontal.taps,
                        lane.across_out + std::size_t(columns.from) * 16, columns.to - columns.from);
+}
+
+// Target `columns` of `count` rows, from the `rows` word rows that
+// lane.word_rows points at: summed down four rows side by side, filtered
+// across and handed to the sink, a tile of columns at a time. The source
+// columns that a tile shares with the one before it are kept, not summed
+// again: a column's sums do not depend on where it lies in the tile.
+void ResampleScratch::State::down_then_across(Lane& lane, int rows, int count, RowSink::Columns columns,
+                                              const Warm& warm, RowSink& sink, int index, int y) const {
+    std::uint8_t* out[max_group];
+    sink.rows(index, y, count, out);
+    const int tiles = (columns.to - columns.from + tile_columns - 1) / tile_columns;
+    int held_from = 0;  // the tile's buffer holds source columns held_from .. held_to - 1
+    int held_to = 0;
+    for (int t = 0; t < tiles; ++t) {
+        const RowSink::Columns tile{columns.from + t * tile_columns,
+                                    std::min(columns.from + (t + 1) * tile_columns, columns.to)};
+        const RowSink::Columns reads = source_columns(tile);
+        int start = reads.from;
+        if (reads.from >= held_from && reads.from < held_to) {
+            std::memmove(lane.tile_in, lane.tile_in + std::size_t(reads.from - held_from) * 16,
+                         std::size_t(held_to - reads.from) * 16 * sizeof(float));
+            start = held_to;
+        }
+        for (int k = 0; k < rows; ++k) {
+            lane.tile_rows[std::size_t(k)] = lane.word_rows[std::size_t(k)] + std::size_t(start) * 4;
+        }
+        const std::size_t warm_from = warm.bytes * std::size_t(t) / std::size_t(tiles);
+        const std::size_t warm_to = warm.bytes * std::size_t(t + 1) / std::size_t(tiles);
+        combine_rows_side_by_side(lane.tile_rows.data(), rows, lane.weights.data(), count,
+                                  lane.tile_in + std::size_t(start - reads.from) * 16, (reads.to - start) * 4,
+                                  Warm{warm.from + warm_from, warm_to - warm_from});
+        held_from = reads.from;
+        held_to = reads.to;
+        const float* weights = horizontal.weights.data() + std::size_t(tile.from) * std::size_t(horizontal.taps);
+        filter_interleaved(lane.tile_in, reads.from, horizontal.first.data() + tile.from, weights, horizontal.taps,
+                           lane.tile_out, tile.to - tile.from);
+        divide_side_by_side(sink.form, lane.tile_out, count, out, tile.from, tile.to - tile.from);
+    }
+    sink.written(index, y, count);
 }
 
 void ResampleScratch::State::emit_rows(RowSink& sink, int index, int y, int count, float* const* rows) const {
@@ -347,22 +413,28 @@ void ResampleScratch::State::emit_side_by_side(RowSink& sink, int index, int y, 
                                                RowSink::Columns columns) const {
     std::uint8_t* out[max_group];
     sink.rows(index, y, count, out);
+    divide_side_by_side(sink.form, side + std::size_t(columns.from) * 16, count, out, columns.from,
+                        columns.to - columns.from);
+    sink.written(index, y, count);
+}
+
+// `pixels` pixels of `count` rows side by side, divided back into the sink's
+// rows `out` from column `from` on.
+void ResampleScratch::State::divide_side_by_side(RowSink::Form form, const float* side, int count,
+                                                 std::uint8_t* const* out, int from, int pixels) {
     std::uint32_t* words[max_group];
     for (int r = 0; r < count; ++r) {
-        words[r] = reinterpret_cast<std::uint32_t*>(out[r]) + columns.from;
+        words[r] = reinterpret_cast<std::uint32_t*>(out[r]) + from;
     }
-    const float* from = side + std::size_t(columns.from) * 16;
-    const int pixels = columns.to - columns.from;
-    if (sink.form == RowSink::Form::straight_rgba) {
+    if (form == RowSink::Form::straight_rgba) {
         std::uint8_t* bytes[max_group];
         for (int r = 0; r < count; ++r) {
             bytes[r] = reinterpret_cast<std::uint8_t*>(words[r]);
         }
-        unpremultiply_interleaved(from, count, bytes, pixels);
+        unpremultiply_interleaved(side, count, bytes, pixels);
     } else {
-        unpremultiply_argb_interleaved(from, count, words, pixels);
+        unpremultiply_argb_interleaved(side, count, words, pixels);
     }
-    sink.written(index, y, count);
 }
 
 void ResampleScratch::State::across_only(Lane& lane, const Picture& source, RowSink& sink, int index, int begin,
@@ -479,9 +551,8 @@ void ResampleScratch::State::vertical_pass(Lane& lane, const Picture& source, Ro
             // columns the sink needs, when the width changes after this pass.
             const bool side_by_side = across && !filter_before;
             const RowSink::Columns columns = side_by_side ? needed(sink, y, count) : RowSink::Columns{};
-            const RowSink::Columns reads = source_columns(columns);
             for (int k = 0; k < rows; ++k) {
-                pointers[std::size_t(k)] = slot(first + k) + std::size_t(reads.from) * 4;
+                pointers[std::size_t(k)] = slot(first + k);
             }
             // The source rows that the next group loads are fetched
             // meanwhile, so that loading them finds them in cache.
@@ -496,11 +567,7 @@ void ResampleScratch::State::vertical_pass(Lane& lane, const Picture& source, Ro
             }
             if constexpr (!filter_before) {
                 if (side_by_side) {
-                    combine_rows_side_by_side(pointers.data(), rows, lane.weights.data(), count,
-                                              lane.across_in + std::size_t(reads.from) * 16,
-                                              (reads.to - reads.from) * 4, warm);
-                    filter_side_by_side(lane, columns);
-                    emit_side_by_side(sink, index, y, count, lane.across_out, columns);
+                    down_then_across(lane, rows, count, columns, warm, sink, index, y);
                     y += count;
                     continue;
                 }

@@ -112,9 +112,10 @@ void DeinterleaveRows(const float* in, float* const* rows, int pixels) {
     deinterleave_pixels(in, rows, 0, pixels);
 }
 
-void FilterInterleaved(const float* in, const int* first, const float* weights, int taps, float* out, int width) {
+void FilterInterleaved(const float* in, int origin, const int* first, const float* weights, int taps, float* out,
+                       int width) {
     for (int x = 0; x < width; ++x) {
-        const float* src = in + std::size_t(first[x]) * 16;
+        const float* src = in + std::size_t(first[x] - origin) * 16;
         const float* w = weights + std::size_t(x) * std::size_t(taps);
         float sum[16] = {};
         for (int k = 0; k < taps; ++k) {
@@ -193,15 +194,15 @@ void DeinterleaveRows(const float* in, float* const* rows, int pixels) {
 // so that four chains in all keep the adders busy. Every lane adds its
 // products in the order of the taps, whatever the width of the vectors.
 template <int kOutputs, class D>
-HWY_INLINE void filter_pixels(D d, const float* in, const int* first, const float* weights, int taps, float* out,
-                              int x) {
+HWY_INLINE void filter_pixels(D d, const float* in, int origin, const int* first, const float* weights, int taps,
+                              float* out, int x) {
     constexpr int n = int(hn::MaxLanes(d));
     constexpr int parts = 16 / n;
     const float* src[kOutputs];
     const float* w[kOutputs];
     hn::Vec<D> sum[kOutputs][parts];
     for (int q = 0; q < kOutputs; ++q) {
-        src[q] = in + std::size_t(first[x + q]) * 16;
+        src[q] = in + std::size_t(first[x + q] - origin) * 16;
         w[q] = weights + std::size_t(x + q) * std::size_t(taps);
         for (int p = 0; p < parts; ++p) {
             sum[q][p] = hn::Zero(d);
@@ -222,15 +223,16 @@ HWY_INLINE void filter_pixels(D d, const float* in, const int* first, const floa
     }
 }
 
-void FilterInterleaved(const float* in, const int* first, const float* weights, int taps, float* out, int width) {
+void FilterInterleaved(const float* in, int origin, const int* first, const float* weights, int taps, float* out,
+                       int width) {
     const InterleavedTag d;
     constexpr int together = int(hn::MaxLanes(d)) / 4;
     int x = 0;
     for (; x + together <= width; x += together) {
-        filter_pixels<together>(d, in, first, weights, taps, out, x);
+        filter_pixels<together>(d, in, origin, first, weights, taps, out, x);
     }
     for (; x < width; ++x) {
-        filter_pixels<1>(d, in, first, weights, taps, out, x);
+        filter_pixels<1>(d, in, origin, first, weights, taps, out, x);
     }
 }
 
@@ -447,8 +449,9 @@ void deinterleave_rows(const float* in, float* const* rows, int pixels) {
     HWY_DYNAMIC_DISPATCH(DeinterleaveRows)(in, rows, pixels);
 }
 
-void filter_interleaved(const float* in, const int* first, const float* weights, int taps, float* out, int width) {
-    HWY_DYNAMIC_DISPATCH(FilterInterleaved)(in, first, weights, taps, out, width);
+void filter_interleaved(const float* in, int origin, const int* first, const float* weights, int taps, float* out,
+                        int width) {
+    HWY_DYNAMIC_DISPATCH(FilterInterleaved)(in, origin, first, weights, taps, out, width);
 }
 
 }  // namespace cobble

@@ -45,7 +45,9 @@ void deinterleave_rows(const float* in, float* const* rows, int pixels);
 
 // The horizontal filter over four interleaved rows: target pixel x of each row
 // is the sum over k < taps of weights[x * taps + k] times source pixel
-// first[x] + k, for x < width, written interleaved to `out`.
-void filter_interleaved(const float* in, const int* first, const float* weights, int taps, float* out, int width);
+// first[x] + k, for x < width, written interleaved to `out`. `in` holds the
+// source pixels from `origin` on.
+void filter_interleaved(const float* in, int origin, const int* first, const float* weights, int taps, float* out,
+                        int width);
 
 }  // namespace cobble

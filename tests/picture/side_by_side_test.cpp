@@ -118,7 +118,7 @@ TEST_F(SideBySide, FiltersEveryRowLikeADoublePrecisionSum) {
         std::vector<float> side(pixels * 16);
         interleave_rows(in.data(), side.data(), pixels);
         std::vector<float> out(width * 16);
-        filter_interleaved(side.data(), first.data(), weights.data(), taps, out.data(), width);
+        filter_interleaved(side.data(), 0, first.data(), weights.data(), taps, out.data(), width);
         for (int x = 0; x < width; ++x) {
             for (int r = 0; r < 4; ++r) {
                 for (int c = 0; c < 4; ++c) {
