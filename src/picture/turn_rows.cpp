@@ -68,14 +68,23 @@ void TurnRow(const std::uint8_t* rows, const Rect& held, const BackTurn& turn, d
     const auto left = hn::Set(di, held.left);
     const auto top = hn::Set(di, held.top);
     const auto steps = hn::Iota(dd, 0.0);
+    // Rounded down to whole numbers; beyond the range of int32 they land
+    // outside the picture either way.
+    const auto whole = [&](hn::Vec<decltype(dd)> x) {
+#if HWY_TARGET <= HWY_AVX3
+        return hn::Vec<decltype(dh)>{_mm512_cvt_roundpd_epi32(x.raw, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC)};
+#else
+        return hn::DemoteTo(dh, hn::Floor(x));
+#endif
+    };
     // The source column and row of pixels k .. k + half - 1.
     const auto column = [&](int k) {
         const auto u = hn::Add(hn::Set(dd, u0 + k), steps);
-        return hn::DemoteTo(dh, hn::Floor(hn::Add(cx, hn::Sub(hn::Mul(u, cos), cx_minus))));
+        return whole(hn::Add(cx, hn::Sub(hn::Mul(u, cos), cx_minus)));
     };
     const auto row = [&](int k) {
         const auto u = hn::Add(hn::Set(dd, u0 + k), steps);
-        return hn::DemoteTo(dh, hn::Floor(hn::Add(cy, hn::Add(hn::Mul(u, sin), cy_plus))));
+        return whole(hn::Add(cy, hn::Add(hn::Mul(u, sin), cy_plus)));
     };
     // Lanes from `lanes` on lie beyond the row and read nothing.
     const auto pixels_at = [&](int k, int lanes) {
