@@ -30,9 +30,12 @@ FilterWeights lanczos_weights(int source_size, int target_size) {
     return table;
 }
 
+// Source pixels are centred a whole pixel apart, so the window of a target
+// pixel, 2 * support wide and open at both ends, holds at most
+// ceil(2 * support) of them.
 int lanczos_taps(int source_size, int target_size) {
     const double stretch = std::max(double(source_size) / double(target_size), 1.0);
-    return std::min(int(std::ceil(lobes * stretch)) * 2 + 1, source_size);
+    return std::min(int(std::ceil(2.0 * lobes * stretch)), source_size);
 }
 
 void lanczos_weights(int source_size, int target_size, int from, int to, FilterWeights& table) {
@@ -50,8 +53,17 @@ void lanczos_weights(int source_size, int target_size, int from, int to, FilterW
         const double centre = (i + 0.5) * scale;
         // Source pixel j is centred at j + 0.5 and counts while it lies
         // strictly within the support.
-        const int lowest = std::max(int(std::floor(centre - support - 0.5)) + 1, 0);
-        const int highest = std::min(int(std::ceil(centre + support - 0.5)) - 1, source_size - 1);
+        int lowest = std::max(int(std::floor(centre - support - 0.5)) + 1, 0);
+        int highest = std::min(int(std::ceil(centre + support - 0.5)) - 1, source_size - 1);
+        // Rounding may let in one pixel more, at the edge of the support,
+        // where the filter is zero to double precision: the farther goes.
+        while (highest - lowest + 1 > table.taps) {
+            if (centre - (lowest + 0.5) > highest + 0.5 - centre) {
+                ++lowest;
+            } else {
+                --highest;
+            }
+        }
         const int count = highest - lowest + 1;
         const int first = std::min(lowest, source_size - table.taps);
         const int offset = lowest - first;
