@@ -5,10 +5,10 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
-#include <cstring>
 #include <utility>
 
 #include "picture/brightness_rows.h"
+#include "picture/fill_rows.h"
 #include "picture/worker_pool.h"
 
 namespace cobble {
@@ -31,10 +31,6 @@ constexpr std::array<std::pair<char, Color>, 13> palette{{
     {'e', {128, 128, 128, 255}},
 }};
 
-std::uint8_t blended(unsigned original, unsigned flat, unsigned m) {
-    return std::uint8_t((original * (255 - m) + flat * m + 127) / 255);
-}
-
 // One pass from `in` to a picture of its size, in the pixels of `recycled`
 // where they can be had, rows shared over the cores: operation(from, to,
 // bytes) for runs of whole rows. Each pixel is read before it is written, so
@@ -52,29 +48,12 @@ Picture map_rows(const Picture& in, Picture& recycled, RowsOperation operation) 
     return out;
 }
 
-// map_rows() a pixel at a time.
-template <typename PixelOperation>
-Picture map_pixels(const Picture& in, Picture& recycled, PixelOperation operation) {
-    return map_rows(in, recycled, [&](const std::uint8_t* from, std::uint8_t* to, std::size_t bytes) {
-        for (std::size_t i = 0; i < bytes; i += 4) operation(from + i, to + i);
-    });
-}
-
 }  // namespace
 
 Picture fill_silhouette(const Picture& original, Color color, Picture& recycled) {
     const std::uint8_t flat[4] = {color.r, color.g, color.b, color.a};
-    return map_pixels(original, recycled, [&flat](const std::uint8_t* in, std::uint8_t* out) {
-        const unsigned m = in[3];
-        // Opaque and transparent pixels, most of most pictures, blend to the
-        // colour and to themselves.
-        if (m == 255) {
-            std::memcpy(out, flat, 4);
-        } else if (m == 0) {
-            std::memcpy(out, in, 4);
-        } else {
-            for (std::size_t c = 0; c < 4; ++c) out[c] = blended(in[c], flat[c], m);
-        }
+    return map_rows(original, recycled, [&flat](const std::uint8_t* from, std::uint8_t* to, std::size_t bytes) {
+        fill_silhouette_rows(from, to, bytes, flat);
     });
 }
 

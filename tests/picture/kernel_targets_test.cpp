@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "each_kernel_target.h"
 #include "hwy/targets.h"
 #include "picture/brightness_rows.h"
+#include "picture/fill_rows.h"
 #include "picture/premultiply.h"
 #include "picture/render.h"
 #include "picture/resample.h"
@@ -108,6 +110,41 @@ TEST_F(KernelTargets, BrightnessStepsAreExactInEveryLane) {
         brighten_tenths(in_place.data(), in_place.data(), in_place.size(), 9);
         for (std::size_t i = 0; i < pixels.size(); ++i)
             ASSERT_EQ(in_place[i], i % 4 == 3 ? pixels[i] : pixels[i] * 9 / 10) << hwy::TargetName(target);
+    }
+}
+
+// A fill blends each channel to the flat colour by the pixel's own alpha,
+// (v * (255 - m) + f * m + 127) / 255 rounded down, in vector lanes and tails
+// alike: every alpha 0 to 255 stands beside channels of every value, in a row
+// longer than any vector and in one shorter than any, and in place.
+TEST_F(KernelTargets, FillsAreExactInEveryLane) {
+    std::vector<std::uint8_t> pixels(std::size_t(256 * 3 + 5) * 4);
+    for (std::size_t p = 0; p < pixels.size() / 4; ++p) {
+        for (std::size_t c = 0; c < 3; ++c) pixels[p * 4 + c] = std::uint8_t(p * 37 + c * 101);
+        pixels[p * 4 + 3] = std::uint8_t(p % 256);
+    }
+    const auto want = [&](std::size_t i, const std::uint8_t* flat) {
+        const unsigned m = pixels[i / 4 * 4 + 3];
+        return (pixels[i] * (255 - m) + flat[i % 4] * m + 127) / 255;
+    };
+    ASSERT_GE(targets().size(), 1u);
+    for (const std::int64_t target : targets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        for (const auto& flat : {std::array<std::uint8_t, 4>{177, 53, 70, 255}, std::array<std::uint8_t, 4>{255, 0, 255, 0},
+                                 std::array<std::uint8_t, 4>{0, 0, 0, 255}}) {
+            for (const std::size_t bytes : {pixels.size(), std::size_t(12)}) {
+                std::vector<std::uint8_t> out(bytes);
+                fill_silhouette_rows(pixels.data(), out.data(), bytes, flat.data());
+                for (std::size_t i = 0; i < bytes; ++i) {
+                    ASSERT_EQ(out[i], want(i, flat.data())) << hwy::TargetName(target) << ", byte " << i;
+                }
+            }
+            std::vector<std::uint8_t> in_place = pixels;
+            fill_silhouette_rows(in_place.data(), in_place.data(), in_place.size(), flat.data());
+            for (std::size_t i = 0; i < pixels.size(); ++i) {
+                ASSERT_EQ(in_place[i], want(i, flat.data())) << hwy::TargetName(target) << ", byte " << i;
+            }
+        }
     }
 }
 
