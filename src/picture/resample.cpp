@@ -17,7 +17,9 @@
 //     - columns_first: source rows, premultiplied into exact 16-bit words,
 //       wait in a ring; each group of four target rows is summed down from
 //       the rows its windows cover, straight into the side-by-side layout of
-//       the horizontal filter when the width changes too.
+//       the horizontal filter when the width changes too, and then a tile
+//       of columns at a time (down_then_across), each tile summed down,
+//       filtered across and handed on while it is in the first-level cache.
 //     - rows_first: source rows are filtered across first, four at a time,
 //       and wait in the ring as floats; each group of target rows is summed
 //       down from them.
