@@ -261,12 +261,15 @@ void ResampleScratch::State::make_lanes() {
     const int ring_span = filter_before ? span + max_group - 1 : span;
     const int ring_rows =
         down ? std::min(ring_span, int(std::max<std::size_t>(ring_budget_bytes / slot_bytes, 2))) : 0;
+    // The vertical-first pass filters across a tile at a time; whole rows
+    // side by side only where a vertical window is longer than the ring.
+    const bool tiled = across && down && vertical_first;
+    const bool whole_rows = across && (!tiled || vertical.taps > ring_rows);
     for (Lane& lane : lanes) {
         lane.lines.resize(row_floats * max_group);
         lane.filtered.resize(std::size_t(window.width) * 4 * max_group);
-        lane.across_in = aligned(lane.across_in_buffer, across ? row_floats * 4 : 0);
-        lane.across_out = aligned(lane.across_out_buffer, across ? std::size_t(window.width) * 16 : 0);
-        const bool tiled = across && down && vertical_first;
+        lane.across_in = aligned(lane.across_in_buffer, whole_rows ? row_floats * 4 : 0);
+        lane.across_out = aligned(lane.across_out_buffer, whole_rows ? std::size_t(window.width) * 16 : 0);
         lane.tile_in = aligned(lane.tile_in_buffer, tiled ? std::size_t(tile_reach) * 16 : 0);
         lane.tile_out = aligned(lane.tile_out_buffer, tiled ? std::size_t(tile_columns) * 16 : 0);
         lane.tile_rows.resize(std::size_t(span));

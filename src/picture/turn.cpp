@@ -262,12 +262,20 @@ void StripeTurn::draw_stripe(const std::uint8_t* rows, const Rect& held) const {
     // turning a row does not wait for memory.
     constexpr int ahead = 3;
     Columns coming[ahead + 1];
-    for (int oy = begin; oy < end; ++oy) {
-        for (int next = oy == begin ? oy : oy + ahead; next <= std::min(oy + ahead, end - 1); ++next) {
-            const Columns c = coming[next % (ahead + 1)] = span(next);
-            for (std::ptrdiff_t line = 0; c.from < c.to && line < std::ptrdiff_t(c.to - c.from) * 4 + 63; line += 64) {
-                __builtin_prefetch(at(next, c.from) + line, 1);
+    const auto ask = [&](int oy) {
+        const Columns c = coming[oy % (ahead + 1)] = span(oy);
+        if (c.from < c.to) {
+            for (std::ptrdiff_t line = 0; line < std::ptrdiff_t(c.to - c.from) * 4 + 63; line += 64) {
+                __builtin_prefetch(at(oy, c.from) + line, 1);
             }
+        }
+    };
+    for (int oy = begin; oy < std::min(begin + ahead, end); ++oy) {
+        ask(oy);
+    }
+    for (int oy = begin; oy < end; ++oy) {
+        if (oy + ahead < end) {
+            ask(oy + ahead);
         }
         const Columns c = coming[oy % (ahead + 1)];
         if (c.from < c.to) {
