@@ -131,10 +131,13 @@ MemoryBudgetForTests::MemoryBudgetForTests(std::uint64_t bytes, bool fail_alloca
 
 MemoryBudgetForTests::~MemoryBudgetForTests() { budget_for_tests = outer_; }
 
+bool memory_fits(std::size_t bytes) {
+    return (bytes < checked_allocation_bytes && !budget_for_tests) || bytes <= budget_room().bytes;
+}
+
 void check_memory(std::size_t bytes, std::string_view what) {
-    if (bytes < checked_allocation_bytes && !budget_for_tests) return;
+    if (memory_fits(bytes)) return;
     const MemoryRoom room = budget_room();
-    if (bytes <= room.bytes) return;
     if (budget_for_tests && budget_for_tests->fail_allocations()) throw std::bad_alloc();
     throw OutOfMemory(detail::ActionName::failed() + ": " + std::string(what) + " needs " + mebibytes(bytes) +
                       ", only " + mebibytes(room.bytes) + " free (" + room.limited_by + ")");

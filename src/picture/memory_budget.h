@@ -59,6 +59,10 @@ MemoryRoom system_memory_room(const MemoryFiles& files = {});
 // not fit in the room less the reserve. Does nothing for small allocations.
 void check_memory(std::size_t bytes, std::string_view what);
 
+// Whether check_memory() would let `bytes` more be had: for memory that is
+// only worth having while there is room, such as a kept picture.
+bool memory_fits(std::size_t bytes);
+
 // In place of the system's room, while it lives: `bytes` of room and no
 // reserve, so that tests can run the editor out of memory. With
 // `fail_allocations`, what does not fit is not refused but fails as an

@@ -1,5 +1,9 @@
 #include "picture/part.h"
 
+#include <algorithm>
+#include <exception>
+#include <vector>
+
 #include "picture/draw_size.h"
 #include "picture/looks.h"
 #include "picture/memory_budget.h"
@@ -7,6 +11,36 @@
 #include "picture/render.h"
 
 namespace cobble {
+
+namespace {
+
+bool merging = false;
+// The parts with a waiting redraw, in the order it was first asked for.
+std::vector<Part*> waiting_parts;
+
+}  // namespace
+
+MergedRedraws::MergedRedraws() { merging = true; }
+
+MergedRedraws::~MergedRedraws() {
+    merging = false;
+    waiting_parts.clear();
+}
+
+void flush_redraws() {
+    std::exception_ptr failure;
+    const std::vector<Part*> parts = std::exchange(waiting_parts, {});
+    for (Part* part : parts) {
+        const std::optional<Part::Fields> drawn = std::exchange(part->waiting_, std::nullopt);
+        if (!part->id) continue;
+        try {
+            memory_action(part->filename, "redraw", [&] { part->redraw(*drawn, false); });
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    }
+    if (failure) std::rethrow_exception(failure);
+}
 
 Part::Part(Canvas& canvas_, std::filesystem::path filename_, int x_, int y_, double scale_x_, double scale_y_,
            const Picture& likely)
@@ -18,38 +52,55 @@ Part::Part(Canvas& canvas_, std::filesystem::path filename_, int x_, int y_, dou
       canvas(canvas_),
       x(x_),
       y(y_) {
-    update_image();
+    // Drawn at once, merging or not: a part is made with its item.
+    memory_action(filename, "redraw", [&] { redraw(fields(), false); });
 }
 
 Part::~Part() {
+    if (waiting_) std::erase(waiting_parts, this);
     if (id && canvas.has_item(*id)) canvas.remove(*id);
 }
 
 void Part::update_image() {
-    memory_action(filename, "redraw", [&] { redraw(false); });
+    memory_action(filename, "redraw", [&] {
+        if (!merging) {
+            redraw(fields(), false);
+            return;
+        }
+        draw_size(request(fields(), canvas.device_pixel_ratio()), false);
+        if (!waiting_) waiting_parts.push_back(this);
+        waiting_ = fields();
+    });
 }
 
-void Part::redraw(bool at_least_one_pixel) {
+DrawRequest Part::request(const Fields& drawn, double ratio) const {
+    return {{original.width, original.height}, drawn.scale_x, drawn.scale_y, drawn.angle, ratio, filename.string()};
+}
+
+void Part::redraw(const Fields& drawn, bool at_least_one_pixel) {
     const double ratio = canvas.device_pixel_ratio();
-    const DrawSize size = draw_size(
-        DrawRequest{{original.width, original.height}, scale_x, scale_y, angle, ratio, filename.string()},
-        at_least_one_pixel);
+    const DrawSize size = draw_size(request(drawn, ratio), at_least_one_pixel);
     // Memory reused from one redraw to the next, of any part: the editor
-    // redraws one part at a time.
+    // redraws one part at a time. One resampled picture is kept, that of the
+    // part redrawn last: it is the part being moved, turned or dragged, and
+    // one kept picture for all parts keeps its memory within a few canvases
+    // however many parts there are.
     static RenderScratch scratch;
+    static KeptPicture kept;
     const Size device = size.device_shown;
-    const Rect visible = device_region(size, x, y, ratio, {Canvas::width, Canvas::height});
+    const Rect visible = device_region(size, drawn.x, drawn.y, ratio, {Canvas::width, Canvas::height});
     tkimg = canvas.make_image(device.width, device.height, visible,
                               ImageBox{size.shown.width, size.shown.height, ratio},
                               [&](std::uint32_t* pixels, std::ptrdiff_t stride) {
-                                  render(current, size.device_resampled.width, size.device_resampled.height, angle,
-                                         visible, scratch, pixels, stride);
+                                  render(drawn.current, size.device_resampled.width, size.device_resampled.height,
+                                         drawn.angle,
+                                         visible, scratch, kept, pixels, stride);
                               });
     if (id) {
         canvas.set_image(*id, *tkimg);
-        canvas.move_to(*id, x, y);
+        canvas.move_to(*id, drawn.x, drawn.y);
     } else {
-        id = canvas.create_image(x, y, *tkimg);
+        id = canvas.create_image(drawn.x, drawn.y, *tkimg);
     }
 }
 
@@ -103,7 +154,12 @@ void Part::recreate() {
     current = original;
     x += 10;
     y += 10;
-    memory_action(filename, "restore", [&] { redraw(true); });
+    // Drawn at once, and no redraw from before the deletion waits any more.
+    if (waiting_) {
+        std::erase(waiting_parts, this);
+        waiting_.reset();
+    }
+    memory_action(filename, "restore", [&] { redraw(fields(), true); });
 }
 
 }  // namespace cobble

@@ -8,6 +8,8 @@
 
 namespace cobble {
 
+struct DrawRequest;
+
 // One picture placed on the canvas: the picture as read from its file, its
 // current look, its size factors, its angle, the place of its centre, and the
 // canvas item that shows it.
@@ -32,6 +34,11 @@ public:
     // before anything reaches the canvas, when the target size is below one
     // pixel or over the limits, or when its memory does not fit the budget
     // (memory_budget.h); the item then keeps its previous picture and place.
+    //
+    // While a MergedRedraws lives, the redraw waits for flush_redraws(): the
+    // sizes are checked at once, with the same error, and a redraw that would
+    // succeed is remembered as the one to show, so that one redraw shows
+    // what the last of several succeeding ones would.
     void update_image();
 
     // A part that goes away takes its item off the canvas with it.
@@ -71,7 +78,39 @@ public:
     std::optional<ItemId> id;
 
 private:
-    void redraw(bool at_least_one_pixel);
+    friend void flush_redraws();
+
+    // What a redraw shows.
+    struct Fields {
+        int x = 0;
+        int y = 0;
+        int angle = 0;
+        double scale_x = 1;
+        double scale_y = 1;
+        Picture current;
+    };
+    Fields fields() const { return {x, y, angle, scale_x, scale_y, current}; }
+    DrawRequest request(const Fields& drawn, double ratio) const;
+    void redraw(const Fields& drawn, bool at_least_one_pixel);
+
+    std::optional<Fields> waiting_;  // the redraw to show at the next flush_redraws()
 };
+
+// While one lives, redraws merge (see Part::update_image()): the editor holds
+// one while it runs, so that input that arrives during a redraw changes the
+// parts at once and is shown by one redraw of each part. One at a time.
+class MergedRedraws {
+public:
+    MergedRedraws();
+    ~MergedRedraws();
+    MergedRedraws(const MergedRedraws&) = delete;
+    MergedRedraws& operator=(const MergedRedraws&) = delete;
+};
+
+// Draws the waiting redraw of every part that has one, in the order they were
+// first asked for, each once; a part without an item (deleted) drops its
+// own. A redraw that fails leaves its part as a failed redraw does; the
+// others are drawn all the same, and the first failure is passed on.
+void flush_redraws();
 
 }  // namespace cobble

@@ -1,11 +1,18 @@
 #include "picture/picture.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
 #include "picture/memory_budget.h"
 
 namespace cobble {
+
+namespace {
+
+std::atomic<std::uint64_t> last_serial{0};
+
+}  // namespace
 
 bool operator==(const PixelBytes& a, const PixelBytes& b) {
     return a.size_ == b.size_ && (a.shares(b) || a.size_ == 0 || std::memcmp(a.data(), b.data(), a.size_) == 0);
@@ -32,6 +39,7 @@ PictureWriter::PictureWriter(int width_, int height_, Picture& recycled) : width
 Picture::Picture(PictureWriter&& written) : width(written.width), height(written.height) {
     rgba.size_ = written.size();
     rgba.bytes_ = std::move(written.bytes_);
+    rgba.serial_ = ++last_serial;
 }
 
 }  // namespace cobble

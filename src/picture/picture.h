@@ -26,6 +26,11 @@ public:
     // Whether both hold the very same buffer, not just equal bytes.
     bool shares(const PixelBytes& other) const { return bytes_ == other.bytes_; }
 
+    // Names these bytes: every picture written gets a number of its own,
+    // which its copies share, also when it was written into the recycled
+    // buffer of an earlier one. 0 for no bytes.
+    std::uint64_t serial() const { return serial_; }
+
     // The digest of the file these bytes were decoded from, or null: a file
     // that still has this digest decodes to these bytes. Setting it changes
     // no byte, and no other picture that shares them.
@@ -39,6 +44,7 @@ private:
     friend class PictureWriter;
     std::shared_ptr<const std::uint8_t[]> bytes_;
     std::size_t size_ = 0;
+    std::uint64_t serial_ = 0;
     std::shared_ptr<const FileDigest::Value> file_;
 };
 

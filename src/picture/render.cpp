@@ -1,6 +1,7 @@
 #include "picture/render.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -94,6 +95,47 @@ private:
     std::vector<Lane> lanes_;
 };
 
+// The angle as 0 to 359, once the sizes and the source are known to be
+// drawable (see render()).
+int checked_angle(const Picture& source, int width, int height, int angle) {
+    angle = normalised_angle(angle);
+    checked_drawn_size(width, height, angle);
+    if (source.width < 1 || source.height < 1) {
+        throw std::invalid_argument("render: the source picture is empty (" + size_text(source.width, source.height) +
+                                    ")");
+    }
+    return angle;
+}
+
+// The scratch picture of a quarter turn's resampled pixels, `reach` packed.
+std::uint32_t* scratch_picture(RenderScratch& scratch, const Rect& reach) {
+    const std::size_t words = std::size_t(reach.width) * std::size_t(reach.height);
+    if (words > scratch.resampled.capacity()) check_memory(words * 4, "the redraw's scratch picture");
+    scratch.resampled.resize(words);
+    return scratch.resampled.data();
+}
+
+// Whether `kept` holds `needed` of `source` resampled to `target`, resampling
+// its window into it first when it did not; false when there is no room to
+// keep it.
+bool keep(const Picture& source, Size target, const Rect& needed, RenderScratch& scratch, KeptPicture& kept) {
+    if (kept.holds(source, target, needed)) return true;
+    const Rect window = KeptPicture::window_for(target, needed);
+    std::uint32_t* words = kept.start(source, target, window);
+    if (!words) return false;
+    WordSink sink(words, window.width, window.width);
+    resample_window(source, target.width, target.height, window, scratch.resample, sink);
+    kept.done();
+    return true;
+}
+
+// The kept pixels of `rect` into `out`, rows `stride` words apart.
+void copy_kept(const KeptPicture& kept, const Rect& rect, std::uint32_t* out, std::ptrdiff_t stride) {
+    for (int r = 0; r < rect.height; ++r) {
+        std::memcpy(out + std::ptrdiff_t(r) * stride, kept.at(rect.left, rect.top + r), std::size_t(rect.width) * 4);
+    }
+}
+
 }  // namespace
 
 Rect visible_region(Size box, int x, int y, Size canvas) {
@@ -122,12 +164,7 @@ Size checked_drawn_size(int width, int height, int angle) {
 
 void render(const Picture& source, int width, int height, int angle, const Rect& region, RenderScratch& scratch,
             std::uint32_t* out, std::ptrdiff_t stride) {
-    angle = normalised_angle(angle);
-    checked_drawn_size(width, height, angle);
-    if (source.width < 1 || source.height < 1) {
-        throw std::invalid_argument("render: the source picture is empty (" + size_text(source.width, source.height) +
-                                    ")");
-    }
+    angle = checked_angle(source, width, height, angle);
     if (region.empty()) {
         return;
     }
@@ -138,12 +175,10 @@ void render(const Picture& source, int width, int height, int angle, const Rect&
     }
     if (angle % 90 == 0) {
         const Rect reach = turned_reach(width, height, angle, region);
-        const std::size_t words = std::size_t(reach.width) * std::size_t(reach.height);
-        if (words > scratch.resampled.capacity()) check_memory(words * 4, "the redraw's scratch picture");
-        scratch.resampled.resize(words);
-        WordSink sink(scratch.resampled.data(), reach.width, reach.width);
+        std::uint32_t* resampled = scratch_picture(scratch, reach);
+        WordSink sink(resampled, reach.width, reach.width);
         resample_window(source, width, height, reach, scratch.resample, sink);
-        quarter_turn(reinterpret_cast<const std::uint8_t*>(scratch.resampled.data()), width, height, angle, region,
+        quarter_turn(reinterpret_cast<const std::uint8_t*>(resampled), width, height, angle, region,
                      reinterpret_cast<std::uint8_t*>(out), stride);
         return;
     }
@@ -151,6 +186,51 @@ void render(const Picture& source, int width, int height, int angle, const Rect&
     if (!turn.reach().empty()) {
         TurnSink sink(turn, scratch.stripes);
         resample_window(source, width, height, turn.reach(), scratch.resample, sink);
+    }
+    turn.clear_outside();
+}
+
+void render(const Picture& source, int width, int height, int angle, const Rect& region, RenderScratch& scratch,
+            KeptPicture& kept, std::uint32_t* out, std::ptrdiff_t stride) {
+    angle = checked_angle(source, width, height, angle);
+    if (region.empty()) {
+        return;
+    }
+    const Size target{width, height};
+    if (angle % 90 == 0) {
+        const Rect reach = turned_reach(width, height, angle, region);
+        if (!keep(source, target, reach, scratch, kept)) {
+            render(source, width, height, angle, region, scratch, out, stride);
+        } else if (angle == 0) {
+            copy_kept(kept, region, out, stride);
+        } else {
+            std::uint32_t* resampled = scratch_picture(scratch, reach);
+            copy_kept(kept, reach, resampled, reach.width);
+            quarter_turn(reinterpret_cast<const std::uint8_t*>(resampled), width, height, angle, region,
+                         reinterpret_cast<std::uint8_t*>(out), stride);
+        }
+        return;
+    }
+    const StripeTurn turn(width, height, angle, region, reinterpret_cast<std::uint8_t*>(out), stride);
+    const Rect reach = turn.reach();
+    if (!reach.empty()) {
+        if (!keep(source, target, reach, scratch, kept)) {
+            render(source, width, height, angle, region, scratch, out, stride);
+            return;
+        }
+        // Stripes of the kept rows, each held as all of the kept window's
+        // columns, turned on every core.
+        const Rect& window = kept.window();
+        const int rows = stripe_rows(window.width);
+        split_rows((reach.height + rows - 1) / rows, std::int64_t{region.width} * region.height * 4,
+                   [&](int, int begin, int end) {
+                       for (int stripe = begin; stripe < end; ++stripe) {
+                           const int first = reach.top + stripe * rows;
+                           turn.draw_stripe(reinterpret_cast<const std::uint8_t*>(kept.at(window.left, first)),
+                                            Rect{window.left, first, window.width,
+                                                 std::min(rows, reach.top + reach.height - first)});
+                       }
+                   });
     }
     turn.clear_outside();
 }

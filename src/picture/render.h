@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "picture/kept_picture.h"
 #include "picture/picture.h"
 #include "picture/resample.h"
 #include "picture/turn.h"
@@ -43,5 +44,14 @@ Rect visible_region(Size box, int x, int y, Size canvas);
 // for an empty source, before anything is written.
 void render(const Picture& source, int width, int height, int angle, const Rect& region, RenderScratch& scratch,
             std::uint32_t* out, std::ptrdiff_t stride);
+
+// render() through `kept`: the resampled pixels the region needs come from
+// `kept` when it holds them, and are otherwise resampled into it first (the
+// window of KeptPicture::window_for()), so that the next redraw of the same
+// source at the same size only turns and places them. The pixels are those of
+// render() either way; when the memory budget has no room for a kept picture,
+// this is render() itself.
+void render(const Picture& source, int width, int height, int angle, const Rect& region, RenderScratch& scratch,
+            KeptPicture& kept, std::uint32_t* out, std::ptrdiff_t stride);
 
 }  // namespace cobble

@@ -1,0 +1,195 @@
+#include "picture/kept_picture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "picture/looks.h"
+#include "picture/memory_budget.h"
+#include "picture/render.h"
+#include "picture/size_limits.h"
+#include "test_pictures.h"
+
+namespace cobble {
+namespace {
+
+constexpr std::uint32_t untouched = 0x12345678;
+constexpr Size canvas{320, 180};
+
+// A part as the editor holds it, reduced to what its redraw reads.
+struct Placed {
+    Picture original;
+    Picture current;
+    double scale = 0.5;
+    int angle = 0;
+    int x = 160;
+    int y = 90;
+
+    Size target() const { return {int(original.width * scale), int(original.height * scale)}; }
+    Rect region() const {
+        const Size t = target();
+        return visible_region(turned_size(t.width, t.height, angle), x, y, canvas);
+    }
+};
+
+// The redraw of `part` through `kept` and from scratch, bit for bit the same.
+void expect_same_redraw(const Placed& part, RenderScratch& scratch, KeptPicture& kept, RenderScratch& fresh,
+                        const std::string& step) {
+    const Size t = part.target();
+    const Rect region = part.region();
+    const std::ptrdiff_t stride = region.width + 3;
+    const std::size_t words = std::size_t(stride) * std::size_t(std::max(region.height, 1));
+    std::vector<std::uint32_t> through_kept(words, untouched);
+    std::vector<std::uint32_t> from_scratch(words, untouched);
+    render(part.current, t.width, t.height, part.angle, region, scratch, kept, through_kept.data(), stride);
+    render(part.current, t.width, t.height, part.angle, region, fresh, from_scratch.data(), stride);
+    ASSERT_EQ(through_kept, from_scratch) << step << ": " << size_text(part.original.width, part.original.height)
+                                          << " to " << size_text(t.width, t.height) << " at " << part.angle
+                                          << " degrees, centred at " << part.x << ", " << part.y;
+}
+
+// Random sequences of moves (small steps and jumps past the kept margin),
+// turns, scales and looks, each redrawn through one kept picture and from
+// scratch; pictures from small ones kept whole to enlarged ones of which
+// only a window around the canvas is kept. Looks write into the buffer of
+// the look before them, as a held key does, so what is kept must be told
+// apart by more than where its source's pixels lie.
+TEST(KeptPicture, EverySequenceRedrawsAsFromScratchBitForBit) {
+    std::mt19937 random(20261217);
+    const auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    RenderScratch scratch;
+    RenderScratch fresh;
+    KeptPicture kept;
+    int reused = 0;
+    int left_window = 0;
+    for (int n = 0; n < 24; ++n) {
+        Placed part;
+        part.original = testing::detailed_picture(between(3, 160), between(3, 120), std::uint32_t(n));
+        part.current = part.original;
+        // Every fourth part enlarged beyond what is kept whole.
+        part.scale = n % 4 == 0 ? std::sqrt(double(3 * KeptPicture::whole_target_pixels) /
+                                            (double(part.original.width) * part.original.height))
+                                : std::uniform_real_distribution<double>(0.2, 2.0)(random);
+        part.angle = n % 2 == 0 ? 0 : between(0, 359);
+        for (int step = 0; step < 40; ++step) {
+            const Size before_target = part.target();
+            const std::uint64_t before_source = part.current.rgba.serial();
+            const Rect before_window = kept.window();
+            std::string what;
+            switch (between(0, 9)) {
+                case 0:
+                case 1:
+                case 2: {
+                    const int reach = between(0, 3) == 0 ? KeptPicture::margin + 60 : 3;
+                    part.x += between(-reach, reach);
+                    part.y += between(-reach, reach);
+                    what = "move";
+                    break;
+                }
+                case 3:
+                case 4: {
+                    const int turns[] = {1, -1, 90, between(1, 359)};
+                    part.angle = normalised_angle(part.angle + turns[between(0, 3)]);
+                    what = "turn";
+                    break;
+                }
+                case 5:
+                case 6:
+                    part.scale *= between(0, 1) == 0 ? 1.01 : 0.99;
+                    what = "scale";
+                    break;
+                case 7:
+                    part.current = adjust_brightness(part.current, between(0, 1) == 0 ? 0.9 : 1.1, part.current);
+                    what = "brightness";
+                    break;
+                case 8:
+                    part.current = fill_silhouette(part.original, {Color{uint8_t(between(0, 255)), 40, 90, 255}},
+                                                   part.current);
+                    what = "fill";
+                    break;
+                default:
+                    what = "redraw";
+                    break;
+            }
+            if (part.target().width < 1 || part.target().height < 1) {
+                part.scale /= 0.99 * 0.99;
+                continue;
+            }
+            expect_same_redraw(part, scratch, kept, fresh, "part " + std::to_string(n) + ", step " +
+                                                               std::to_string(step) + " (" + what + ")");
+            if (::testing::Test::HasFatalFailure()) return;
+            if (part.target() == before_target && part.current.rgba.serial() == before_source) {
+                (kept.window() == before_window ? reused : left_window) += 1;
+            }
+        }
+    }
+    // The seed gives both kinds of redraw from the same pixels at the same size.
+    EXPECT_GT(reused, 200);
+    EXPECT_GT(left_window, 5);
+}
+
+TEST(KeptPicture, WindowIsTheWholeTargetOrTheNeedWithAMargin) {
+    const int m = KeptPicture::margin;
+    const struct {
+        Size target;
+        Rect needed;
+        Rect window;
+    } cases[] = {
+        {{540, 405}, {10, 20, 30, 40}, {0, 0, 540, 405}},
+        {{2048, 1024}, {0, 0, 5, 5}, {0, 0, 2048, 1024}},
+        {{2048, 1025}, {0, 0, 5, 5}, {0, 0, 5 + m, 5 + m}},
+        {{12000, 9000}, {5000, 4000, 1024, 576}, {5000 - m, 4000 - m, 1024 + 2 * m, 576 + 2 * m}},
+        {{12000, 9000}, {11900, 8900, 100, 100}, {11900 - m, 8900 - m, 100 + m, 100 + m}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(KeptPicture::window_for(c.target, c.needed), c.window)
+            << size_text(c.target.width, c.target.height) << " needing " << c.needed.left << ", " << c.needed.top;
+    }
+}
+
+// A picture is kept only for the pixels, size and window it was made of.
+TEST(KeptPicture, HoldsOnlyWhatItWasMadeOf) {
+    const Picture source = testing::detailed_picture(40, 30, 1);
+    const Picture same_size_other = testing::detailed_picture(40, 30, 2);
+    const Picture shared = source;
+    KeptPicture kept;
+    const Size target{20, 15};
+    const Rect all{0, 0, 20, 15};
+    EXPECT_FALSE(kept.holds(source, target, all));
+    ASSERT_NE(kept.start(source, target, all), nullptr);
+    EXPECT_FALSE(kept.holds(source, target, all)) << "before its pixels are done";
+    kept.done();
+    EXPECT_TRUE(kept.holds(source, target, all));
+    EXPECT_TRUE(kept.holds(shared, target, {3, 4, 5, 6}));
+    EXPECT_FALSE(kept.holds(same_size_other, target, all));
+    EXPECT_FALSE(kept.holds(source, {20, 16}, all));
+    EXPECT_FALSE(kept.holds(source, {21, 15}, all));
+    EXPECT_FALSE(kept.holds(source, target, {1, 0, 20, 15}));
+    kept.release();
+    EXPECT_FALSE(kept.holds(source, target, all));
+}
+
+// Without room in the memory budget nothing is kept, and the redraw is the
+// same all the same.
+TEST(KeptPicture, WithoutRoomRedrawsFromScratch) {
+    Placed part;
+    part.original = part.current = testing::detailed_picture(900, 700, 4);
+    part.scale = 0.9;
+    RenderScratch scratch;
+    RenderScratch fresh;
+    KeptPicture kept;
+    {
+        const MemoryBudgetForTests budget(std::size_t{1} << 20);
+        expect_same_redraw(part, scratch, kept, fresh, "short of memory");
+        EXPECT_FALSE(kept.holds(part.current, part.target(), {0, 0, 1, 1}));
+    }
+    expect_same_redraw(part, scratch, kept, fresh, "with room");
+    EXPECT_TRUE(kept.holds(part.current, part.target(), {0, 0, 1, 1}));
+}
+
+}  // namespace
+}  // namespace cobble
