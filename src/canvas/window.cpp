@@ -1,5 +1,6 @@
 #include "canvas/window.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDirIterator>
 #include <QGridLayout>
@@ -35,6 +36,11 @@ void Application::identify_as(const std::string& desktop_file_name, const std::s
 }
 
 int Application::run() { return impl_->application.exec(); }
+
+void Application::on_idle(std::function<void()> handler) {
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                     &impl_->application, [handler = std::move(handler)] { run_handler(handler); });
+}
 
 namespace {
 

@@ -28,6 +28,12 @@ public:
     // Runs the event loop until the last window is closed.
     int run();
 
+    // Called each time the event loop has handled the events that have come
+    // and is about to wait for more (or to look for more: on X11 it comes
+    // between the batches of queued input), as an input handler is. Work
+    // asked for by a batch of input can be done here once for the batch.
+    void on_idle(std::function<void()> handler);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

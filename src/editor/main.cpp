@@ -29,6 +29,10 @@ int main(int argc, char** argv) {
         canvas.on_drag([&state](const PointerEvent& event) { on_drag(state, event); });
         canvas.on_resolution_change([&state] { redraw_shown_parts(state); });
         root.on_key([&state](const KeyEvent& event) { on_key(state, event); });
+        // Input changes the parts at once; what it asked to be redrawn is
+        // drawn once the input that has come is handled.
+        const MergedRedraws merged;
+        application.on_idle(flush_redraws);
 
         root.show();
         return application.run();

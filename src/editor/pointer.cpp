@@ -4,7 +4,10 @@
 
 namespace cobble {
 
-void on_click(EditorState& state, const PointerEvent& event) {
+namespace {
+
+// Selects the part whose item lies nearest the press, if the nearest item is one.
+void pick(EditorState& state, const PointerEvent& event) {
     const std::optional<ItemId> item = state.canvas.find_nearest(event.x, event.y);
     if (!item) return;
     for (const auto& part : state.parts) {
@@ -14,6 +17,21 @@ void on_click(EditorState& state, const PointerEvent& event) {
             return;
         }
     }
+}
+
+}  // namespace
+
+void on_click(EditorState& state, const PointerEvent& event) {
+    // The pick measures the rectangles that the input before the press left,
+    // so redraws still waiting are drawn first; when one fails, the press
+    // still picks, and the failure is passed on after.
+    try {
+        flush_redraws();
+    } catch (...) {
+        pick(state, event);
+        throw;
+    }
+    pick(state, event);
 }
 
 void on_drag(EditorState& state, const PointerEvent& event) {
