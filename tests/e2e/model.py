@@ -100,6 +100,22 @@ def plain_picture(width, height, colour):
     return TestPicture(Image.new("RGBA", (width, height), colour + (255,)), Image.new("L", (width, height), 0))
 
 
+def photo_picture(width, height):
+    """An opaque photograph-like picture: a sky's gradient, buildings with
+    hard edges, a disc, and the sensor's noise over all of it."""
+    size = (width, height)
+    noise = Image.effect_noise(size, 12).convert("L")
+    sky = Image.linear_gradient("L").resize(size)
+    image = Image.merge("RGB", (sky, noise, sky.transpose(Image.FLIP_LEFT_RIGHT)))
+    draw = ImageDraw.Draw(image)
+    step = max(2, width // 9)
+    for k in range(0, width, step):
+        draw.rectangle((k, height * 5 // 12 + (k * 7) % (height // 4), k + step // 2, height), fill=(120, 100, 80))
+    draw.ellipse((width * 5 // 8, height // 8, width * 25 // 32, height // 3), fill=(250, 220, 120))
+    image = Image.blend(image, Image.merge("RGB", (noise, noise, noise)), 0.1).convert("RGBA")
+    return TestPicture(image, Image.new("L", size, 255))
+
+
 def standard_pictures():
     """Three pictures of distinct colours whose half-size boxes overlap:
     body 150x100 at columns 75-224, conver1 200x150 at 200-399 (over body's
