@@ -21,6 +21,7 @@ struct KeyRow {
 
 void step_brightness(Part& part, double factor) {
     memory_action(part.filename, "change the brightness", [&] {
+        part.release_waiting_look();
         part.current = adjust_brightness(part.current, factor, part.current);
         part.update_image();
     });

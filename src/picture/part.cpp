@@ -31,8 +31,9 @@ void flush_redraws() {
     std::exception_ptr failure;
     const std::vector<Part*> parts = std::exchange(waiting_parts, {});
     for (Part* part : parts) {
-        const std::optional<Part::Fields> drawn = std::exchange(part->waiting_, std::nullopt);
+        std::optional<Part::Fields> drawn = std::exchange(part->waiting_, std::nullopt);
         if (!part->id) continue;
+        if (drawn->current.rgba.size() == 0) drawn->current = part->current;
         try {
             memory_action(part->filename, "redraw", [&] { part->redraw(*drawn, false); });
         } catch (...) {
@@ -67,7 +68,9 @@ void Part::update_image() {
             redraw(fields(), false);
             return;
         }
+        drawable_ = false;
         draw_size(request(fields(), canvas.device_pixel_ratio()), false);
+        drawable_ = true;
         if (!waiting_) waiting_parts.push_back(this);
         waiting_ = fields();
     });
@@ -133,9 +136,16 @@ void Part::resize_y(double factor) {
 
 void Part::tint_color(Color color) {
     memory_action(filename, "fill", [&] {
+        release_waiting_look();
         current = fill_silhouette(original, color, current);
         update_image();
     });
+}
+
+void Part::release_waiting_look() {
+    // A look changes no size: when the fields drew before it, they draw
+    // after it, and its own redraw replaces the waiting one.
+    if (waiting_ && drawable_) waiting_->current = Picture();
 }
 
 bool Part::contains(ItemId item) const { return id == item; }

@@ -53,6 +53,11 @@ public:
     void resize_y(double factor);
     void tint_color(Color color);
 
+    // Called before a look replaces `current`: a waiting redraw that the
+    // look's own is to replace lets go of the old look's pixels, so that the
+    // new look can be written into them (see PictureWriter).
+    void release_waiting_look();
+
     bool contains(ItemId item) const;
     void bring_to_front();
     void send_to_back();
@@ -93,7 +98,11 @@ private:
     DrawRequest request(const Fields& drawn, double ratio) const;
     void redraw(const Fields& drawn, bool at_least_one_pixel);
 
-    std::optional<Fields> waiting_;  // the redraw to show at the next flush_redraws()
+    // The redraw to show at the next flush_redraws(); its `current` is empty
+    // once it has let go of it, for the part's own.
+    std::optional<Fields> waiting_;
+    // Whether the last update_image() while merging could be drawn.
+    bool drawable_ = true;
 };
 
 // While one lives, redraws merge (see Part::update_image()): the editor holds

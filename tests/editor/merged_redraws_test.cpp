@@ -154,5 +154,22 @@ TEST_F(MergedRedrawsTest, NothingIsDrawnUntilTheFlush) {
     EXPECT_EQ(session.canvas.bounds(*part.id), (Rect{291, 189, 22, 22}));
 }
 
+// Held look keys write each look into the pixels of the one before, merged
+// as press by press: a waiting redraw does not keep the old look's pixels
+// alive when the new look's redraw replaces it (when it does not, the
+// sequences EndsBelowOnePixel and LooksBelowOnePixelShowLater show it).
+TEST_F(MergedRedrawsTest, LooksWriteIntoThePixelsOfTheLookBefore) {
+    Session session({picture("p.png", 40, 40)});
+    Part& part = *session.state.parts.front();
+    const MergedRedraws merged;
+    session.input("b");
+    const std::uint8_t* own = part.current.rgba.data();
+    EXPECT_NE(own, part.original.rgba.data());
+    for (const std::string key : {"b", "v", "1", "b"}) {
+        session.input(key);
+        EXPECT_EQ(part.current.rgba.data(), own) << key;
+    }
+}
+
 }  // namespace
 }  // namespace cobble::testing
