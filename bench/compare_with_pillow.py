@@ -10,6 +10,14 @@ which redraws only what the canvas shows, against Pillow's whole resize and
 rotate of that picture (a user with a bigger picture gets a slower Pillow).
 
     /usr/bin/python3 bench/compare_with_pillow.py BUILD_DIR/bin/redraw_bench [BUILD_DIR/bin/window_bench] [repetitions]
+
+With window_bench it also times each press on a 48-megapixel phone photo
+shrunk to fit (about 540x405 on the canvas), by the CPU time of the whole
+process (both cores), against Pillow doing the same: the look first where the
+press changes it, then resize(LANCZOS), then rotate(NEAREST, expand=True)
+where the part is turned.
+
+    /usr/bin/python3 bench/compare_with_pillow.py --fit BUILD_DIR/bin/window_bench [repetitions]
 """
 
 import json
@@ -37,6 +45,18 @@ CASES = [
 WINDOW_CASE = ((4000, 3000), (2000, 1500), 30, 30.0)
 WINDOW_BENCH = "keys/turn/4000/3000/30/50/real_time"
 
+# Presses on the phone photo shrunk to fit: the window bench's case, what
+# Pillow does before resizing, the angle it turns by, the speed-up wanted.
+FIT_SCALE = 0.5 * 0.99 ** 200
+FIT_CASES = [
+    ("keys_fit/move/8064/6048/0/process_time", None, 0, 150.0),
+    ("drag/8064/6048/0/process_time", None, 0, 150.0),
+    ("keys_fit/turn/8064/6048/0/process_time", None, 1, 150.0),
+    ("keys_fit/scale/8064/6048/0/process_time", None, 0, 15.0),
+    ("keys_fit/darken/8064/6048/0/process_time", "darken", 0, 10.0),
+    ("keys_fit/fill/8064/6048/0/process_time", "fill", 0, 10.0),
+]
+
 # The two sides take turns this many times, so that a change in the load of a
 # shared machine during the run weighs on both alike.
 ROUNDS = 5
@@ -53,7 +73,53 @@ def pillow_times(picture, size, angle, repetitions):
     return times
 
 
-def bench_times(bench, repetitions, pattern="^render/"):
+def pillow_fit_times(picture, look, angle, repetitions):
+    size = (int(picture.width * FIT_SCALE), int(picture.height * FIT_SCALE))
+    darken = [v * 9 // 10 for v in range(256)] * 3 + list(range(256))
+    flat = Image.new("RGBA", picture.size, (177, 53, 70, 255))
+    times = []
+    for _ in range(repetitions):
+        start = time.perf_counter()
+        shown = picture
+        if look == "darken":
+            shown = shown.point(darken)
+        elif look == "fill":
+            shown = Image.composite(flat, shown, shown.getchannel("A"))
+        shown = shown.resize(size, Image.LANCZOS)
+        if angle:
+            shown = shown.rotate(angle, Image.NEAREST, expand=True)
+        times.append((time.perf_counter() - start) * 1000.0)
+    return times
+
+
+def compare_fit(window_bench, repetitions):
+    with tempfile.TemporaryDirectory() as folder:
+        photo_file = Path(folder, "photo.png")
+        subprocess.run([window_bench, f"--write_photo={photo_file}"], check=True)
+        photo = Image.open(photo_file)
+        photo.load()
+    ours = {}
+    theirs = {}
+    rounds = max(1, min(ROUNDS, repetitions))
+    for _ in range(rounds):
+        for name, times in bench_times(window_bench, max(1, repetitions // rounds), "fit|drag/8064",
+                                       "cpu_time").items():
+            ours.setdefault(name, []).extend(times)
+        for name, look, angle, _ in FIT_CASES:
+            theirs.setdefault(name, []).extend(pillow_fit_times(photo, look, angle, max(1, repetitions // rounds)))
+    print(f"{'press on 8064x6048 at fit':<44}{'Pillow ms':>11}{'ours CPU ms':>13}{'ratio':>8}{'target':>8}")
+    failed = 0
+    for name, _, _, target in FIT_CASES:
+        pillow = statistics.median(theirs[name])
+        mine = statistics.median(ours[name])
+        ratio = pillow / mine
+        failed += ratio < target
+        verdict = "ok" if ratio >= target else "MISSED"
+        print(f"{name:<44}{pillow:>11.1f}{mine:>13.2f}{ratio:>7.1f}x{target:>7.0f}x  {verdict}")
+    return 1 if failed else 0
+
+
+def bench_times(bench, repetitions, pattern="^render/", measure="real_time"):
     result = subprocess.run(
         [bench, f"--benchmark_filter={pattern}", f"--benchmark_repetitions={repetitions}",
          "--benchmark_format=json"],
@@ -61,13 +127,15 @@ def bench_times(bench, repetitions, pattern="^render/"):
     times = {}
     for row in json.loads(result.stdout)["benchmarks"]:
         if row.get("run_type") == "iteration":
-            times.setdefault(row["run_name"], []).append(row["real_time"])  # milliseconds
+            times.setdefault(row["run_name"], []).append(row[measure])  # milliseconds
     return times
 
 
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
+    if sys.argv[1] == "--fit":
+        return compare_fit(sys.argv[2], int(sys.argv[3]) if len(sys.argv) > 3 else 5)
     bench = sys.argv[1]
     rest = sys.argv[2:]
     window_bench = rest.pop(0) if rest and not rest[0].isdigit() else None

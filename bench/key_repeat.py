@@ -10,7 +10,13 @@ per press (fresh memory touched), and how long after the last press it went
 idle (no 2 ms of CPU within 50 ms): a program that falls behind stays busy
 long after the keys stop.
 
-    /usr/bin/python3 bench/key_repeat.py BUILD_DIR/bin/cobble-kit [presses] [key,key,...]
+    /usr/bin/python3 bench/key_repeat.py BUILD_DIR/bin/cobble-kit [presses] [key,key,...] [fit|half]
+
+With "fit" or "half" the part is a 48-megapixel phone photo (8064x6048,
+opaque RGB: smooth areas, edges, noise) instead: "half" holds the keys at the
+start-up factor 0.5, where it covers the canvas; "fit" first shrinks it with
+200 presses of "-" to about 540x405 and drags it to the canvas's centre, as a
+user placing a photo does.
 """
 
 import os
@@ -102,10 +108,11 @@ def main():
         sys.exit(__doc__)
     program = os.path.abspath(sys.argv[1])
     presses = int(sys.argv[2]) if len(sys.argv) > 2 else 90
-    keys = sys.argv[3].split(",") if len(sys.argv) > 3 else KEYS
+    keys = sys.argv[3].split(",") if len(sys.argv) > 3 and sys.argv[3] else KEYS
+    photo = sys.argv[4] if len(sys.argv) > 4 else None
     harness._program = program
     pictures = model.standard_pictures()
-    pictures["body"] = big_picture()
+    pictures["body"] = model.photo_picture(8064, 6048) if photo else big_picture()
     server = harness.XServer()
     installation = harness.Installation(pictures)
     try:
@@ -114,7 +121,16 @@ def main():
             session.settled_shot()
             session.click(150, 150)
             session.keys("bracketright")
-            print(f"{presses} presses of each key, 33 ms apart, on a 4000 x 3000 part shown at 2000 x 1500")
+            if photo == "fit":
+                subprocess.run(["xdotool", "key", "--delay", "10"] + ["minus"] * 200, env=server.env, check=True)
+                session.settled_shot()
+                session.drag((150, 150), (512, 288))
+                session.settled_shot()
+                print(f"{presses} presses of each key, 33 ms apart, on an 8064 x 6048 photo shrunk to fit")
+            elif photo == "half":
+                print(f"{presses} presses of each key, 33 ms apart, on an 8064 x 6048 photo at half size")
+            else:
+                print(f"{presses} presses of each key, 33 ms apart, on a 4000 x 3000 part shown at 2000 x 1500")
             print(f"{'key':<8}{'CPU ms per press':>18}{'faults per press':>18}{'idle after last press':>24}"
                   f"{'hold s':>8}")
             for key in keys:

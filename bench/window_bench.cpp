@@ -11,11 +11,13 @@
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -47,23 +49,41 @@ void send_key(QWidget* widget, int key, const QString& text) {
     QApplication::sendEvent(widget, &event);
 }
 
+// The factor a phone photo reaches when it is shrunk to fit the canvas: 200
+// presses of "-" from the start-up factor.
+const double fit_scale = 0.5 * std::pow(0.99, 200);
+// The phone photo: 48 megapixels.
+constexpr int photo_width = 8064;
+constexpr int photo_height = 6048;
+
+// The files written for the editors, each once, removed at exit.
+std::vector<std::filesystem::path> written_files;
+
+std::filesystem::path picture_file(int width, int height) {
+    const bool photo = width == photo_width && height == photo_height;
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() /
+        ("cobble-window-" + std::to_string(getpid()) + "-" + std::to_string(width) + ".png");
+    if (!std::filesystem::exists(file)) {
+        testing::write_png(file, photo ? photo_picture(width, height) : generated_picture(width, height));
+        written_files.push_back(file);
+    }
+    return file;
+}
+
 // The editor's window with one part of a `width` x `height` picture at the
-// canvas's centre, shown at `percent` of its size and turned by `angle`,
-// picked.
+// canvas's centre, shown at `scale` of its size and turned by `angle`,
+// picked. The 8064 x 6048 picture is the phone photo.
 struct Editor {
     Canvas canvas{Color{0xfd, 0xf5, 0xe6, 0xff}};
     Window root{"Cobble-kit", canvas};
     EditorState state{canvas};
     QWidget* view = nullptr;
 
-    Editor(int width, int height, int angle, int percent) {
-        const std::filesystem::path file =
-            std::filesystem::temp_directory_path() / ("cobble-window-" + std::to_string(width) + ".png");
-        testing::write_png(file, generated_picture(width, height));
+    Editor(int width, int height, int angle, double scale) {
         create_version_label(canvas);
-        state.parts.push_back(std::make_unique<Part>(canvas, file, 512, 288));
-        std::filesystem::remove(file);
-        state.parts.back()->scale_x = state.parts.back()->scale_y = percent / 100.0;
+        state.parts.push_back(std::make_unique<Part>(canvas, picture_file(width, height), 512, 288));
+        state.parts.back()->scale_x = state.parts.back()->scale_y = scale;
         state.parts.back()->rotate(angle);
         canvas.on_press([this](const PointerEvent& e) { on_click(state, e); });
         canvas.on_drag([this](const PointerEvent& e) { on_drag(state, e); });
@@ -85,8 +105,8 @@ void report(benchmark::State& state) {
 }
 
 // What a press of each kind does: turn by a degree; scale up and down by 1 %
-// in turn; move right and back; the keys that do so.
-enum class Kind { turn, scale, move };
+// in turn; move right and back; darken; fill; the keys that do so.
+enum class Kind { turn, scale, move, darken, fill };
 
 struct Press {
     int key;
@@ -98,6 +118,8 @@ Press press_of(Kind kind, std::int64_t step) {
         case Kind::turn: return {Qt::Key_R, "r"};
         case Kind::scale: return step % 2 == 0 ? Press{Qt::Key_Plus, "+"} : Press{Qt::Key_Minus, "-"};
         case Kind::move: return step % 2 == 0 ? Press{Qt::Key_Right, ""} : Press{Qt::Key_Left, ""};
+        case Kind::darken: return {Qt::Key_B, "b"};
+        case Kind::fill: return {Qt::Key_1, "1"};
     }
     return {};
 }
@@ -105,9 +127,15 @@ Press press_of(Kind kind, std::int64_t step) {
 // Key presses through the window path: a 4000 x 3000 part (12 megapixels)
 // shown at 2000 x 1500, covering the canvas, and a 400 x 300 part enlarged
 // to 12000 x 9000, far past what the canvas shows.
-void keys(benchmark::State& state, Kind kind) {
-    Editor editor(int(state.range(0)), int(state.range(1)), int(state.range(2)), int(state.range(3)));
+void press_keys(benchmark::State& state, Kind kind, double scale) {
+    Editor editor(int(state.range(0)), int(state.range(1)), int(state.range(2)), scale);
     std::int64_t step = 0;
+    // One press before the timing: the first look of a part allocates its
+    // own `current`, which the presses after it write into.
+    if (kind == Kind::darken || kind == Kind::fill) {
+        const Press press = press_of(kind, step++);
+        send_key(editor.view, press.key, press.text);
+    }
     for (auto _ : state) {
         const Press press = press_of(kind, step++);
         send_key(editor.view, press.key, press.text);
@@ -115,6 +143,13 @@ void keys(benchmark::State& state, Kind kind) {
     }
     report(state);
 }
+
+void keys(benchmark::State& state, Kind kind) { press_keys(state, kind, double(state.range(3)) / 100.0); }
+
+// Key presses on the 48-megapixel phone photo shrunk to fit: shown at about
+// 540 x 405, wholly on the canvas, so that every source pixel lies under a
+// shown one.
+void keys_fit(benchmark::State& state, Kind kind) { press_keys(state, kind, fit_scale); }
 
 // The render alone of the same redraws as keys(), into reused memory: the
 // same picture, sizes, angles and places, at the same screen resolution,
@@ -134,6 +169,9 @@ void render_alone(benchmark::State& state, Kind kind) {
             case Kind::turn: angle = normalised_angle(angle + 1); break;
             case Kind::scale: scale *= step % 2 == 0 ? 1.01 : 0.99; break;
             case Kind::move: x += step % 2 == 0 ? 1 : -1; break;
+            // Looks change the source, which the render alone leaves as it is.
+            case Kind::darken:
+            case Kind::fill: break;
         }
         ++step;
         const DrawSize size = draw_size({{source.width, source.height}, scale, scale, angle, ratio, "bench"}, false);
@@ -148,7 +186,8 @@ void render_alone(benchmark::State& state, Kind kind) {
 
 // A drag: every motion event moves the part and redraws it.
 void drag(benchmark::State& state) {
-    Editor editor(int(state.range(0)), int(state.range(1)), int(state.range(2)), 50);
+    Editor editor(int(state.range(0)), int(state.range(1)), int(state.range(2)),
+                  state.range(0) == photo_width ? fit_scale : 0.5);
     send_mouse(editor.view, QEvent::MouseButtonPress, 512, 288, Qt::LeftButton);
     int step = 0;
     for (auto _ : state) {
@@ -184,15 +223,35 @@ BENCHMARK_CAPTURE(render_alone, move, Kind::move)
 // Width, height, angle of the dragged part's picture (shown at half size).
 BENCHMARK(drag)->Args({1200, 800, 30})->Args({1200, 800, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(drag)->Args({4000, 3000, 30})->Unit(benchmark::kMillisecond)->UseRealTime();
+// Width, height and angle of the phone photo, shrunk to fit. CPU time counts
+// both cores, as the user's machine spends them.
+BENCHMARK_CAPTURE(keys_fit, move, Kind::move)->Args({photo_width, photo_height, 0})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(keys_fit, turn, Kind::turn)->Args({photo_width, photo_height, 0})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(keys_fit, scale, Kind::scale)->Args({photo_width, photo_height, 0})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(keys_fit, darken, Kind::darken)
+    ->Args({photo_width, photo_height, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(keys_fit, fill, Kind::fill)->Args({photo_width, photo_height, 0})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(drag)->Args({photo_width, photo_height, 0})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
 }  // namespace cobble
 
 int main(int argc, char** argv) {
+    // --write_photo=FILE writes the phone photo the benchmarks use, for
+    // bench/compare_with_pillow.py, and does nothing else.
+    const std::string write_photo = "--write_photo=";
+    if (argc == 2 && std::string(argv[1]).starts_with(write_photo)) {
+        cobble::testing::write_png(std::string(argv[1]).substr(write_photo.size()),
+                                   cobble::photo_picture(cobble::photo_width, cobble::photo_height));
+        return 0;
+    }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     cobble::Application application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    for (const auto& file : cobble::written_files) std::filesystem::remove(file);
     return 0;
 }
