@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "picture/draw_size.h"
@@ -24,7 +26,7 @@ MergedRedraws::MergedRedraws() { merging = true; }
 
 MergedRedraws::~MergedRedraws() {
     merging = false;
-    waiting_parts.clear();
+    for (Part* part : std::exchange(waiting_parts, {})) part->waiting_.reset();
 }
 
 void flush_redraws() {

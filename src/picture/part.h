@@ -84,6 +84,7 @@ public:
 
 private:
     friend void flush_redraws();
+    friend class MergedRedraws;
 
     // What a redraw shows.
     struct Fields {
