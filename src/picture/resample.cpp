@@ -14,17 +14,17 @@
 //     the ranges split over the cores):
 //     - across_only: the height stays; each source row is premultiplied into
 //       floats, four rows are laid side by side and filtered across.
-//     - columns_first: source rows, premultiplied into exact 16-bit words,
-//       wait in a ring; each group of four target rows is summed down from
-//       the rows its windows cover, straight into the side-by-side layout of
-//       the horizontal filter when the width changes too, and then a tile
-//       of columns at a time (down_then_across), each tile summed down,
+//     - columns_first: each group of four target rows is summed down
+//       straight from the source rows its windows cover, premultiplied as
+//       they are read (no copy of the source is made, so each source pixel
+//       travels from memory once), into the side-by-side layout of the
+//       horizontal filter when the width changes too, and then a tile of
+//       columns at a time (down_then_across), each tile summed down,
 //       filtered across and handed on while it is in the first-level cache.
 //     - rows_first: source rows are filtered across first, four at a time,
-//       and wait in the ring as floats; each group of target rows is summed
-//       down from them.
-//     A vertical window longer than the ring (an extreme shrink) is summed a
-//     ring at a time, one target row at a time.
+//       and wait in a ring as floats; each group of target rows is summed
+//       down from them. A vertical window longer than the ring (an extreme
+//       shrink) is summed a ring at a time, one target row at a time.
 //
 //  3. Sink. Finished rows, still premultiplied floats, are divided back and
 //     rounded to straight bytes, or to premultiplied words for the display,
@@ -44,7 +44,6 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "picture/filter_weights.h"
@@ -119,9 +118,8 @@ struct ResampleScratch::State {
 
     // The buffers of one thread.
     struct Lane {
-        // Source rows on their way through the vertical pass: premultiplied
-        // words, or floats filtered across when that pass comes first.
-        std::vector<std::uint16_t> word_ring;
+        // Source rows filtered across, on their way through the vertical pass
+        // when that comes second.
         std::vector<float> ring;
         int ring_rows = 0;
         int loaded_from = 0;  // source rows loaded_from .. loaded_to - 1 are in the ring
@@ -134,14 +132,14 @@ struct ResampleScratch::State {
         std::vector<float> across_out_buffer;
         float* across_in = nullptr;
         float* across_out = nullptr;
-        // The same for one tile of columns, summed down from word rows.
+        // The same for one tile of columns, summed down from source rows.
         std::vector<float> tile_in_buffer;
         std::vector<float> tile_out_buffer;
         float* tile_in = nullptr;
         float* tile_out = nullptr;
         std::vector<const float*> rows;
-        std::vector<const std::uint16_t*> word_rows;
-        std::vector<const std::uint16_t*> tile_rows;
+        std::vector<const std::uint8_t*> source_rows;
+        std::vector<const std::uint8_t*> tile_rows;
         std::vector<float> weights;
 
         float* line(int r) { return lines.data() + std::size_t(r) * (lines.size() / max_group); }
@@ -160,24 +158,16 @@ private:
     void copy_rows(const Picture& source, RowSink& sink, int lane, int begin, int end);
     // The passes, one function per order, over window rows begin .. end - 1.
     void across_only(Lane& lane, const Picture& source, RowSink& sink, int index, int begin, int end) const;
-    void columns_first(Lane& lane, const Picture& source, RowSink& sink, int index, int begin, int end) const {
-        vertical_pass<std::uint16_t>(lane, source, sink, index, begin, end);
-    }
-    void rows_first(Lane& lane, const Picture& source, RowSink& sink, int index, int begin, int end) const {
-        vertical_pass<float>(lane, source, sink, index, begin, end);
-    }
-    // The vertical pass over the ring, with the horizontal one before (rows
-    // in the ring are floats filtered across) or after it (they are words).
-    template <class T>
-    void vertical_pass(Lane& lane, const Picture& source, RowSink& sink, int index, int begin, int end) const;
+    void columns_first(Lane& lane, const Picture& source, RowSink& sink, int index, int begin, int end) const;
+    void rows_first(Lane& lane, const Picture& source, RowSink& sink, int index, int begin, int end) const;
+    void group_weights(Lane& lane, int y, int count, int rows) const;
 
-    void down_then_across(Lane& lane, int rows, int count, RowSink::Columns columns, const Warm& warm,
-                          RowSink& sink, int index, int y) const;
+    void down_then_across(Lane& lane, int rows, int count, RowSink::Columns columns, RowSink& sink, int index,
+                          int y) const;
     void filter_across(Lane& lane, float* const* in, int count, RowSink::Columns columns) const;
     void filter_side_by_side(Lane& lane, RowSink::Columns columns) const;
     RowSink::Columns needed(const RowSink& sink, int y, int count) const;
     RowSink::Columns source_columns(RowSink::Columns columns) const;
-    void load_words(Lane& lane, const Picture& source, int from, int to) const;
     void load_filtered(Lane& lane, const Picture& source, int from, int to) const;
     void emit_rows(RowSink& sink, int index, int y, int count, float* const* rows) const;
     void emit_side_by_side(RowSink& sink, int index, int y, int count, const float* side,
@@ -253,18 +243,19 @@ void ResampleScratch::State::plan(int new_source_width, int new_source_height, i
 void ResampleScratch::State::make_lanes() {
     lanes.resize(std::size_t(WorkerPool::shared().width()));
     const std::size_t row_floats = std::size_t(reach.width) * 4;
-    const bool filter_before = across && !vertical_first;
-    const std::size_t slot_values = std::size_t(filter_before ? window.width : reach.width) * 4;
-    const std::size_t slot_bytes = slot_values * (filter_before ? sizeof(float) : sizeof(std::uint16_t));
-    // Rows filtered across before the vertical pass are loaded a group at a
-    // time, up to max_group - 1 rows ahead of the window.
-    const int ring_span = filter_before ? span + max_group - 1 : span;
+    // Rows filtered across before the vertical pass wait in a ring, loaded a
+    // group at a time, up to max_group - 1 rows ahead of the window. The
+    // vertical-first pass reads the source rows themselves.
+    const bool filter_before = across && down && !vertical_first;
+    const std::size_t slot_values = std::size_t(window.width) * 4;
+    const std::size_t slot_bytes = slot_values * sizeof(float);
     const int ring_rows =
-        down ? std::min(ring_span, int(std::max<std::size_t>(ring_budget_bytes / slot_bytes, 2))) : 0;
-    // The vertical-first pass filters across a tile at a time; whole rows
-    // side by side only where a vertical window is longer than the ring.
+        filter_before ? std::min(span + max_group - 1, int(std::max<std::size_t>(ring_budget_bytes / slot_bytes, 2)))
+                      : 0;
+    // The vertical-first pass filters across a tile at a time; the others
+    // whole rows side by side.
     const bool tiled = across && down && vertical_first;
-    const bool whole_rows = across && (!tiled || vertical.taps > ring_rows);
+    const bool whole_rows = across && !tiled;
     for (Lane& lane : lanes) {
         lane.lines.resize(row_floats * max_group);
         lane.filtered.resize(std::size_t(window.width) * 4 * max_group);
@@ -275,10 +266,9 @@ void ResampleScratch::State::make_lanes() {
         lane.tile_rows.resize(std::size_t(span));
         lane.ring_rows = ring_rows;
         lane.loaded_from = lane.loaded_to = 0;
-        lane.ring.resize(filter_before ? std::size_t(ring_rows) * slot_values : 0);
-        lane.word_ring.resize(filter_before ? 0 : std::size_t(ring_rows) * slot_values);
+        lane.ring.resize(std::size_t(ring_rows) * slot_values);
         lane.rows.resize(std::size_t(span));
-        lane.word_rows.resize(std::size_t(span));
+        lane.source_rows.resize(std::size_t(span));
         lane.weights.resize(std::size_t(span * max_group));
     }
 }
@@ -362,12 +352,12 @@ void ResampleScratch::State::filter_side_by_side(Lane& lane, RowSink::Columns co
 }
 
 // Target `columns` of `count` rows, from the `rows` word rows that
-// lane.word_rows points at: summed down four rows side by side, filtered
+// lane.source_rows points at: summed down four rows side by side, filtered
 // across and handed to the sink, a tile of columns at a time. The source
 // columns that a tile shares with the one before it are kept, not summed
 // again: a column's sums do not depend on where it lies in the tile.
 void ResampleScratch::State::down_then_across(Lane& lane, int rows, int count, RowSink::Columns columns,
-                                              const Warm& warm, RowSink& sink, int index, int y) const {
+                                              RowSink& sink, int index, int y) const {
     std::uint8_t* out[max_group];
     sink.rows(index, y, count, out);
     const int tiles = (columns.to - columns.from + tile_columns - 1) / tile_columns;
@@ -384,13 +374,10 @@ void ResampleScratch::State::down_then_across(Lane& lane, int rows, int count, R
             start = held_to;
         }
         for (int k = 0; k < rows; ++k) {
-            lane.tile_rows[std::size_t(k)] = lane.word_rows[std::size_t(k)] + std::size_t(start) * 4;
+            lane.tile_rows[std::size_t(k)] = lane.source_rows[std::size_t(k)] + std::size_t(start) * 4;
         }
-        const std::size_t warm_from = warm.bytes * std::size_t(t) / std::size_t(tiles);
-        const std::size_t warm_to = warm.bytes * std::size_t(t + 1) / std::size_t(tiles);
         combine_rows_side_by_side(lane.tile_rows.data(), rows, lane.weights.data(), count,
-                                  lane.tile_in + std::size_t(start - reads.from) * 16, (reads.to - start) * 4,
-                                  Warm{warm.from + warm_from, warm_to - warm_from});
+                                  lane.tile_in + std::size_t(start - reads.from) * 16, (reads.to - start) * 4);
         held_from = reads.from;
         held_to = reads.to;
         const float* weights = horizontal.weights.data() + std::size_t(tile.from) * std::size_t(horizontal.taps);
@@ -461,16 +448,8 @@ void ResampleScratch::State::across_only(Lane& lane, const Picture& source, RowS
     }
 }
 
-// Source rows from .. to - 1 into the ring, row j in slot j % ring_rows: as
-// premultiplied words, or filtered across four at a time.
-void ResampleScratch::State::load_words(Lane& lane, const Picture& source, int from, int to) const {
-    const std::size_t slot_values = std::size_t(reach.width) * 4;
-    for (int j = from; j < to; ++j) {
-        premultiply_words(source_row(source, j),
-                          lane.word_ring.data() + std::size_t(j % lane.ring_rows) * slot_values, reach.width);
-    }
-}
-
+// Source rows from .. to - 1 filtered across, four at a time, into the
+// ring, row j in slot j % ring_rows.
 void ResampleScratch::State::load_filtered(Lane& lane, const Picture& source, int from, int to) const {
     const std::size_t slot_values = std::size_t(window.width) * 4;
     float* lines[max_group];
@@ -492,36 +471,53 @@ void ResampleScratch::State::load_filtered(Lane& lane, const Picture& source, in
     }
 }
 
-template <class T>
-void ResampleScratch::State::vertical_pass(Lane& lane, const Picture& source, RowSink& sink, int index, int begin,
-                                  int end) const {
-    constexpr bool filter_before = std::is_same_v<T, float>;
-    const std::size_t slot_values = std::size_t(filter_before ? window.width : reach.width) * 4;
-    T* const ring = [&] {
-        if constexpr (filter_before) {
-            return lane.ring.data();
-        } else {
-            return lane.word_ring.data();
-        }
-    }();
-    auto& pointers = [&]() -> auto& {
-        if constexpr (filter_before) {
-            return lane.rows;
-        } else {
-            return lane.word_rows;
-        }
-    }();
-    const auto slot = [&](int j) { return ring + std::size_t(j % lane.ring_rows) * slot_values; };
-    const auto load = [&](int from, int to) {
-        if constexpr (filter_before) {
-            load_filtered(lane, source, from, to);
-        } else {
-            load_words(lane, source, from, to);
-        }
-    };
+// The weights of `count` target rows from y on over the `rows` source rows
+// their windows cover together, zero outside each row's own window.
+void ResampleScratch::State::group_weights(Lane& lane, int y, int count, int rows) const {
+    const int taps = vertical.taps;
+    const int first = vertical.first[std::size_t(y)];
+    std::fill_n(lane.weights.begin(), rows * count, 0.0f);
+    for (int r = 0; r < count; ++r) {
+        const int offset = vertical.first[std::size_t(y + r)] - first;
+        std::copy_n(vertical.weights.begin() + std::ptrdiff_t(y + r) * taps, taps,
+                    lane.weights.begin() + std::ptrdiff_t(r) * rows + offset);
+    }
+}
+
+// The vertical pass first, straight from the source rows, premultiplied as
+// they are read; then, when the width changes, the horizontal one a tile at
+// a time.
+void ResampleScratch::State::columns_first(Lane& lane, const Picture& source, RowSink& sink, int index, int begin,
+                                           int end) const {
     float* sums[max_group];
     for (int r = 0; r < max_group; ++r) {
-        sums[r] = filter_before ? lane.filtered_row(r) : lane.line(r);
+        sums[r] = lane.line(r);
+    }
+    for (int y = begin; y < end; y += max_group) {
+        const int count = std::min(max_group, end - y);
+        const int first = vertical.first[std::size_t(y)];
+        const int rows = vertical.first[std::size_t(y + count - 1)] + vertical.taps - first;
+        group_weights(lane, y, count, rows);
+        for (int k = 0; k < rows; ++k) {
+            lane.source_rows[std::size_t(k)] = source_row(source, first + k);
+        }
+        if (across) {
+            down_then_across(lane, rows, count, needed(sink, y, count), sink, index, y);
+        } else {
+            combine_rows(lane.source_rows.data(), rows, lane.weights.data(), count, sums, reach.width * 4, false);
+            emit_rows(sink, index, y, count, sums);
+        }
+    }
+}
+
+// The horizontal pass first, into the ring, then the vertical one from it.
+void ResampleScratch::State::rows_first(Lane& lane, const Picture& source, RowSink& sink, int index, int begin,
+                                        int end) const {
+    const std::size_t slot_values = std::size_t(window.width) * 4;
+    const auto slot = [&](int j) { return lane.ring.data() + std::size_t(j % lane.ring_rows) * slot_values; };
+    float* sums[max_group];
+    for (int r = 0; r < max_group; ++r) {
+        sums[r] = lane.filtered_row(r);
     }
     const int ring_rows = lane.ring_rows;
     const int taps = vertical.taps;
@@ -539,25 +535,15 @@ void ResampleScratch::State::vertical_pass(Lane& lane, const Picture& source, Ro
             if (loaded_to <= first || loaded_from > first) {
                 loaded_from = loaded_to = first;
             }
-            const int ahead = filter_before ? std::min({first + rows + max_group - 1, reach.height, first + ring_rows})
-                                            : first + rows;
+            const int ahead = std::min({first + rows + max_group - 1, reach.height, first + ring_rows});
             if (loaded_to < first + rows) {
-                load(loaded_to, ahead);
+                load_filtered(lane, source, loaded_to, ahead);
                 loaded_to = ahead;
             }
             loaded_from = std::max(loaded_from, loaded_to - ring_rows);
-            std::fill_n(lane.weights.begin(), rows * count, 0.0f);
-            for (int r = 0; r < count; ++r) {
-                const int offset = vertical.first[std::size_t(y + r)] - first;
-                std::copy_n(vertical.weights.begin() + std::ptrdiff_t(y + r) * taps, taps,
-                            lane.weights.begin() + std::ptrdiff_t(r) * rows + offset);
-            }
-            // Straight into the layout of the horizontal filter, only the
-            // columns the sink needs, when the width changes after this pass.
-            const bool side_by_side = across && !filter_before;
-            const RowSink::Columns columns = side_by_side ? needed(sink, y, count) : RowSink::Columns{};
+            group_weights(lane, y, count, rows);
             for (int k = 0; k < rows; ++k) {
-                pointers[std::size_t(k)] = slot(first + k);
+                lane.rows[std::size_t(k)] = slot(first + k);
             }
             // The source rows that the next group loads are fetched
             // meanwhile, so that loading them finds them in cache.
@@ -570,33 +556,21 @@ void ResampleScratch::State::vertical_pass(Lane& lane, const Picture& source, Ro
                     warm.bytes = std::size_t(next_to - loaded_to) * std::size_t(source.width) * 4;
                 }
             }
-            if constexpr (!filter_before) {
-                if (side_by_side) {
-                    down_then_across(lane, rows, count, columns, warm, sink, index, y);
-                    y += count;
-                    continue;
-                }
-            }
-            combine_rows(pointers.data(), rows, lane.weights.data(), count, sums, int(slot_values), false, warm);
+            combine_rows(lane.rows.data(), rows, lane.weights.data(), count, sums, int(slot_values), false, warm);
         } else {
             // A window longer than the ring is summed a ring at a time.
             const float* weights = vertical.weights.data() + std::size_t(y) * std::size_t(taps);
             for (int k0 = 0; k0 < taps; k0 += ring_rows) {
                 const int chunk = std::min(ring_rows, taps - k0);
-                load(first + k0, first + k0 + chunk);
+                load_filtered(lane, source, first + k0, first + k0 + chunk);
                 for (int k = 0; k < chunk; ++k) {
-                    pointers[std::size_t(k)] = slot(first + k0 + k);
+                    lane.rows[std::size_t(k)] = slot(first + k0 + k);
                 }
-                combine_rows(pointers.data(), chunk, weights + k0, 1, sums, int(slot_values), k0 > 0);
+                combine_rows(lane.rows.data(), chunk, weights + k0, 1, sums, int(slot_values), k0 > 0);
             }
             loaded_from = loaded_to = 0;
         }
-        if (across && !filter_before) {
-            filter_across(lane, sums, count, {0, window.width});
-            emit_side_by_side(sink, index, y, count, lane.across_out, {0, window.width});
-        } else {
-            emit_rows(sink, index, y, count, sums);
-        }
+        emit_rows(sink, index, y, count, sums);
         y += count;
     }
 }

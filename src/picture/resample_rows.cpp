@@ -64,8 +64,8 @@ HWY_INLINE void transpose_pixels(D, hn::Vec<D>& a, hn::Vec<D>& b, hn::Vec<D>& c,
     e = pick(ab_high, ce_high, odds());
 }
 
-// Stores v0 .. v3, floats i .. i + n - 1 of four rows (i a multiple of the
-// lane count n), side by side at `side`.
+// Stores v0 .. v3, floats i .. i + n - 1 of four rows (i a multiple of 4, at
+// a pixel's start), side by side at `side`.
 template <class D>
 HWY_INLINE void store_four_rows(D d, hn::Vec<D> v0, hn::Vec<D> v1, hn::Vec<D> v2, hn::Vec<D> v3, float* side,
                                 int i) {
@@ -238,16 +238,42 @@ void FilterInterleaved(const float* in, int origin, const int* first, const floa
 
 #endif
 
+// Value i of a row, as a float: a premultiplied float as it is, or the
+// premultiplied value of straight RGBA bytes, colour times alpha and alpha
+// itself. Both factors are whole numbers below 256, so float(c) * float(a) is
+// exact, the value premultiply_floats() gives.
+HWY_INLINE float value_at(const float* row, int i) {
+    return row[i];
+}
+
+HWY_INLINE float value_at(const std::uint8_t* row, int i) {
+    const std::uint8_t* pixel = row + (i & ~3);
+    return (i & 3) == 3 ? float(pixel[3]) : float(row[i]) * float(pixel[3]);
+}
+
+// Values i .. i + Lanes(df) - 1 of a row the same way, i a multiple of 4.
 template <class DF>
-hn::Vec<DF> load_floats(DF df, const float* p) {
-    return hn::LoadU(df, p);
+HWY_INLINE hn::Vec<DF> load_floats(DF df, const float* row, int i) {
+    return hn::LoadU(df, row + i);
 }
 
 template <class DF>
-hn::Vec<DF> load_floats(DF df, const std::uint16_t* p) {
-    const hn::Rebind<std::int32_t, DF> di;
-    const hn::Rebind<std::uint16_t, DF> d16;
-    return hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d16, p)));
+HWY_INLINE hn::Vec<DF> load_floats(DF df, const std::uint8_t* row, int i) {
+    constexpr std::size_t n = hn::MaxLanes(df);
+    if constexpr (n < 4) {
+        alignas(16) float values[n];
+        for (std::size_t j = 0; j < n; ++j) {
+            values[j] = value_at(row, i + int(j));
+        }
+        return hn::Load(df, values);
+    } else {
+        // Each pixel's four values lie in one 128-bit block, alpha last.
+        const hn::Rebind<std::int32_t, DF> di;
+        const hn::Rebind<std::uint8_t, DF> d8;
+        const auto v = hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, row + i)));
+        const auto alpha = hn::RebindMask(df, hn::Eq(hn::And(hn::Iota(di, 0), hn::Set(di, 3)), hn::Set(di, 3)));
+        return hn::IfThenElse(alpha, v, hn::Mul(v, hn::Broadcast<3>(v)));
+    }
 }
 
 // The rows of a group start their windows at source rows further and further
@@ -288,8 +314,8 @@ HWY_INLINE void combine_run(DF df, const T* const* rows, const float* weights, i
                             hn::Vec<DF> (&low)[kOutputs], hn::Vec<DF> (&high)[kOutputs]) {
     const int n = int(hn::Lanes(df));
     for (int k = first; k < last; ++k) {
-        const auto a = load_floats(df, rows[k] + i);
-        const auto b = load_floats(df, rows[k] + i + n);
+        const auto a = load_floats(df, rows[k], i);
+        const auto b = load_floats(df, rows[k], i + n);
         for (int r = 0; r < kOutputs; ++r) {
             if ((kRows >> r) & 1u) {
                 const auto w = hn::Set(df, weights[r * taps + k]);
@@ -338,11 +364,8 @@ void combine_group(const T* const* rows, int taps, const float* weights, float* 
     const std::size_t steps = std::size_t(count / (2 * n)) + 1;
     const std::size_t warm_step = (warm.bytes / steps + line) & ~(line - 1);
     std::size_t warmed = 0;
-    int i = 0;
-    for (; i + 2 * n <= count; i += 2 * n) {
-        for (const std::size_t stop = std::min(warmed + warm_step, warm.bytes); warmed < stop; warmed += line) {
-            __builtin_prefetch(warm.from + warmed, 0, 2);
-        }
+    // Values i .. i + 2n - 1 of each output, i a multiple of 4.
+    const auto step = [&](int i) {
         hn::Vec<decltype(df)> low[kOutputs], high[kOutputs];
         for (int r = 0; r < kOutputs; ++r) {
             low[r] = accumulate ? hn::LoadU(df, out[r] + i) : hn::Zero(df);
@@ -366,16 +389,41 @@ void combine_group(const T* const* rows, int taps, const float* weights, float* 
                 hn::StoreU(high[r], df, out[r] + i + n);
             }
         }
+    };
+    int i = 0;
+    for (; i + 2 * n <= count; i += 2 * n) {
+        for (const std::size_t stop = std::min(warmed + warm_step, warm.bytes); warmed < stop; warmed += line) {
+            __builtin_prefetch(warm.from + warmed, 0, 2);
+        }
+        // Rows of bytes are read straight from a picture, each in a page of
+        // its own, more rows at once than the processor's own prefetching
+        // follows: each row's line a little ahead is asked for as a line
+        // begins.
+        if constexpr (std::is_same_v<T, std::uint8_t>) {
+            if (i % int(line) == 0) {
+                for (int k = 0; k < taps; ++k) {
+                    __builtin_prefetch(rows[k] + i + 2 * line, 0, 3);
+                }
+            }
+        }
+        step(i);
     }
-    // The last values one lane at a time, with the same multiply-adds as the
-    // vectors above: which values fall here depends on the row's length, and
-    // a value must not depend on it.
+    // The last values: where the row holds two vectors, as the two vectors
+    // that end it, whose first lanes repeat the step before exactly, as every
+    // lane is a chain of its own; else, or when adding to `out`, which must
+    // not be done twice, one lane at a time with the same multiply-adds.
+    // Which values fall here depends on the row's length, and a value must not
+    // depend on it.
+    if (i < count && count >= 2 * n && !accumulate) {
+        step(count - 2 * n);
+        return;
+    }
     const hn::CappedTag<float, 1> d1;
     for (; i < count; ++i) {
         for (int r = 0; r < max_group; ++r) {
             auto s = r < kOutputs && accumulate ? hn::LoadU(d1, out[r] + i) : hn::Zero(d1);
             for (int k = 0; k < taps && r < kOutputs; ++k) {
-                s = hn::MulAdd(hn::Set(d1, weights[r * taps + k]), load_floats(d1, rows[k] + i), s);
+                s = hn::MulAdd(hn::Set(d1, weights[r * taps + k]), hn::Set(d1, value_at(rows[k], i)), s);
             }
             if (side != nullptr) {
                 side[side_index(i, r)] = hn::GetLane(s);
@@ -402,12 +450,12 @@ void CombineRows(const float* const* rows, int taps, const float* weights, int o
     combine(rows, taps, weights, outputs, out, nullptr, count, accumulate, warm);
 }
 
-void CombineWordRows(const std::uint16_t* const* rows, int taps, const float* weights, int outputs,
+void CombineRgbaRows(const std::uint8_t* const* rows, int taps, const float* weights, int outputs,
                      float* const* out, int count, bool accumulate, const Warm& warm) {
     combine(rows, taps, weights, outputs, out, nullptr, count, accumulate, warm);
 }
 
-void CombineWordRowsSideBySide(const std::uint16_t* const* rows, int taps, const float* weights, int outputs,
+void CombineRgbaRowsSideBySide(const std::uint8_t* const* rows, int taps, const float* weights, int outputs,
                                float* side, int count, const Warm& warm) {
     combine(rows, taps, weights, outputs, nullptr, side, count, false, warm);
 }
@@ -420,8 +468,8 @@ HWY_AFTER_NAMESPACE();
 namespace cobble {
 
 HWY_EXPORT(CombineRows);
-HWY_EXPORT(CombineWordRows);
-HWY_EXPORT(CombineWordRowsSideBySide);
+HWY_EXPORT(CombineRgbaRows);
+HWY_EXPORT(CombineRgbaRowsSideBySide);
 HWY_EXPORT(InterleaveRows);
 HWY_EXPORT(DeinterleaveRows);
 HWY_EXPORT(FilterInterleaved);
@@ -431,14 +479,14 @@ void combine_rows(const float* const* rows, int taps, const float* weights, int 
     HWY_DYNAMIC_DISPATCH(CombineRows)(rows, taps, weights, outputs, out, count, accumulate, warm);
 }
 
-void combine_rows(const std::uint16_t* const* rows, int taps, const float* weights, int outputs, float* const* out,
+void combine_rows(const std::uint8_t* const* rows, int taps, const float* weights, int outputs, float* const* out,
                   int count, bool accumulate, const Warm& warm) {
-    HWY_DYNAMIC_DISPATCH(CombineWordRows)(rows, taps, weights, outputs, out, count, accumulate, warm);
+    HWY_DYNAMIC_DISPATCH(CombineRgbaRows)(rows, taps, weights, outputs, out, count, accumulate, warm);
 }
 
-void combine_rows_side_by_side(const std::uint16_t* const* rows, int taps, const float* weights, int outputs,
+void combine_rows_side_by_side(const std::uint8_t* const* rows, int taps, const float* weights, int outputs,
                                float* side, int count, const Warm& warm) {
-    HWY_DYNAMIC_DISPATCH(CombineWordRowsSideBySide)(rows, taps, weights, outputs, side, count, warm);
+    HWY_DYNAMIC_DISPATCH(CombineRgbaRowsSideBySide)(rows, taps, weights, outputs, side, count, warm);
 }
 
 void interleave_rows(const float* const* rows, float* out, int pixels) {

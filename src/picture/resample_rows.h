@@ -23,16 +23,18 @@ struct Warm {
 
 // For each of `outputs` rows r (1 to max_group): out[r][i] = the sum over
 // k < taps of weights[r * taps + k] * rows[k][i], for i < count; with
-// `accumulate`, added to what out[r][i] holds. Warms `warm` meanwhile.
+// `accumulate`, added to what out[r][i] holds. Warms `warm` meanwhile. Rows
+// of straight RGBA bytes are premultiplied as they are read, exactly as
+// premultiply_floats() does, so no premultiplied copy of them is needed.
 void combine_rows(const float* const* rows, int taps, const float* weights, int outputs, float* const* out,
                   int count, bool accumulate, const Warm& warm = {});
-void combine_rows(const std::uint16_t* const* rows, int taps, const float* weights, int outputs, float* const* out,
+void combine_rows(const std::uint8_t* const* rows, int taps, const float* weights, int outputs, float* const* out,
                   int count, bool accumulate, const Warm& warm = {});
 
-// combine_rows() of rows of count / 4 pixels into four rows side by side (see
-// interleave_rows()), ready for filter_interleaved(); rows beyond `outputs`
-// are zero.
-void combine_rows_side_by_side(const std::uint16_t* const* rows, int taps, const float* weights, int outputs,
+// combine_rows() of RGBA rows of count / 4 pixels into four rows side by side
+// (see interleave_rows()), ready for filter_interleaved(); rows beyond
+// `outputs` are zero.
+void combine_rows_side_by_side(const std::uint8_t* const* rows, int taps, const float* weights, int outputs,
                                float* side, int count, const Warm& warm = {});
 
 // Four rows of premultiplied floats side by side, pixel by pixel, so that one
