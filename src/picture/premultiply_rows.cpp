@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "picture/premultiply_rows.h"
+#include "picture/side_by_side.h"
 
 static_assert(std::endian::native == std::endian::little, "ARGB words are written byte by byte as B, G, R, A");
 
@@ -78,7 +79,7 @@ void PremultiplyFloats(const std::uint8_t* rgba, float* out, int pixels) {
 void UnpremultiplyInterleaved(const float* in, int count, std::uint8_t* const* rgba, int pixels) {
     for (int x = 0; x < pixels; ++x) {
         for (int r = 0; r < count; ++r) {
-            unpremultiply_pixel(in + (x * 4 + r) * 4, rgba[r] + x * 4);
+            unpremultiply_pixel(in + side_by_side_pixel(x, r), rgba[r] + x * 4);
         }
     }
 }
@@ -86,7 +87,7 @@ void UnpremultiplyInterleaved(const float* in, int count, std::uint8_t* const* r
 void UnpremultiplyArgbInterleaved(const float* in, int count, std::uint32_t* const* out, int pixels) {
     for (int x = 0; x < pixels; ++x) {
         for (int r = 0; r < count; ++r) {
-            out[r][x] = unpremultiply_argb_pixel(in + (x * 4 + r) * 4);
+            out[r][x] = unpremultiply_argb_pixel(in + side_by_side_pixel(x, r));
         }
     }
 }
