@@ -8,8 +8,11 @@ ratios against the targets. Given window_bench too, it adds the window path:
 a key press that turns a 4000x3000 part shown at 2000x1500 over the canvas,
 which redraws only what the canvas shows, against Pillow's whole resize and
 rotate of that picture (a user with a bigger picture gets a slower Pillow).
-The 48-megapixel photo cases compare CPU time: the benchmark's process time,
-both cores counted, against Pillow's, whose resize runs on one.
+The kernel cases compare CPU time, the benchmark's process time with both
+cores counted against Pillow's, whose resize runs on one: on a machine shared
+with other work, real time measures the load more than the redraw. Among them
+a 48-megapixel phone photo shrunk to fit the canvas. The window path's real
+time is held to the same CPU time of Pillow.
 
     /usr/bin/python3 bench/compare_with_pillow.py BUILD_DIR/bin/redraw_bench [BUILD_DIR/bin/window_bench] [repetitions]
 """
@@ -53,14 +56,14 @@ WINDOW_BENCH = "keys/turn/4000/3000/30/50/real_time"
 ROUNDS = 5
 
 
-def pillow_times(picture, size, angle, repetitions, clock=time.perf_counter):
+def pillow_times(picture, size, angle, repetitions):
     times = []
     for _ in range(repetitions):
-        start = clock()
+        start = time.process_time()
         out = picture.resize(size, Image.LANCZOS)
         if angle:
             out = out.rotate(angle, Image.NEAREST, expand=True)
-        times.append((clock() - start) * 1000.0)
+        times.append((time.process_time() - start) * 1000.0)
     return times
 
 
@@ -96,21 +99,16 @@ def main():
         ours = {}
         theirs = {}
         for _ in range(ROUNDS):
-            for name, times in bench_times(bench, per_round).items():
+            for name, times in bench_times(bench, per_round, "^(render|photo)/", "cpu_time").items():
                 ours.setdefault(name, []).extend(times)
             if window_bench:
                 for name, times in bench_times(window_bench, per_round, "^keys/turn/").items():
                     ours.setdefault(name, []).extend(times)
-            for name, times in bench_times(bench, per_round, "^photo/", "cpu_time").items():
-                ours.setdefault(name, []).extend(times)
-            for (sw, sh), (w, h), angle, _ in CASES:
+            for (sw, sh), (w, h), angle, _ in CASES + PHOTO_CASES:
                 theirs.setdefault((sw, sh, angle, w), []).extend(
                     pillow_times(pictures[(sw, sh)], (w, h), angle, per_round))
-            for (sw, sh), (w, h), angle, _ in PHOTO_CASES:
-                theirs.setdefault((sw, sh, angle, w), []).extend(
-                    pillow_times(pictures[(sw, sh)], (w, h), angle, per_round, time.process_time))
         print(f"{'case':<34}{'Pillow ms':>11}{'ours ms':>10}{'ratio':>8}{'target':>8}  ")
-        rows = [(f"{sw}x{sh} -> {w}x{h} at {angle}", (sw, sh, angle, w), f"render/{sw}x{sh}/{w}x{h}/{angle}/real_time",
+        rows = [(f"{sw}x{sh} -> {w}x{h} at {angle}, CPU", (sw, sh, angle, w), f"render/{sw}x{sh}/{w}x{h}/{angle}/process_time/real_time",
                  target) for (sw, sh), (w, h), angle, target in CASES]
         rows += [(f"photo {sw}x{sh} -> {w}x{h} at {angle}, CPU", (sw, sh, angle, w),
                   f"photo/{sw}x{sh}/{w}x{h}/{angle}/process_time/real_time", target)

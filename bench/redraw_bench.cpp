@@ -142,15 +142,17 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strncmp(argv[1], flag.c_str(), flag.size()) == 0) {
         return cobble::write_pictures(argv[1] + flag.size()) ? 0 : 1;
     }
+    // The redraws count the time of both cores: the process's CPU time
+    // beside the real time.
     for (const cobble::Case& c : cobble::cases) {
         benchmark::RegisterBenchmark(cobble::name("render", c).c_str(), cobble::render_bench, c)
             ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime()
             ->UseRealTime();
         benchmark::RegisterBenchmark(cobble::name("blocks", c).c_str(), cobble::blocks_bench, c)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
-    // Both cores' time counts: the process's CPU time beside the real time.
     for (const cobble::Case& c : cobble::photo_cases) {
         benchmark::RegisterBenchmark(cobble::name("photo", c).c_str(), cobble::render_bench, c)
             ->Unit(benchmark::kMillisecond)
