@@ -26,8 +26,7 @@
 //       the first-level cache.
 //     - across_then_down: source rows are filtered across first, four at a
 //       time, and wait in a RowRing as floats; each group of target rows is
-//       summed down from them. A vertical window longer than the ring (an
-//       extreme shrink) is summed a ring at a time, one target row at a time.
+//       summed down from them.
 //
 //  3. Sink (row_sink.h). Finished rows, still premultiplied floats, are
 //     divided back and rounded to straight bytes, or to premultiplied words

@@ -7,10 +7,6 @@ namespace cobble {
 
 namespace {
 
-// A ring of rows is capped, so that an extreme shrink does not hold thousands
-// of rows; windows longer than the ring are summed a ring at a time.
-constexpr std::size_t ring_budget_bytes = std::size_t{32} << 20;
-
 constexpr std::size_t line_floats = 64 / sizeof(float);
 
 // Room for `floats` floats at a cache line's start in `buffer`.
@@ -26,11 +22,11 @@ void size_buffers(const ResamplePlan& plan, ResampleBuffers& buffers) {
     const std::size_t row_floats = std::size_t(plan.reach.width) * 4;
     const std::size_t target_floats = std::size_t(plan.window.width) * 4;
     // Rows filtered across before the vertical pass wait in the ring, loaded
-    // a group at a time, up to max_group - 1 rows ahead of the window.
-    const bool ringed = plan.order == PassOrder::across_then_down;
-    const int slots = ringed ? std::min(plan.span + max_group - 1,
-                                        int(std::max<std::size_t>(ring_budget_bytes / (target_floats * 4), 2)))
-                             : 0;
+    // a group at a time, up to max_group - 1 rows ahead of the window. That
+    // order is taken where the horizontal pass shrinks more than the vertical
+    // one, so the vertical windows stay short: within the size limits a ring
+    // holds a few megabytes at most (6 MB for 12800 x 50 to 32767 x 128).
+    const int slots = plan.order == PassOrder::across_then_down ? plan.span + max_group - 1 : 0;
     // The vertical-first pass filters across a tile at a time; the others
     // whole rows side by side.
     const bool tiled = plan.order == PassOrder::down_then_across;

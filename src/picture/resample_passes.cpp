@@ -179,25 +179,6 @@ void load_filtered(const PassWork& work, int from, int to) {
     }
 }
 
-// Target row y alone, whose window is longer than the ring, summed a ring at
-// a time.
-void ring_at_a_time(const PassWork& work, int y, float* const* sums) {
-    const FilterWeights& table = work.plan.vertical;
-    ResampleBuffers& buffers = work.buffers;
-    const int slots = buffers.ring.slots();
-    const int first = table.first[std::size_t(y)];
-    const float* weights = table.weights.data() + std::size_t(y) * std::size_t(table.taps);
-    for (int k0 = 0; k0 < table.taps; k0 += slots) {
-        const int chunk = std::min(slots, table.taps - k0);
-        load_filtered(work, first + k0, first + k0 + chunk);
-        for (int k = 0; k < chunk; ++k) {
-            buffers.ring_rows[std::size_t(k)] = buffers.ring.slot(first + k0 + k);
-        }
-        combine_rows(buffers.ring_rows.data(), chunk, weights + k0, 1, sums, work.plan.window.width * 4, k0 > 0);
-    }
-    buffers.ring.restart(0);
-}
-
 // What the next group of target rows after y + count will load into the ring
 // beyond what is there, to be fetched while this group is summed.
 Warm next_loads(const PassWork& work, int y, int count, int end) {
@@ -267,7 +248,7 @@ void down_only(const PassWork& work, int begin, int end) {
         const int count = std::min(max_group, end - y);
         const int rows = source_group(work, y, count);
         combine_rows(work.buffers.source_rows.data(), rows, work.buffers.weights.data(), count, sums,
-                     work.plan.reach.width * 4, false);
+                     work.plan.reach.width * 4);
         emit_rows(work, y, count, sums);
     }
 }
@@ -292,20 +273,10 @@ void across_then_down(const PassWork& work, int begin, int end) {
     for (int r = 0; r < max_group; ++r) {
         sums[r] = buffers.filtered_row(r);
     }
-    for (int y = begin; y < end;) {
+    for (int y = begin; y < end; y += max_group) {
         const int first = table.first[std::size_t(y)];
-        int count = std::min(max_group, end - y);
-        int rows = table.first[std::size_t(y + count - 1)] + table.taps - first;
-        if (rows > ring.slots()) {
-            count = 1;
-            rows = table.taps;
-        }
-        if (rows > ring.slots()) {
-            ring_at_a_time(work, y, sums);
-            emit_rows(work, y, 1, sums);
-            y += 1;
-            continue;
-        }
+        const int count = std::min(max_group, end - y);
+        const int rows = table.first[std::size_t(y + count - 1)] + table.taps - first;
         if (!ring.holds(first)) {
             ring.restart(first);
         }
@@ -319,9 +290,8 @@ void across_then_down(const PassWork& work, int begin, int end) {
             buffers.ring_rows[std::size_t(k)] = ring.slot(first + k);
         }
         combine_rows(buffers.ring_rows.data(), rows, buffers.weights.data(), count, sums,
-                     work.plan.window.width * 4, false, next_loads(work, y, count, end));
+                     work.plan.window.width * 4, next_loads(work, y, count, end));
         emit_rows(work, y, count, sums);
-        y += count;
     }
 }
 

@@ -137,7 +137,7 @@ HWY_INLINE void ramp_down(DF df, const T* const* rows, const float* weights, int
 // with zeros for rows beyond kOutputs.
 template <int kOutputs, class T>
 void combine_group(const T* const* rows, int taps, const float* weights, float* const* out, float* side, int count,
-                   bool accumulate, const Warm& warm) {
+                   const Warm& warm) {
     const hn::ScalableTag<float> df;
     const int n = int(hn::Lanes(df));
     const TapRuns<kOutputs> runs(weights, taps);
@@ -149,8 +149,8 @@ void combine_group(const T* const* rows, int taps, const float* weights, float* 
     const auto step = [&](int i) {
         hn::Vec<decltype(df)> low[kOutputs], high[kOutputs];
         for (int r = 0; r < kOutputs; ++r) {
-            low[r] = accumulate ? hn::LoadU(df, out[r] + i) : hn::Zero(df);
-            high[r] = accumulate ? hn::LoadU(df, out[r] + i + n) : hn::Zero(df);
+            low[r] = hn::Zero(df);
+            high[r] = hn::Zero(df);
         }
         if (runs.sliding) {
             ramp_up<kOutputs, 0>(df, rows, weights, taps, runs, i, low, high);
@@ -191,18 +191,18 @@ void combine_group(const T* const* rows, int taps, const float* weights, float* 
     }
     // The last values: where the row holds two vectors, as the two vectors
     // that end it, whose first lanes repeat the step before exactly, as every
-    // lane is a chain of its own; else, or when adding to `out`, which must
-    // not be done twice, one lane at a time with the same multiply-adds.
+    // lane is a chain of its own; else one lane at a time with the same
+    // multiply-adds.
     // Which values fall here depends on the row's length, and a value must not
     // depend on it.
-    if (i < count && count >= 2 * n && !accumulate) {
+    if (i < count && count >= 2 * n) {
         step(count - 2 * n);
         return;
     }
     const hn::CappedTag<float, 1> d1;
     for (; i < count; ++i) {
         for (int r = 0; r < max_group; ++r) {
-            auto s = r < kOutputs && accumulate ? hn::LoadU(d1, out[r] + i) : hn::Zero(d1);
+            auto s = hn::Zero(d1);
             for (int k = 0; k < taps && r < kOutputs; ++k) {
                 s = hn::MulAdd(hn::Set(d1, weights[r * taps + k]), hn::Set(d1, value_at(rows[k], i)), s);
             }
@@ -217,28 +217,28 @@ void combine_group(const T* const* rows, int taps, const float* weights, float* 
 
 template <class T>
 void combine(const T* const* rows, int taps, const float* weights, int outputs, float* const* out, float* side,
-             int count, bool accumulate, const Warm& warm) {
+             int count, const Warm& warm) {
     switch (outputs) {
-        case 4: return combine_group<4>(rows, taps, weights, out, side, count, accumulate, warm);
-        case 3: return combine_group<3>(rows, taps, weights, out, side, count, accumulate, warm);
-        case 2: return combine_group<2>(rows, taps, weights, out, side, count, accumulate, warm);
-        default: return combine_group<1>(rows, taps, weights, out, side, count, accumulate, warm);
+        case 4: return combine_group<4>(rows, taps, weights, out, side, count, warm);
+        case 3: return combine_group<3>(rows, taps, weights, out, side, count, warm);
+        case 2: return combine_group<2>(rows, taps, weights, out, side, count, warm);
+        default: return combine_group<1>(rows, taps, weights, out, side, count, warm);
     }
 }
 
 void CombineRows(const float* const* rows, int taps, const float* weights, int outputs, float* const* out,
-                 int count, bool accumulate, const Warm& warm) {
-    combine(rows, taps, weights, outputs, out, nullptr, count, accumulate, warm);
+                 int count, const Warm& warm) {
+    combine(rows, taps, weights, outputs, out, nullptr, count, warm);
 }
 
 void CombineRgbaRows(const std::uint8_t* const* rows, int taps, const float* weights, int outputs,
-                     float* const* out, int count, bool accumulate, const Warm& warm) {
-    combine(rows, taps, weights, outputs, out, nullptr, count, accumulate, warm);
+                     float* const* out, int count, const Warm& warm) {
+    combine(rows, taps, weights, outputs, out, nullptr, count, warm);
 }
 
 void CombineRgbaRowsSideBySide(const std::uint8_t* const* rows, int taps, const float* weights, int outputs,
                                float* side, int count, const Warm& warm) {
-    combine(rows, taps, weights, outputs, nullptr, side, count, false, warm);
+    combine(rows, taps, weights, outputs, nullptr, side, count, warm);
 }
 
 }  // namespace HWY_NAMESPACE
@@ -253,13 +253,13 @@ HWY_EXPORT(CombineRgbaRows);
 HWY_EXPORT(CombineRgbaRowsSideBySide);
 
 void combine_rows(const float* const* rows, int taps, const float* weights, int outputs, float* const* out,
-                  int count, bool accumulate, const Warm& warm) {
-    HWY_DYNAMIC_DISPATCH(CombineRows)(rows, taps, weights, outputs, out, count, accumulate, warm);
+                  int count, const Warm& warm) {
+    HWY_DYNAMIC_DISPATCH(CombineRows)(rows, taps, weights, outputs, out, count, warm);
 }
 
 void combine_rows(const std::uint8_t* const* rows, int taps, const float* weights, int outputs, float* const* out,
-                  int count, bool accumulate, const Warm& warm) {
-    HWY_DYNAMIC_DISPATCH(CombineRgbaRows)(rows, taps, weights, outputs, out, count, accumulate, warm);
+                  int count, const Warm& warm) {
+    HWY_DYNAMIC_DISPATCH(CombineRgbaRows)(rows, taps, weights, outputs, out, count, warm);
 }
 
 void combine_rows_side_by_side(const std::uint8_t* const* rows, int taps, const float* weights, int outputs,

@@ -25,14 +25,14 @@ struct Warm {
 };
 
 // For each of `outputs` rows r (1 to max_group): out[r][i] = the sum over
-// k < taps of weights[r * taps + k] * rows[k][i], for i < count; with
-// `accumulate`, added to what out[r][i] holds. Warms `warm` meanwhile. Rows
-// of straight RGBA bytes are premultiplied as they are read, exactly as
-// premultiply_floats() does, so no premultiplied copy of them is needed.
+// k < taps of weights[r * taps + k] * rows[k][i], for i < count (a multiple
+// of 4: whole pixels). Warms `warm` meanwhile. Rows of straight RGBA bytes
+// are premultiplied as they are read, exactly as premultiply_floats() does,
+// so no premultiplied copy of them is needed.
 void combine_rows(const float* const* rows, int taps, const float* weights, int outputs, float* const* out,
-                  int count, bool accumulate, const Warm& warm = {});
+                  int count, const Warm& warm = {});
 void combine_rows(const std::uint8_t* const* rows, int taps, const float* weights, int outputs, float* const* out,
-                  int count, bool accumulate, const Warm& warm = {});
+                  int count, const Warm& warm = {});
 
 // combine_rows() of RGBA rows of count / 4 pixels into four rows side by side
 // (see interleave_rows()), ready for filter_interleaved(); rows beyond

@@ -104,7 +104,7 @@ TEST_F(SideBySide, CombiningStraightIntoTheLayoutIsCombiningThenLayingOut) {
         for (int outputs = 1; outputs <= 4; ++outputs) {
             std::vector<std::vector<float>> rows(4, std::vector<float>(pixels * 4, 0.0f));
             const auto out = pointers(rows);
-            combine_rows(source_rows.data(), taps, weights.data(), outputs, out.data(), pixels * 4, false);
+            combine_rows(source_rows.data(), taps, weights.data(), outputs, out.data(), pixels * 4);
             std::vector<float> want(pixels * 16);
             interleave_rows(out.data(), want.data(), pixels);
             std::vector<float> got(pixels * 16, -1.0f);
@@ -133,18 +133,14 @@ TEST_F(SideBySide, CombiningBytesIsCombiningTheirPremultipliedFloats) {
                 float_rows.push_back(premultiplied[std::size_t(k)].data());
             }
             for (int outputs = 1; outputs <= 4; ++outputs) {
-                for (const bool accumulate : {false, true}) {
-                    std::vector<std::vector<float>> want(4, std::vector<float>(std::size_t(pixels) * 4, 0.5f));
-                    std::vector<std::vector<float>> got = want;
-                    const auto want_rows = pointers(want);
-                    const auto got_rows = pointers(got);
-                    combine_rows(float_rows.data(), taps, weights.data(), outputs, want_rows.data(), pixels * 4,
-                                 accumulate);
-                    combine_rows(byte_rows.data(), taps, weights.data(), outputs, got_rows.data(), pixels * 4,
-                                 accumulate);
-                    EXPECT_EQ(got, want) << hwy::TargetName(target) << " " << pixels << " pixels, " << outputs
-                                         << " outputs" << (accumulate ? ", accumulating" : "");
-                }
+                std::vector<std::vector<float>> want(4, std::vector<float>(std::size_t(pixels) * 4, 0.5f));
+                std::vector<std::vector<float>> got = want;
+                const auto want_rows = pointers(want);
+                const auto got_rows = pointers(got);
+                combine_rows(float_rows.data(), taps, weights.data(), outputs, want_rows.data(), pixels * 4);
+                combine_rows(byte_rows.data(), taps, weights.data(), outputs, got_rows.data(), pixels * 4);
+                EXPECT_EQ(got, want) << hwy::TargetName(target) << " " << pixels << " pixels, " << outputs
+                                     << " outputs";
             }
         }
     }
