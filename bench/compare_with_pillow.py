@@ -8,6 +8,11 @@ ratios against the targets. Given window_bench too, it adds the window path:
 a key press that turns a 4000x3000 part shown at 2000x1500 over the canvas,
 which redraws only what the canvas shows, against Pillow's whole resize and
 rotate of that picture (a user with a bigger picture gets a slower Pillow).
+The kernel cases compare CPU time, the benchmark's process time with both
+cores counted against Pillow's, whose resize runs on one: on a machine shared
+with other work, real time measures the load more than the redraw. Among them
+a 48-megapixel phone photo shrunk to fit the canvas. The window path's real
+time is held to the same CPU time of Pillow.
 
     /usr/bin/python3 bench/compare_with_pillow.py BUILD_DIR/bin/redraw_bench [BUILD_DIR/bin/window_bench] [repetitions]
 
@@ -40,6 +45,15 @@ CASES = [
 ]
 
 
+# A 48-megapixel phone photo (opaque RGB, as Pillow holds it) shrunk to fit
+# the canvas, as "+" and "-" redraw it there, upright and turned, and at half
+# size. These compare CPU time, both of our cores counted, with Pillow's.
+PHOTO_CASES = [
+    ((8064, 6048), (540, 405), 0, 15.0),
+    ((8064, 6048), (540, 405), 30, 15.0),
+    ((8064, 6048), (4032, 3024), 0, 15.0),
+]
+
 # The window path: a press of "r" on the part, against Pillow's redraw of it
 # (at 30 degrees, as the press turns it by one degree from there).
 WINDOW_CASE = ((4000, 3000), (2000, 1500), 30, 30.0)
@@ -65,11 +79,11 @@ ROUNDS = 5
 def pillow_times(picture, size, angle, repetitions):
     times = []
     for _ in range(repetitions):
-        start = time.perf_counter()
+        start = time.process_time()
         out = picture.resize(size, Image.LANCZOS)
         if angle:
             out = out.rotate(angle, Image.NEAREST, expand=True)
-        times.append((time.perf_counter() - start) * 1000.0)
+        times.append((time.process_time() - start) * 1000.0)
     return times
 
 
@@ -119,7 +133,7 @@ def compare_fit(window_bench, repetitions):
     return 1 if failed else 0
 
 
-def bench_times(bench, repetitions, pattern="^render/", measure="real_time"):
+def bench_times(bench, repetitions, pattern="^render/", column="real_time"):
     result = subprocess.run(
         [bench, f"--benchmark_filter={pattern}", f"--benchmark_repetitions={repetitions}",
          "--benchmark_format=json"],
@@ -127,7 +141,7 @@ def bench_times(bench, repetitions, pattern="^render/", measure="real_time"):
     times = {}
     for row in json.loads(result.stdout)["benchmarks"]:
         if row.get("run_type") == "iteration":
-            times.setdefault(row["run_name"], []).append(row[measure])  # milliseconds
+            times.setdefault(row["run_name"], []).append(row[column])  # milliseconds
     return times
 
 
@@ -146,36 +160,37 @@ def main():
         for (sw, sh), _, _, _ in CASES:
             raw = Path(folder, f"{sw}x{sh}.rgba").read_bytes()
             pictures[(sw, sh)] = Image.frombytes("RGBA", (sw, sh), raw)
+        for (sw, sh), _, _, _ in PHOTO_CASES:
+            raw = Path(folder, f"{sw}x{sh}.rgba").read_bytes()
+            pictures[(sw, sh)] = Image.frombytes("RGBA", (sw, sh), raw).convert("RGB")
         per_round = max(1, repetitions // ROUNDS)
         ours = {}
         theirs = {}
         for _ in range(ROUNDS):
-            for name, times in bench_times(bench, per_round).items():
+            for name, times in bench_times(bench, per_round, "^(render|photo)/", "cpu_time").items():
                 ours.setdefault(name, []).extend(times)
             if window_bench:
                 for name, times in bench_times(window_bench, per_round, "^keys/turn/").items():
                     ours.setdefault(name, []).extend(times)
-            for (sw, sh), (w, h), angle, _ in CASES:
+            for (sw, sh), (w, h), angle, _ in CASES + PHOTO_CASES:
                 theirs.setdefault((sw, sh, angle, w), []).extend(
                     pillow_times(pictures[(sw, sh)], (w, h), angle, per_round))
         print(f"{'case':<34}{'Pillow ms':>11}{'ours ms':>10}{'ratio':>8}{'target':>8}  ")
-        failed = 0
-        for (sw, sh), (w, h), angle, target in CASES:
-            pillow = statistics.median(theirs[(sw, sh, angle, w)])
-            mine = statistics.median(ours[f"render/{sw}x{sh}/{w}x{h}/{angle}/real_time"])
-            ratio = pillow / mine
-            verdict = "ok" if ratio >= target else "MISSED"
-            failed += ratio < target
-            case = f"{sw}x{sh} -> {w}x{h} at {angle}"
-            print(f"{case:<34}{pillow:>11.2f}{mine:>10.3f}{ratio:>7.1f}x{target:>7.0f}x  {verdict}")
+        rows = [(f"{sw}x{sh} -> {w}x{h} at {angle}, CPU", (sw, sh, angle, w), f"render/{sw}x{sh}/{w}x{h}/{angle}/process_time/real_time",
+                 target) for (sw, sh), (w, h), angle, target in CASES]
+        rows += [(f"photo {sw}x{sh} -> {w}x{h} at {angle}, CPU", (sw, sh, angle, w),
+                  f"photo/{sw}x{sh}/{w}x{h}/{angle}/process_time/real_time", target)
+                 for (sw, sh), (w, h), angle, target in PHOTO_CASES]
         if window_bench:
             (sw, sh), (w, h), angle, target = WINDOW_CASE
-            pillow = statistics.median(theirs[(sw, sh, angle, w)])
-            mine = statistics.median(ours[WINDOW_BENCH])
+            rows.append((f"window: turn {sw}x{sh} shown {w}x{h}", (sw, sh, angle, w), WINDOW_BENCH, target))
+        failed = 0
+        for case, pillow_case, ours_case, target in rows:
+            pillow = statistics.median(theirs[pillow_case])
+            mine = statistics.median(ours[ours_case])
             ratio = pillow / mine
             verdict = "ok" if ratio >= target else "MISSED"
             failed += ratio < target
-            case = f"window: turn {sw}x{sh} shown {w}x{h}"
             print(f"{case:<34}{pillow:>11.2f}{mine:>10.3f}{ratio:>7.1f}x{target:>7.0f}x  {verdict}")
         return 1 if failed else 0
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -35,11 +36,21 @@ constexpr Case cases[] = {
     {400, 300, 200, 150, 30},     {400, 300, 800, 600, 0},
 };
 
+// A 48-megapixel phone photo, as a part shows it shrunk to fit the canvas
+// (200 presses of "-" from half size: a factor near 0.067), turned, and at
+// the half size a part starts at.
+constexpr Case photo_cases[] = {
+    {8064, 6048, 540, 405, 0},
+    {8064, 6048, 540, 405, 30},
+    {8064, 6048, 4032, 3024, 0},
+};
+
 const Picture& picture(int width, int height) {
     static std::map<std::pair<int, int>, Picture> made;
     auto [it, fresh] = made.try_emplace({width, height});
     if (fresh) {
-        it->second = generated_picture(width, height);
+        it->second = width == photo_cases[0].source_width ? photo_picture(width, height)
+                                                           : generated_picture(width, height);
     }
     return it->second;
 }
@@ -107,7 +118,9 @@ void looks_bench(benchmark::State& state, bool fill) {
 }
 
 bool write_pictures(const std::string& folder) {
-    for (const Case& c : cases) {
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.push_back(photo_cases[0]);
+    for (const Case& c : all) {
         const Picture& p = picture(c.source_width, c.source_height);
         const std::string path =
             folder + "/" + std::to_string(c.source_width) + "x" + std::to_string(c.source_height) + ".rgba";
@@ -129,12 +142,21 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strncmp(argv[1], flag.c_str(), flag.size()) == 0) {
         return cobble::write_pictures(argv[1] + flag.size()) ? 0 : 1;
     }
+    // The redraws count the time of both cores: the process's CPU time
+    // beside the real time.
     for (const cobble::Case& c : cobble::cases) {
         benchmark::RegisterBenchmark(cobble::name("render", c).c_str(), cobble::render_bench, c)
             ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime()
             ->UseRealTime();
         benchmark::RegisterBenchmark(cobble::name("blocks", c).c_str(), cobble::blocks_bench, c)
             ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    for (const cobble::Case& c : cobble::photo_cases) {
+        benchmark::RegisterBenchmark(cobble::name("photo", c).c_str(), cobble::render_bench, c)
+            ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime()
             ->UseRealTime();
     }
     benchmark::RegisterBenchmark("looks/brightness/4000x3000", cobble::looks_bench, false)

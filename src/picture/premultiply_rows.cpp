@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "picture/premultiply_rows.h"
+#include "picture/side_by_side.h"
 
 static_assert(std::endian::native == std::endian::little, "ARGB words are written byte by byte as B, G, R, A");
 
@@ -28,14 +29,6 @@ void premultiply_floats_pixel(const std::uint8_t* p, float* out) {
     out[1] = p[1] * a;
     out[2] = p[2] * a;
     out[3] = a;
-}
-
-void premultiply_words_pixel(const std::uint8_t* p, std::uint16_t* out) {
-    const unsigned a = p[3];
-    out[0] = std::uint16_t(p[0] * a);
-    out[1] = std::uint16_t(p[1] * a);
-    out[2] = std::uint16_t(p[2] * a);
-    out[3] = std::uint16_t(a);
 }
 
 std::uint8_t rounded_byte(float v) {
@@ -83,16 +76,10 @@ void PremultiplyFloats(const std::uint8_t* rgba, float* out, int pixels) {
     }
 }
 
-void PremultiplyWords(const std::uint8_t* rgba, std::uint16_t* out, int pixels) {
-    for (int i = 0; i < pixels; ++i) {
-        premultiply_words_pixel(rgba + i * 4, out + i * 4);
-    }
-}
-
 void UnpremultiplyInterleaved(const float* in, int count, std::uint8_t* const* rgba, int pixels) {
     for (int x = 0; x < pixels; ++x) {
         for (int r = 0; r < count; ++r) {
-            unpremultiply_pixel(in + (x * 4 + r) * 4, rgba[r] + x * 4);
+            unpremultiply_pixel(in + side_by_side_pixel(x, r), rgba[r] + x * 4);
         }
     }
 }
@@ -100,7 +87,7 @@ void UnpremultiplyInterleaved(const float* in, int count, std::uint8_t* const* r
 void UnpremultiplyArgbInterleaved(const float* in, int count, std::uint32_t* const* out, int pixels) {
     for (int x = 0; x < pixels; ++x) {
         for (int r = 0; r < count; ++r) {
-            out[r][x] = unpremultiply_argb_pixel(in + (x * 4 + r) * 4);
+            out[r][x] = unpremultiply_argb_pixel(in + side_by_side_pixel(x, r));
         }
     }
 }
@@ -148,29 +135,6 @@ void PremultiplyFloats(const std::uint8_t* rgba, float* out, int pixels) {
     }
     for (; i < count; i += 4) {
         premultiply_floats_pixel(rgba + i, out + i);
-    }
-}
-
-void PremultiplyWords(const std::uint8_t* rgba, std::uint16_t* out, int pixels) {
-    const hn::ScalableTag<std::uint16_t> d16;
-    const hn::Repartition<std::uint8_t, decltype(d16)> d8;
-    const hn::Rebind<std::uint8_t, decltype(d16)> d8half;
-    const int n = int(hn::Lanes(d16));
-    // Each pixel's alpha into its four 16-bit lanes, per 16-byte block.
-    alignas(16) static constexpr std::uint8_t spread_alpha[16] = {6, 7, 6, 7, 6, 7, 6, 7,
-                                                                  14, 15, 14, 15, 14, 15, 14, 15};
-    const auto spread = hn::LoadDup128(d8, spread_alpha);
-    const auto alpha = alpha_lanes(d16);
-    const auto one = hn::Set(d16, 1);
-    const int count = pixels * 4;
-    int i = 0;
-    for (; i + n <= count; i += n) {
-        const auto v = hn::PromoteTo(d16, hn::LoadU(d8half, rgba + i));
-        const auto a = hn::BitCast(d16, hn::TableLookupBytes(hn::BitCast(d8, v), spread));
-        hn::StoreU(hn::Mul(v, hn::IfThenElse(alpha, one, a)), d16, out + i);
-    }
-    for (; i < count; i += 4) {
-        premultiply_words_pixel(rgba + i, out + i);
     }
 }
 
@@ -354,7 +318,6 @@ HWY_AFTER_NAMESPACE();
 namespace cobble {
 
 HWY_EXPORT(PremultiplyFloats);
-HWY_EXPORT(PremultiplyWords);
 HWY_EXPORT(UnpremultiplyInterleaved);
 HWY_EXPORT(UnpremultiplyArgbInterleaved);
 HWY_EXPORT(UnpremultiplyRow);
@@ -363,10 +326,6 @@ HWY_EXPORT(UnpremultiplyArgbRow);
 
 void premultiply_floats(const std::uint8_t* rgba, float* out, int pixels) {
     HWY_DYNAMIC_DISPATCH(PremultiplyFloats)(rgba, out, pixels);
-}
-
-void premultiply_words(const std::uint8_t* rgba, std::uint16_t* out, int pixels) {
-    HWY_DYNAMIC_DISPATCH(PremultiplyWords)(rgba, out, pixels);
 }
 
 void unpremultiply_interleaved(const float* in, int count, std::uint8_t* const* rgba, int pixels) {

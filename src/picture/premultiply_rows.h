@@ -13,9 +13,6 @@ namespace cobble {
 // Straight RGBA bytes to premultiplied floats (R*A, G*A, B*A, A).
 void premultiply_floats(const std::uint8_t* rgba, float* out, int pixels);
 
-// The same as 16-bit words, exactly (255 * 255 fits), at half the memory.
-void premultiply_words(const std::uint8_t* rgba, std::uint16_t* out, int pixels);
-
 // Premultiplied floats back to straight RGBA bytes: alpha rounded, colour
 // divided by alpha and rounded, each clamped to 0..255; a pixel whose alpha
 // rounds to 0 becomes (0, 0, 0, 0).

@@ -2,54 +2,53 @@
 //
 // The pipeline, in the order the data flows:
 //
-//  1. Plan (State::plan). From the whole source and target sizes: whether
-//     each axis is filtered at all, and which pass goes first (the one that
-//     leaves the cheaper second pass). Then, for the window of target pixels
-//     to make, the Lanczos weights of its columns and rows (exactly those of
-//     the whole table, for those indices only) and the reach: the source
-//     rectangle they read. Everything after works inside the reach and the
-//     window, as if they were the whole pictures.
+//  1. Plan (resample_plan.h). From the whole source and target sizes, the
+//     PassOrder: which axes are filtered at all, and which pass goes first
+//     (the one that leaves the cheaper second pass). Then, for the window of
+//     target pixels to make, the Lanczos weights of its columns and rows
+//     (exactly those of the whole table, for those indices only) and the
+//     reach: the source rectangle they read. Everything after works inside
+//     the reach and the window, as if they were the whole pictures. The plan
+//     is kept until the sizes or the window change.
 //
-//  2. Passes (one function per pass order, each over a range of window rows,
-//     the ranges split over the cores):
+//  2. Passes (resample_passes.cpp, one function per PassOrder, each over a
+//     range of window rows, the ranges split over the workers, each worker
+//     with buffers of its own, resample_buffers.h):
 //     - across_only: the height stays; each source row is premultiplied into
 //       floats, four rows are laid side by side and filtered across.
-//     - columns_first: source rows, premultiplied into exact 16-bit words,
-//       wait in a ring; each group of four target rows is summed down from
-//       the rows its windows cover, straight into the side-by-side layout of
-//       the horizontal filter when the width changes too, and then a tile
-//       of columns at a time (down_then_across), each tile summed down,
-//       filtered across and handed on while it is in the first-level cache.
-//     - rows_first: source rows are filtered across first, four at a time,
-//       and wait in the ring as floats; each group of target rows is summed
-//       down from them.
-//     A vertical window longer than the ring (an extreme shrink) is summed a
-//     ring at a time, one target row at a time.
+//     - down_only and down_then_across: each group of four target rows is
+//       summed down straight from the source rows its windows cover,
+//       premultiplied as they are read (no copy of the source is made, so
+//       each source pixel travels from memory once), however long the
+//       windows; when the width changes too, into the side-by-side layout of
+//       the horizontal filter (side_by_side.h), a tile of columns at a time,
+//       each tile summed down, filtered across and handed on while it is in
+//       the first-level cache.
+//     - across_then_down: source rows are filtered across first, four at a
+//       time, and wait in a RowRing as floats; each group of target rows is
+//       summed down from them.
 //
-//  3. Sink. Finished rows, still premultiplied floats, are divided back and
-//     rounded to straight bytes, or to premultiplied words for the display,
-//     and handed to the RowSink, which writes them to a picture or turns them
-//     (see render.cpp). The sink also says which columns of each row it reads:
-//     a turned region needs a slanted band of each row, and the passes that
-//     lay rows side by side compute only the columns a group of rows needs
-//     and only the source columns those read.
+//  3. Sink (row_sink.h). Finished rows, still premultiplied floats, are
+//     divided back and rounded to straight bytes, or to premultiplied words
+//     for the display, and handed to the RowSink, which writes them to a
+//     picture or turns them (see render.cpp). The sink also says which
+//     columns of each row it reads: a turned region needs a slanted band of
+//     each row, and the passes that lay rows side by side compute only the
+//     columns a group of rows needs and only the source columns those read.
 //
 // Every sum adds its products in the order of the taps with the same
 // instructions, whatever the window, the grouping of rows or the split over
-// the cores, so a window's pixels are those of the whole picture bit for bit.
+// the workers, so a window's pixels are those of the whole picture bit for bit.
 
 #include "picture/resample.h"
 
-#include <algorithm>
-#include <cstring>
 #include <stdexcept>
 #include <string>
-#include <type_traits>
 #include <vector>
 
-#include "picture/filter_weights.h"
-#include "picture/premultiply_rows.h"
-#include "picture/resample_rows.h"
+#include "picture/resample_buffers.h"
+#include "picture/resample_passes.h"
+#include "picture/resample_plan.h"
 #include "picture/size_limits.h"
 #include "picture/worker_pool.h"
 
@@ -71,556 +70,6 @@ void check_sizes(const Picture& source, int width, int height, bool whole) {
     }
 }
 
-// A ring of rows is capped, so that an extreme shrink does not hold thousands
-// of rows; windows longer than the ring are summed a ring at a time.
-constexpr std::size_t ring_budget_bytes = std::size_t{32} << 20;
-
-constexpr std::size_t line_floats = 64 / sizeof(float);
-
-// Target columns summed down, filtered across and divided back a tile at a
-// time, so that the tile's four rows side by side stay in the first-level
-// cache from one step to the next.
-constexpr int tile_columns = 128;
-
-// Room for `floats` floats at a cache line's start in `buffer`.
-float* aligned(std::vector<float>& buffer, std::size_t floats) {
-    buffer.resize(floats + line_floats);
-    const auto address = reinterpret_cast<std::uintptr_t>(buffer.data());
-    return buffer.data() + (-address / sizeof(float)) % line_floats;
-}
-
-// The source pixels that target pixels from .. to - 1 read along an axis.
-void reach_of(const FilterWeights& table, bool filtered, int from, int to, int& begin, int& end) {
-    if (!filtered) {
-        begin = from;
-        end = to;
-        return;
-    }
-    begin = table.first.front();
-    end = table.first.back() + table.taps;
-}
-
-}  // namespace
-
-struct ResampleScratch::State {
-    // The plan.
-    int source_width = 0, source_height = 0, width = 0, height = 0;  // the whole pictures
-    Rect window;  // the target pixels to make
-    Rect reach;   // the source pixels they read
-    bool across = false;
-    bool down = false;
-    bool vertical_first = false;
-    // Of the window's columns and rows, `first` counted from the reach's corner.
-    FilterWeights horizontal;
-    FilterWeights vertical;
-    int span = 0;  // the most source rows a group of target rows reads
-    int tile_reach = 0;  // the most source columns a tile of target columns reads
-    std::int64_t work = 0;
-
-    // The buffers of one thread.
-    struct Lane {
-        // Source rows on their way through the vertical pass: premultiplied
-        // words, or floats filtered across when that pass comes first.
-        std::vector<std::uint16_t> word_ring;
-        std::vector<float> ring;
-        int ring_rows = 0;
-        int loaded_from = 0;  // source rows loaded_from .. loaded_to - 1 are in the ring
-        int loaded_to = 0;
-        std::vector<float> lines;     // max_group source-wide rows
-        std::vector<float> filtered;  // max_group target-wide rows
-        // Four rows side by side on their way through the horizontal filter,
-        // source-wide and target-wide, each starting at a cache line.
-        std::vector<float> across_in_buffer;
-        std::vector<float> across_out_buffer;
-        float* across_in = nullptr;
-        float* across_out = nullptr;
-        // The same for one tile of columns, summed down from word rows.
-        std::vector<float> tile_in_buffer;
-        std::vector<float> tile_out_buffer;
-        float* tile_in = nullptr;
-        float* tile_out = nullptr;
-        std::vector<const float*> rows;
-        std::vector<const std::uint16_t*> word_rows;
-        std::vector<const std::uint16_t*> tile_rows;
-        std::vector<float> weights;
-
-        float* line(int r) { return lines.data() + std::size_t(r) * (lines.size() / max_group); }
-        float* filtered_row(int r) { return filtered.data() + std::size_t(r) * (filtered.size() / max_group); }
-    };
-    std::vector<Lane> lanes;
-
-    void plan(int new_source_width, int new_source_height, int new_width, int new_height, const Rect& new_window);
-    void make_lanes();
-    void run(const Picture& source, RowSink& sink);
-
-private:
-    const std::uint8_t* source_row(const Picture& source, int j) const {
-        return source.pixel(reach.left, reach.top + j);
-    }
-    void copy_rows(const Picture& source, RowSink& sink, int lane, int begin, int end);
-    // The passes, one function per order, over window rows begin .. end - 1.
-    void across_only(Lane& lane, const Picture& source, RowSink& sink, int index, int begin, int end) const;
-    void columns_first(Lane& lane, const Picture& source, RowSink& sink, int index, int begin, int end) const {
-        vertical_pass<std::uint16_t>(lane, source, sink, index, begin, end);
-    }
-    void rows_first(Lane& lane, const Picture& source, RowSink& sink, int index, int begin, int end) const {
-        vertical_pass<float>(lane, source, sink, index, begin, end);
-    }
-    // The vertical pass over the ring, with the horizontal one before (rows
-    // in the ring are floats filtered across) or after it (they are words).
-    template <class T>
-    void vertical_pass(Lane& lane, const Picture& source, RowSink& sink, int index, int begin, int end) const;
-
-    void down_then_across(Lane& lane, int rows, int count, RowSink::Columns columns, const Warm& warm,
-                          RowSink& sink, int index, int y) const;
-    void filter_across(Lane& lane, float* const* in, int count, RowSink::Columns columns) const;
-    void filter_side_by_side(Lane& lane, RowSink::Columns columns) const;
-    RowSink::Columns needed(const RowSink& sink, int y, int count) const;
-    RowSink::Columns source_columns(RowSink::Columns columns) const;
-    void load_words(Lane& lane, const Picture& source, int from, int to) const;
-    void load_filtered(Lane& lane, const Picture& source, int from, int to) const;
-    void emit_rows(RowSink& sink, int index, int y, int count, float* const* rows) const;
-    void emit_side_by_side(RowSink& sink, int index, int y, int count, const float* side,
-                           RowSink::Columns columns) const;
-    static void divide_side_by_side(RowSink::Form form, const float* side, int count, std::uint8_t* const* out,
-                                    int from, int pixels);
-};
-
-void ResampleScratch::State::plan(int new_source_width, int new_source_height, int new_width, int new_height,
-                                  const Rect& new_window) {
-    if (new_source_width == source_width && new_source_height == source_height && new_width == width &&
-        new_height == height && new_window == window) {
-        return;
-    }
-    source_width = new_source_width;
-    source_height = new_source_height;
-    width = new_width;
-    height = new_height;
-    window = new_window;
-    across = width != source_width;
-    down = height != source_height;
-
-    // Filter first along the axis that leaves the cheaper second pass, judged
-    // from the whole pictures, so that every window of them takes the same
-    // order. Both passes cost alike per pixel and tap, as each multiplies
-    // whole vectors by one weight at a time. On a tie the vertical pass goes
-    // first: it hands its rows to the horizontal one already side by side,
-    // where the other order must lay them side by side and back.
-    const int h_taps = across ? lanczos_taps(source_width, width) : 0;
-    const int v_taps = down ? lanczos_taps(source_height, height) : 0;
-    const double rows_first = double(source_height) * width * h_taps + double(height) * width * v_taps;
-    const double columns_first = double(height) * source_width * v_taps + double(height) * width * h_taps;
-    vertical_first = columns_first <= rows_first;
-
-    const int right = window.left + window.width;
-    const int bottom = window.top + window.height;
-    if (across) {
-        lanczos_weights(source_width, width, window.left, right, horizontal);
-    }
-    if (down) {
-        lanczos_weights(source_height, height, window.top, bottom, vertical);
-    }
-    int left = 0, reach_right = 0, top = 0, reach_bottom = 0;
-    reach_of(horizontal, across, window.left, right, left, reach_right);
-    reach_of(vertical, down, window.top, bottom, top, reach_bottom);
-    reach = {left, top, reach_right - left, reach_bottom - top};
-    for (int& first : horizontal.first) {
-        first -= reach.left;
-    }
-    for (int& first : vertical.first) {
-        first -= reach.top;
-    }
-
-    span = 0;
-    for (int y = 0; down && y < window.height; ++y) {
-        const int last = std::min(y + max_group, window.height) - 1;
-        span = std::max(span, vertical.first[std::size_t(last)] + vertical.taps - vertical.first[std::size_t(y)]);
-    }
-    tile_reach = 0;
-    for (int x = 0; across && x < window.width; ++x) {
-        const int last = std::min(x + tile_columns, window.width) - 1;
-        tile_reach =
-            std::max(tile_reach, horizontal.first[std::size_t(last)] + horizontal.taps - horizontal.first[std::size_t(x)]);
-    }
-    const double window_rows_first = double(reach.height) * window.width * h_taps +
-                                     double(window.height) * window.width * v_taps;
-    const double window_columns_first = double(window.height) * reach.width * v_taps +
-                                        double(window.height) * window.width * h_taps;
-    work = std::int64_t(vertical_first ? window_columns_first : window_rows_first) +
-           std::int64_t{reach.width} * reach.height;
-}
-
-void ResampleScratch::State::make_lanes() {
-    lanes.resize(std::size_t(WorkerPool::shared().width()));
-    const std::size_t row_floats = std::size_t(reach.width) * 4;
-    const bool filter_before = across && !vertical_first;
-    const std::size_t slot_values = std::size_t(filter_before ? window.width : reach.width) * 4;
-    const std::size_t slot_bytes = slot_values * (filter_before ? sizeof(float) : sizeof(std::uint16_t));
-    // Rows filtered across before the vertical pass are loaded a group at a
-    // time, up to max_group - 1 rows ahead of the window.
-    const int ring_span = filter_before ? span + max_group - 1 : span;
-    const int ring_rows =
-        down ? std::min(ring_span, int(std::max<std::size_t>(ring_budget_bytes / slot_bytes, 2))) : 0;
-    // The vertical-first pass filters across a tile at a time; whole rows
-    // side by side only where a vertical window is longer than the ring.
-    const bool tiled = across && down && vertical_first;
-    const bool whole_rows = across && (!tiled || vertical.taps > ring_rows);
-    for (Lane& lane : lanes) {
-        lane.lines.resize(row_floats * max_group);
-        lane.filtered.resize(std::size_t(window.width) * 4 * max_group);
-        lane.across_in = aligned(lane.across_in_buffer, whole_rows ? row_floats * 4 : 0);
-        lane.across_out = aligned(lane.across_out_buffer, whole_rows ? std::size_t(window.width) * 16 : 0);
-        lane.tile_in = aligned(lane.tile_in_buffer, tiled ? std::size_t(tile_reach) * 16 : 0);
-        lane.tile_out = aligned(lane.tile_out_buffer, tiled ? std::size_t(tile_columns) * 16 : 0);
-        lane.tile_rows.resize(std::size_t(span));
-        lane.ring_rows = ring_rows;
-        lane.loaded_from = lane.loaded_to = 0;
-        lane.ring.resize(filter_before ? std::size_t(ring_rows) * slot_values : 0);
-        lane.word_ring.resize(filter_before ? 0 : std::size_t(ring_rows) * slot_values);
-        lane.rows.resize(std::size_t(span));
-        lane.word_rows.resize(std::size_t(span));
-        lane.weights.resize(std::size_t(span * max_group));
-    }
-}
-
-void ResampleScratch::State::run(const Picture& source, RowSink& sink) {
-    if (!across && !down) {
-        split_rows(window.height, std::int64_t{window.width} * window.height,
-                   [&](int lane, int begin, int end) { copy_rows(source, sink, lane, begin, end); });
-        return;
-    }
-    make_lanes();
-    split_rows(window.height, work, [&](int index, int begin, int end) {
-        Lane& lane = lanes[std::size_t(index)];
-        if (!down) {
-            across_only(lane, source, sink, index, begin, end);
-        } else if (across && !vertical_first) {
-            rows_first(lane, source, sink, index, begin, end);
-        } else {
-            columns_first(lane, source, sink, index, begin, end);
-        }
-        sink.run_done(index);
-    });
-}
-
-// Neither axis changes: the window's pixels as they are.
-void ResampleScratch::State::copy_rows(const Picture& source, RowSink& sink, int lane, int begin, int end) {
-    for (int y = begin; y < end; ++y) {
-        std::uint8_t* row = nullptr;
-        sink.rows(lane, y, 1, &row);
-        if (sink.form == RowSink::Form::straight_rgba) {
-            std::memcpy(row, source_row(source, y), std::size_t(window.width) * 4);
-        } else {
-            premultiply_argb_row(source_row(source, y), reinterpret_cast<std::uint32_t*>(row), window.width);
-        }
-        sink.written(lane, y, 1);
-    }
-    sink.run_done(lane);
-}
-
-// The target columns that the sink needs of rows y .. y + count - 1, and the
-// source columns whose sums those read.
-RowSink::Columns ResampleScratch::State::needed(const RowSink& sink, int y, int count) const {
-    RowSink::Columns all{window.width, 0};
-    for (int r = 0; r < count; ++r) {
-        const RowSink::Columns c = sink.needed(y + r);
-        if (c.from < c.to) {
-            all = {std::min(all.from, std::max(c.from, 0)), std::max(all.to, std::min(c.to, window.width))};
-        }
-    }
-    return all.from < all.to ? all : RowSink::Columns{0, 0};
-}
-
-RowSink::Columns ResampleScratch::State::source_columns(RowSink::Columns columns) const {
-    if (columns.from >= columns.to) {
-        return {0, 0};
-    }
-    return {horizontal.first[std::size_t(columns.from)],
-            horizontal.first[std::size_t(columns.to - 1)] + horizontal.taps};
-}
-
-// Target `columns` of the first `count` of four source-wide rows, filtered
-// across into across_out; rows beyond `count` stand in for the missing ones
-// and are not used.
-void ResampleScratch::State::filter_across(Lane& lane, float* const* in, int count,
-                                           RowSink::Columns columns) const {
-    const RowSink::Columns reads = source_columns(columns);
-    const float* rows[max_group];
-    for (int r = 0; r < max_group; ++r) {
-        rows[r] = in[std::min(r, count - 1)] + std::size_t(reads.from) * 4;
-    }
-    interleave_rows(rows, lane.across_in + std::size_t(reads.from) * 16, reads.to - reads.from);
-    filter_side_by_side(lane, columns);
-}
-
-// Target `columns` of the four rows side by side in across_in, filtered
-// across into across_out.
-void ResampleScratch::State::filter_side_by_side(Lane& lane, RowSink::Columns columns) const {
-    const float* weights = horizontal.weights.data() + std::size_t(columns.from) * std::size_t(horizontal.taps);
-    filter_interleaved(lane.across_in, 0, horizontal.first.data() + columns.from, weights, horizontal.taps,
-                       lane.across_out + std::size_t(columns.from) * 16, columns.to - columns.from);
-}
-
-// Target `columns` of `count` rows, from the `rows` word rows that
-// lane.word_rows points at: summed down four rows side by side, filtered
-// across and handed to the sink, a tile of columns at a time. The source
-// columns that a tile shares with the one before it are kept, not summed
-// again: a column's sums do not depend on where it lies in the tile.
-void ResampleScratch::State::down_then_across(Lane& lane, int rows, int count, RowSink::Columns columns,
-                                              const Warm& warm, RowSink& sink, int index, int y) const {
-    std::uint8_t* out[max_group];
-    sink.rows(index, y, count, out);
-    const int tiles = (columns.to - columns.from + tile_columns - 1) / tile_columns;
-    int held_from = 0;  // the tile's buffer holds source columns held_from .. held_to - 1
-    int held_to = 0;
-    for (int t = 0; t < tiles; ++t) {
-        const RowSink::Columns tile{columns.from + t * tile_columns,
-                                    std::min(columns.from + (t + 1) * tile_columns, columns.to)};
-        const RowSink::Columns reads = source_columns(tile);
-        int start = reads.from;
-        if (reads.from >= held_from && reads.from < held_to) {
-            std::memmove(lane.tile_in, lane.tile_in + std::size_t(reads.from - held_from) * 16,
-                         std::size_t(held_to - reads.from) * 16 * sizeof(float));
-            start = held_to;
-        }
-        for (int k = 0; k < rows; ++k) {
-            lane.tile_rows[std::size_t(k)] = lane.word_rows[std::size_t(k)] + std::size_t(start) * 4;
-        }
-        const std::size_t warm_from = warm.bytes * std::size_t(t) / std::size_t(tiles);
-        const std::size_t warm_to = warm.bytes * std::size_t(t + 1) / std::size_t(tiles);
-        combine_rows_side_by_side(lane.tile_rows.data(), rows, lane.weights.data(), count,
-                                  lane.tile_in + std::size_t(start - reads.from) * 16, (reads.to - start) * 4,
-                                  Warm{warm.from + warm_from, warm_to - warm_from});
-        held_from = reads.from;
-        held_to = reads.to;
-        const float* weights = horizontal.weights.data() + std::size_t(tile.from) * std::size_t(horizontal.taps);
-        filter_interleaved(lane.tile_in, reads.from, horizontal.first.data() + tile.from, weights, horizontal.taps,
-                           lane.tile_out, tile.to - tile.from);
-        divide_side_by_side(sink.form, lane.tile_out, count, out, tile.from, tile.to - tile.from);
-    }
-    sink.written(index, y, count);
-}
-
-void ResampleScratch::State::emit_rows(RowSink& sink, int index, int y, int count, float* const* rows) const {
-    std::uint8_t* out[max_group];
-    sink.rows(index, y, count, out);
-    for (int r = 0; r < count; ++r) {
-        if (sink.form == RowSink::Form::straight_rgba) {
-            unpremultiply_row(rows[r], out[r], window.width);
-        } else {
-            unpremultiply_argb_row(rows[r], reinterpret_cast<std::uint32_t*>(out[r]), window.width);
-        }
-    }
-    sink.written(index, y, count);
-}
-
-void ResampleScratch::State::emit_side_by_side(RowSink& sink, int index, int y, int count, const float* side,
-                                               RowSink::Columns columns) const {
-    std::uint8_t* out[max_group];
-    sink.rows(index, y, count, out);
-    divide_side_by_side(sink.form, side + std::size_t(columns.from) * 16, count, out, columns.from,
-                        columns.to - columns.from);
-    sink.written(index, y, count);
-}
-
-// `pixels` pixels of `count` rows side by side, divided back into the sink's
-// rows `out` from column `from` on.
-void ResampleScratch::State::divide_side_by_side(RowSink::Form form, const float* side, int count,
-                                                 std::uint8_t* const* out, int from, int pixels) {
-    std::uint32_t* words[max_group];
-    for (int r = 0; r < count; ++r) {
-        words[r] = reinterpret_cast<std::uint32_t*>(out[r]) + from;
-    }
-    if (form == RowSink::Form::straight_rgba) {
-        std::uint8_t* bytes[max_group];
-        for (int r = 0; r < count; ++r) {
-            bytes[r] = reinterpret_cast<std::uint8_t*>(words[r]);
-        }
-        unpremultiply_interleaved(side, count, bytes, pixels);
-    } else {
-        unpremultiply_argb_interleaved(side, count, words, pixels);
-    }
-}
-
-void ResampleScratch::State::across_only(Lane& lane, const Picture& source, RowSink& sink, int index, int begin,
-                                         int end) const {
-    float* lines[max_group];
-    for (int r = 0; r < max_group; ++r) {
-        lines[r] = lane.line(r);
-    }
-    for (int y = begin; y < end; y += max_group) {
-        const int count = std::min(max_group, end - y);
-        const RowSink::Columns columns = needed(sink, y, count);
-        const RowSink::Columns reads = source_columns(columns);
-        for (int r = 0; r < count; ++r) {
-            premultiply_floats(source_row(source, y + r) + std::size_t(reads.from) * 4,
-                               lines[r] + std::size_t(reads.from) * 4, reads.to - reads.from);
-        }
-        filter_across(lane, lines, count, columns);
-        emit_side_by_side(sink, index, y, count, lane.across_out, columns);
-    }
-}
-
-// Source rows from .. to - 1 into the ring, row j in slot j % ring_rows: as
-// premultiplied words, or filtered across four at a time.
-void ResampleScratch::State::load_words(Lane& lane, const Picture& source, int from, int to) const {
-    const std::size_t slot_values = std::size_t(reach.width) * 4;
-    for (int j = from; j < to; ++j) {
-        premultiply_words(source_row(source, j),
-                          lane.word_ring.data() + std::size_t(j % lane.ring_rows) * slot_values, reach.width);
-    }
-}
-
-void ResampleScratch::State::load_filtered(Lane& lane, const Picture& source, int from, int to) const {
-    const std::size_t slot_values = std::size_t(window.width) * 4;
-    float* lines[max_group];
-    for (int r = 0; r < max_group; ++r) {
-        lines[r] = lane.line(r);
-    }
-    for (int j = from; j < to; j += max_group) {
-        const int count = std::min(max_group, to - j);
-        float* slots[max_group];
-        for (int r = 0; r < max_group; ++r) {
-            slots[r] = r < count ? lane.ring.data() + std::size_t((j + r) % lane.ring_rows) * slot_values
-                                 : lane.filtered_row(r);
-        }
-        for (int r = 0; r < count; ++r) {
-            premultiply_floats(source_row(source, j + r), lines[r], reach.width);
-        }
-        filter_across(lane, lines, count, {0, window.width});
-        deinterleave_rows(lane.across_out, slots, window.width);
-    }
-}
-
-template <class T>
-void ResampleScratch::State::vertical_pass(Lane& lane, const Picture& source, RowSink& sink, int index, int begin,
-                                  int end) const {
-    constexpr bool filter_before = std::is_same_v<T, float>;
-    const std::size_t slot_values = std::size_t(filter_before ? window.width : reach.width) * 4;
-    T* const ring = [&] {
-        if constexpr (filter_before) {
-            return lane.ring.data();
-        } else {
-            return lane.word_ring.data();
-        }
-    }();
-    auto& pointers = [&]() -> auto& {
-        if constexpr (filter_before) {
-            return lane.rows;
-        } else {
-            return lane.word_rows;
-        }
-    }();
-    const auto slot = [&](int j) { return ring + std::size_t(j % lane.ring_rows) * slot_values; };
-    const auto load = [&](int from, int to) {
-        if constexpr (filter_before) {
-            load_filtered(lane, source, from, to);
-        } else {
-            load_words(lane, source, from, to);
-        }
-    };
-    float* sums[max_group];
-    for (int r = 0; r < max_group; ++r) {
-        sums[r] = filter_before ? lane.filtered_row(r) : lane.line(r);
-    }
-    const int ring_rows = lane.ring_rows;
-    const int taps = vertical.taps;
-    int& loaded_from = lane.loaded_from;
-    int& loaded_to = lane.loaded_to;
-    for (int y = begin; y < end;) {
-        int count = std::min(max_group, end - y);
-        const int first = vertical.first[std::size_t(y)];
-        int rows = vertical.first[std::size_t(y + count - 1)] + taps - first;
-        if (rows > ring_rows) {
-            count = 1;
-            rows = taps;
-        }
-        if (rows <= ring_rows) {
-            if (loaded_to <= first || loaded_from > first) {
-                loaded_from = loaded_to = first;
-            }
-            const int ahead = filter_before ? std::min({first + rows + max_group - 1, reach.height, first + ring_rows})
-                                            : first + rows;
-            if (loaded_to < first + rows) {
-                load(loaded_to, ahead);
-                loaded_to = ahead;
-            }
-            loaded_from = std::max(loaded_from, loaded_to - ring_rows);
-            std::fill_n(lane.weights.begin(), rows * count, 0.0f);
-            for (int r = 0; r < count; ++r) {
-                const int offset = vertical.first[std::size_t(y + r)] - first;
-                std::copy_n(vertical.weights.begin() + std::ptrdiff_t(y + r) * taps, taps,
-                            lane.weights.begin() + std::ptrdiff_t(r) * rows + offset);
-            }
-            // Straight into the layout of the horizontal filter, only the
-            // columns the sink needs, when the width changes after this pass.
-            const bool side_by_side = across && !filter_before;
-            const RowSink::Columns columns = side_by_side ? needed(sink, y, count) : RowSink::Columns{};
-            for (int k = 0; k < rows; ++k) {
-                pointers[std::size_t(k)] = slot(first + k);
-            }
-            // The source rows that the next group loads are fetched
-            // meanwhile, so that loading them finds them in cache.
-            Warm warm;
-            if (y + count < end) {
-                const int next_y = std::min(y + count + max_group, end) - 1;
-                const int next_to = std::min(vertical.first[std::size_t(next_y)] + taps + max_group, reach.height);
-                if (next_to > loaded_to) {
-                    warm.from = source_row(source, loaded_to);
-                    warm.bytes = std::size_t(next_to - loaded_to) * std::size_t(source.width) * 4;
-                }
-            }
-            if constexpr (!filter_before) {
-                if (side_by_side) {
-                    down_then_across(lane, rows, count, columns, warm, sink, index, y);
-                    y += count;
-                    continue;
-                }
-            }
-            combine_rows(pointers.data(), rows, lane.weights.data(), count, sums, int(slot_values), false, warm);
-        } else {
-            // A window longer than the ring is summed a ring at a time.
-            const float* weights = vertical.weights.data() + std::size_t(y) * std::size_t(taps);
-            for (int k0 = 0; k0 < taps; k0 += ring_rows) {
-                const int chunk = std::min(ring_rows, taps - k0);
-                load(first + k0, first + k0 + chunk);
-                for (int k = 0; k < chunk; ++k) {
-                    pointers[std::size_t(k)] = slot(first + k0 + k);
-                }
-                combine_rows(pointers.data(), chunk, weights + k0, 1, sums, int(slot_values), k0 > 0);
-            }
-            loaded_from = loaded_to = 0;
-        }
-        if (across && !filter_before) {
-            filter_across(lane, sums, count, {0, window.width});
-            emit_side_by_side(sink, index, y, count, lane.across_out, {0, window.width});
-        } else {
-            emit_rows(sink, index, y, count, sums);
-        }
-        y += count;
-    }
-}
-
-ResampleScratch::ResampleScratch() : state_(std::make_unique<State>()) {}
-ResampleScratch::~ResampleScratch() = default;
-ResampleScratch::ResampleScratch(ResampleScratch&&) noexcept = default;
-ResampleScratch& ResampleScratch::operator=(ResampleScratch&&) noexcept = default;
-
-// The one way into the state, for the functions below.
-class Resampling {
-public:
-    static void run(const Picture& source, int width, int height, const Rect& window, ResampleScratch& scratch,
-                    RowSink& sink) {
-        if (window.empty()) {
-            return;
-        }
-        scratch.state_->plan(source.width, source.height, width, height, window);
-        scratch.state_->run(source, sink);
-    }
-};
-
-namespace {
-
 // Rows straight into a picture of the window's size.
 class PictureSink final : public RowSink {
 public:
@@ -640,13 +89,62 @@ private:
 
 }  // namespace
 
+struct ResampleScratch::State {
+    ResamplePlan plan;
+    std::vector<ResampleBuffers> workers;
+};
+
+ResampleScratch::ResampleScratch() : state_(std::make_unique<State>()) {}
+ResampleScratch::~ResampleScratch() = default;
+ResampleScratch::ResampleScratch(ResampleScratch&&) noexcept = default;
+ResampleScratch& ResampleScratch::operator=(ResampleScratch&&) noexcept = default;
+
+// The one way into the state, for the functions below.
+class Resampling {
+public:
+    static void run(const Picture& source, int width, int height, const Rect& window, ResampleScratch& scratch,
+                    RowSink& sink) {
+        if (window.empty()) {
+            return;
+        }
+        ResampleScratch::State& state = *scratch.state_;
+        const ResamplePlan& plan = state.plan;
+        update_plan(state.plan, source.width, source.height, width, height, window);
+        state.workers.resize(std::size_t(WorkerPool::shared().width()));
+        if (plan.order != PassOrder::copy) {
+            for (ResampleBuffers& buffers : state.workers) {
+                size_buffers(plan, buffers);
+            }
+        }
+        const auto pass = pass_of(plan.order);
+        const std::int64_t work =
+            plan.order == PassOrder::copy ? std::int64_t{window.width} * window.height : plan.work;
+        split_rows(window.height, work, [&](int worker, int begin, int end) {
+            pass(PassWork{plan, state.workers[std::size_t(worker)], source, sink, worker}, begin, end);
+            sink.run_done(worker);
+        });
+    }
+
+private:
+    static void (*pass_of(PassOrder order))(const PassWork&, int, int) {
+        switch (order) {
+            case PassOrder::copy: return copy_rows;
+            case PassOrder::across_only: return across_only;
+            case PassOrder::down_only: return down_only;
+            case PassOrder::down_then_across: return down_then_across;
+            case PassOrder::across_then_down: return across_then_down;
+        }
+        return copy_rows;
+    }
+};
+
 void resample(const Picture& source, int width, int height, ResampleScratch& scratch, Picture& out) {
     check_sizes(source, width, height, true);
     if (width == source.width && height == source.height) {
         out = source;
         return;
     }
-    PictureWriter pixels(width, height);
+    PictureWriter pixels(width, height, out);
     PictureSink sink(pixels);
     Resampling::run(source, width, height, Rect{0, 0, width, height}, scratch, sink);
     out = std::move(pixels);

@@ -1,5 +1,5 @@
-// The rows of the two Lanczos passes: the vertical sums, the side-by-side
-// layout of four rows, and the horizontal filter over it.
+// The vertical sums of the Lanczos passes, into rows or straight into the
+// side-by-side layout of the horizontal filter (side_by_side_rows.cpp).
 // Compiled once for each instruction set Highway targets; the entry points at
 // the end pick the best one the processor supports.
 #undef HWY_TARGET_INCLUDE
@@ -12,242 +12,49 @@
 #include <type_traits>
 
 #include "picture/resample_rows.h"
+#include "picture/side_by_side-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace cobble {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-// Four rows of premultiplied floats side by side (see interleave_rows()):
-// where float i of row r lies.
-std::size_t side_index(int i, int r) {
-    return std::size_t(i / 4) * 16 + std::size_t(r * 4 + i % 4);
+// Value i of a row, as a float: a premultiplied float as it is, or the
+// premultiplied value of straight RGBA bytes, colour times alpha and alpha
+// itself. Both factors are whole numbers below 256, so float(c) * float(a) is
+// exact, the value premultiply_floats() gives.
+HWY_INLINE float value_at(const float* row, int i) {
+    return row[i];
 }
 
-// Pixels from .. pixels - 1 laid side by side one at a time, and back.
-void interleave_pixels(const float* const* rows, float* out, int from, int pixels) {
-    for (int x = from; x < pixels; ++x) {
-        for (int r = 0; r < 4; ++r) {
-            std::memcpy(out + (x * 4 + r) * 4, rows[r] + x * 4, 4 * sizeof(float));
+HWY_INLINE float value_at(const std::uint8_t* row, int i) {
+    const std::uint8_t* pixel = row + (i & ~3);
+    return (i & 3) == 3 ? float(pixel[3]) : float(row[i]) * float(pixel[3]);
+}
+
+// Values i .. i + Lanes(df) - 1 of a row the same way, i a multiple of 4.
+template <class DF>
+HWY_INLINE hn::Vec<DF> load_floats(DF df, const float* row, int i) {
+    return hn::LoadU(df, row + i);
+}
+
+template <class DF>
+HWY_INLINE hn::Vec<DF> load_floats(DF df, const std::uint8_t* row, int i) {
+    constexpr std::size_t n = hn::MaxLanes(df);
+    if constexpr (n < 4) {
+        alignas(16) float values[n];
+        for (std::size_t j = 0; j < n; ++j) {
+            values[j] = value_at(row, i + int(j));
         }
-    }
-}
-
-void deinterleave_pixels(const float* in, float* const* rows, int from, int pixels) {
-    for (int x = from; x < pixels; ++x) {
-        for (int r = 0; r < 4; ++r) {
-            std::memcpy(rows[r] + x * 4, in + (x * 4 + r) * 4, 4 * sizeof(float));
-        }
-    }
-}
-
-// The four rows' vectors at the same pixels, a, b, c and e, as the vectors of
-// those pixels, when a vector holds four pixels: a 4 x 4 transpose of pixels,
-// which is its own inverse. Each step picks two pixels from each of two
-// vectors.
-template <class D>
-HWY_INLINE void transpose_pixels(D, hn::Vec<D>& a, hn::Vec<D>& b, hn::Vec<D>& c, hn::Vec<D>& e) {
-    const auto pick = [](hn::Vec<D> low, hn::Vec<D> high, auto order) {
-        return hn::Vec<D>{_mm512_shuffle_f32x4(low.raw, high.raw, decltype(order)::value)};
-    };
-    using first_halves = std::integral_constant<int, _MM_SHUFFLE(1, 0, 1, 0)>;
-    using second_halves = std::integral_constant<int, _MM_SHUFFLE(3, 2, 3, 2)>;
-    using evens = std::integral_constant<int, _MM_SHUFFLE(2, 0, 2, 0)>;
-    using odds = std::integral_constant<int, _MM_SHUFFLE(3, 1, 3, 1)>;
-    const auto ab_low = pick(a, b, first_halves());    // a0 a1 b0 b1
-    const auto ab_high = pick(a, b, second_halves());  // a2 a3 b2 b3
-    const auto ce_low = pick(c, e, first_halves());    // c0 c1 e0 e1
-    const auto ce_high = pick(c, e, second_halves());  // c2 c3 e2 e3
-    a = pick(ab_low, ce_low, evens());
-    b = pick(ab_low, ce_low, odds());
-    c = pick(ab_high, ce_high, evens());
-    e = pick(ab_high, ce_high, odds());
-}
-
-// Stores v0 .. v3, floats i .. i + n - 1 of four rows (i a multiple of the
-// lane count n), side by side at `side`.
-template <class D>
-HWY_INLINE void store_four_rows(D d, hn::Vec<D> v0, hn::Vec<D> v1, hn::Vec<D> v2, hn::Vec<D> v3, float* side,
-                                int i) {
-    constexpr int n = int(hn::MaxLanes(d));
-#if HWY_TARGET == HWY_SCALAR
-    const hn::Vec<D> rows[4] = {v0, v1, v2, v3};
-    for (int r = 0; r < 4; ++r) {
-        alignas(16) float lanes[n];
-        hn::Store(rows[r], d, lanes);
-        for (int j = 0; j < n; ++j) {
-            side[side_index(i + j, r)] = lanes[j];
-        }
-    }
-#else
-    float* to = side + std::size_t(i) * 4;
-    if constexpr (n == 16) {
-        transpose_pixels(d, v0, v1, v2, v3);
-        hn::StoreU(v0, d, to);
-        hn::StoreU(v1, d, to + 16);
-        hn::StoreU(v2, d, to + 32);
-        hn::StoreU(v3, d, to + 48);
-    } else if constexpr (n == 8) {
-        hn::StoreU(hn::ConcatLowerLower(d, v1, v0), d, to);
-        hn::StoreU(hn::ConcatLowerLower(d, v3, v2), d, to + 8);
-        hn::StoreU(hn::ConcatUpperUpper(d, v1, v0), d, to + 16);
-        hn::StoreU(hn::ConcatUpperUpper(d, v3, v2), d, to + 24);
+        return hn::Load(df, values);
     } else {
-        static_assert(n == 4);
-        hn::StoreU(v0, d, to);
-        hn::StoreU(v1, d, to + 4);
-        hn::StoreU(v2, d, to + 8);
-        hn::StoreU(v3, d, to + 12);
+        // Each pixel's four values lie in one 128-bit block, alpha last.
+        const hn::Rebind<std::int32_t, DF> di;
+        const hn::Rebind<std::uint8_t, DF> d8;
+        const auto v = hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, row + i)));
+        const auto alpha = hn::RebindMask(df, hn::Eq(hn::And(hn::Iota(di, 0), hn::Set(di, 3)), hn::Set(di, 3)));
+        return hn::IfThenElse(alpha, v, hn::Mul(v, hn::Broadcast<3>(v)));
     }
-#endif
-}
-
-#if HWY_TARGET == HWY_SCALAR
-
-void InterleaveRows(const float* const* rows, float* out, int pixels) {
-    interleave_pixels(rows, out, 0, pixels);
-}
-
-void DeinterleaveRows(const float* in, float* const* rows, int pixels) {
-    deinterleave_pixels(in, rows, 0, pixels);
-}
-
-void FilterInterleaved(const float* in, int origin, const int* first, const float* weights, int taps, float* out,
-                       int width) {
-    for (int x = 0; x < width; ++x) {
-        const float* src = in + std::size_t(first[x] - origin) * 16;
-        const float* w = weights + std::size_t(x) * std::size_t(taps);
-        float sum[16] = {};
-        for (int k = 0; k < taps; ++k) {
-            for (int j = 0; j < 16; ++j) {
-                sum[j] += w[k] * src[k * 16 + j];
-            }
-        }
-        std::memcpy(out + std::size_t(x) * 16, sum, sizeof sum);
-    }
-}
-
-#else
-
-// The interleaved layout is read and written with vectors of up to four
-// pixels (16 floats): one vector then holds at most one pixel of all four rows.
-using InterleavedTag = hn::CappedTag<float, 16>;
-
-template <class D>
-void interleave_rows(D d, const float* const* rows, float* out, int pixels) {
-    constexpr int n = int(hn::MaxLanes(d));
-    static_assert(n == 4 || n == 8 || n == 16);
-    constexpr int step = n / 4;
-    int x = 0;
-    for (; x + step <= pixels; x += step) {
-        store_four_rows(d, hn::LoadU(d, rows[0] + x * 4), hn::LoadU(d, rows[1] + x * 4), hn::LoadU(d, rows[2] + x * 4),
-                        hn::LoadU(d, rows[3] + x * 4), out, x * 4);
-    }
-    interleave_pixels(rows, out, x, pixels);
-}
-
-template <class D>
-void deinterleave_rows(D d, const float* in, float* const* rows, int pixels) {
-    constexpr int n = int(hn::MaxLanes(d));
-    constexpr int step = n / 4;
-    int x = 0;
-    for (; x + step <= pixels; x += step) {
-        const float* from = in + x * 16;
-        if constexpr (n == 16) {
-            auto v0 = hn::LoadU(d, from);
-            auto v1 = hn::LoadU(d, from + 16);
-            auto v2 = hn::LoadU(d, from + 32);
-            auto v3 = hn::LoadU(d, from + 48);
-            transpose_pixels(d, v0, v1, v2, v3);
-            hn::StoreU(v0, d, rows[0] + x * 4);
-            hn::StoreU(v1, d, rows[1] + x * 4);
-            hn::StoreU(v2, d, rows[2] + x * 4);
-            hn::StoreU(v3, d, rows[3] + x * 4);
-        } else if constexpr (n == 8) {
-            // Rows 0 and 1 of the first pixel, rows 2 and 3; then the second's.
-            const auto low0 = hn::LoadU(d, from);
-            const auto high0 = hn::LoadU(d, from + 8);
-            const auto low1 = hn::LoadU(d, from + 16);
-            const auto high1 = hn::LoadU(d, from + 24);
-            hn::StoreU(hn::ConcatLowerLower(d, low1, low0), d, rows[0] + x * 4);
-            hn::StoreU(hn::ConcatUpperUpper(d, low1, low0), d, rows[1] + x * 4);
-            hn::StoreU(hn::ConcatLowerLower(d, high1, high0), d, rows[2] + x * 4);
-            hn::StoreU(hn::ConcatUpperUpper(d, high1, high0), d, rows[3] + x * 4);
-        } else {
-            for (int r = 0; r < 4; ++r) {
-                hn::StoreU(hn::LoadU(d, from + r * 4), d, rows[r] + x * 4);
-            }
-        }
-    }
-    deinterleave_pixels(in, rows, x, pixels);
-}
-
-void InterleaveRows(const float* const* rows, float* out, int pixels) {
-    interleave_rows(InterleavedTag(), rows, out, pixels);
-}
-
-void DeinterleaveRows(const float* in, float* const* rows, int pixels) {
-    deinterleave_rows(InterleavedTag(), in, rows, pixels);
-}
-
-// kOutputs target pixels at once, each a chain of multiply-adds over its taps,
-// so that four chains in all keep the adders busy. Every lane adds its
-// products in the order of the taps, whatever the width of the vectors.
-template <int kOutputs, class D>
-HWY_INLINE void filter_pixels(D d, const float* in, int origin, const int* first, const float* weights, int taps,
-                              float* out, int x) {
-    constexpr int n = int(hn::MaxLanes(d));
-    constexpr int parts = 16 / n;
-    const float* src[kOutputs];
-    const float* w[kOutputs];
-    hn::Vec<D> sum[kOutputs][parts];
-    for (int q = 0; q < kOutputs; ++q) {
-        src[q] = in + std::size_t(first[x + q] - origin) * 16;
-        w[q] = weights + std::size_t(x + q) * std::size_t(taps);
-        for (int p = 0; p < parts; ++p) {
-            sum[q][p] = hn::Zero(d);
-        }
-    }
-    for (int k = 0; k < taps; ++k) {
-        for (int q = 0; q < kOutputs; ++q) {
-            const auto wk = hn::Set(d, w[q][k]);
-            for (int p = 0; p < parts; ++p) {
-                sum[q][p] = hn::MulAdd(wk, hn::LoadU(d, src[q] + k * 16 + p * n), sum[q][p]);
-            }
-        }
-    }
-    for (int q = 0; q < kOutputs; ++q) {
-        for (int p = 0; p < parts; ++p) {
-            hn::StoreU(sum[q][p], d, out + std::size_t(x + q) * 16 + std::size_t(p * n));
-        }
-    }
-}
-
-void FilterInterleaved(const float* in, int origin, const int* first, const float* weights, int taps, float* out,
-                       int width) {
-    const InterleavedTag d;
-    constexpr int together = int(hn::MaxLanes(d)) / 4;
-    int x = 0;
-    for (; x + together <= width; x += together) {
-        filter_pixels<together>(d, in, origin, first, weights, taps, out, x);
-    }
-    for (; x < width; ++x) {
-        filter_pixels<1>(d, in, origin, first, weights, taps, out, x);
-    }
-}
-
-#endif
-
-template <class DF>
-hn::Vec<DF> load_floats(DF df, const float* p) {
-    return hn::LoadU(df, p);
-}
-
-template <class DF>
-hn::Vec<DF> load_floats(DF df, const std::uint16_t* p) {
-    const hn::Rebind<std::int32_t, DF> di;
-    const hn::Rebind<std::uint16_t, DF> d16;
-    return hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d16, p)));
 }
 
 // The rows of a group start their windows at source rows further and further
@@ -288,8 +95,8 @@ HWY_INLINE void combine_run(DF df, const T* const* rows, const float* weights, i
                             hn::Vec<DF> (&low)[kOutputs], hn::Vec<DF> (&high)[kOutputs]) {
     const int n = int(hn::Lanes(df));
     for (int k = first; k < last; ++k) {
-        const auto a = load_floats(df, rows[k] + i);
-        const auto b = load_floats(df, rows[k] + i + n);
+        const auto a = load_floats(df, rows[k], i);
+        const auto b = load_floats(df, rows[k], i + n);
         for (int r = 0; r < kOutputs; ++r) {
             if ((kRows >> r) & 1u) {
                 const auto w = hn::Set(df, weights[r * taps + k]);
@@ -330,7 +137,7 @@ HWY_INLINE void ramp_down(DF df, const T* const* rows, const float* weights, int
 // with zeros for rows beyond kOutputs.
 template <int kOutputs, class T>
 void combine_group(const T* const* rows, int taps, const float* weights, float* const* out, float* side, int count,
-                   bool accumulate, const Warm& warm) {
+                   const Warm& warm) {
     const hn::ScalableTag<float> df;
     const int n = int(hn::Lanes(df));
     const TapRuns<kOutputs> runs(weights, taps);
@@ -338,15 +145,12 @@ void combine_group(const T* const* rows, int taps, const float* weights, float* 
     const std::size_t steps = std::size_t(count / (2 * n)) + 1;
     const std::size_t warm_step = (warm.bytes / steps + line) & ~(line - 1);
     std::size_t warmed = 0;
-    int i = 0;
-    for (; i + 2 * n <= count; i += 2 * n) {
-        for (const std::size_t stop = std::min(warmed + warm_step, warm.bytes); warmed < stop; warmed += line) {
-            __builtin_prefetch(warm.from + warmed, 0, 2);
-        }
+    // Values i .. i + 2n - 1 of each output, i a multiple of 4.
+    const auto step = [&](int i) {
         hn::Vec<decltype(df)> low[kOutputs], high[kOutputs];
         for (int r = 0; r < kOutputs; ++r) {
-            low[r] = accumulate ? hn::LoadU(df, out[r] + i) : hn::Zero(df);
-            high[r] = accumulate ? hn::LoadU(df, out[r] + i + n) : hn::Zero(df);
+            low[r] = hn::Zero(df);
+            high[r] = hn::Zero(df);
         }
         if (runs.sliding) {
             ramp_up<kOutputs, 0>(df, rows, weights, taps, runs, i, low, high);
@@ -366,19 +170,44 @@ void combine_group(const T* const* rows, int taps, const float* weights, float* 
                 hn::StoreU(high[r], df, out[r] + i + n);
             }
         }
+    };
+    int i = 0;
+    for (; i + 2 * n <= count; i += 2 * n) {
+        for (const std::size_t stop = std::min(warmed + warm_step, warm.bytes); warmed < stop; warmed += line) {
+            __builtin_prefetch(warm.from + warmed, 0, 2);
+        }
+        // Rows of bytes are read straight from a picture, each in a page of
+        // its own, more rows at once than the processor's own prefetching
+        // follows: each row's line a little ahead is asked for as a line
+        // begins.
+        if constexpr (std::is_same_v<T, std::uint8_t>) {
+            if (i % int(line) == 0) {
+                for (int k = 0; k < taps; ++k) {
+                    __builtin_prefetch(rows[k] + i + 2 * line, 0, 3);
+                }
+            }
+        }
+        step(i);
     }
-    // The last values one lane at a time, with the same multiply-adds as the
-    // vectors above: which values fall here depends on the row's length, and
-    // a value must not depend on it.
+    // The last values: where the row holds two vectors, as the two vectors
+    // that end it, whose first lanes repeat the step before exactly, as every
+    // lane is a chain of its own; else one lane at a time with the same
+    // multiply-adds.
+    // Which values fall here depends on the row's length, and a value must not
+    // depend on it.
+    if (i < count && count >= 2 * n) {
+        step(count - 2 * n);
+        return;
+    }
     const hn::CappedTag<float, 1> d1;
     for (; i < count; ++i) {
         for (int r = 0; r < max_group; ++r) {
-            auto s = r < kOutputs && accumulate ? hn::LoadU(d1, out[r] + i) : hn::Zero(d1);
+            auto s = hn::Zero(d1);
             for (int k = 0; k < taps && r < kOutputs; ++k) {
-                s = hn::MulAdd(hn::Set(d1, weights[r * taps + k]), load_floats(d1, rows[k] + i), s);
+                s = hn::MulAdd(hn::Set(d1, weights[r * taps + k]), hn::Set(d1, value_at(rows[k], i)), s);
             }
             if (side != nullptr) {
-                side[side_index(i, r)] = hn::GetLane(s);
+                side[side_by_side_index(i, r)] = hn::GetLane(s);
             } else if (r < kOutputs) {
                 out[r][i] = hn::GetLane(s);
             }
@@ -388,28 +217,28 @@ void combine_group(const T* const* rows, int taps, const float* weights, float* 
 
 template <class T>
 void combine(const T* const* rows, int taps, const float* weights, int outputs, float* const* out, float* side,
-             int count, bool accumulate, const Warm& warm) {
+             int count, const Warm& warm) {
     switch (outputs) {
-        case 4: return combine_group<4>(rows, taps, weights, out, side, count, accumulate, warm);
-        case 3: return combine_group<3>(rows, taps, weights, out, side, count, accumulate, warm);
-        case 2: return combine_group<2>(rows, taps, weights, out, side, count, accumulate, warm);
-        default: return combine_group<1>(rows, taps, weights, out, side, count, accumulate, warm);
+        case 4: return combine_group<4>(rows, taps, weights, out, side, count, warm);
+        case 3: return combine_group<3>(rows, taps, weights, out, side, count, warm);
+        case 2: return combine_group<2>(rows, taps, weights, out, side, count, warm);
+        default: return combine_group<1>(rows, taps, weights, out, side, count, warm);
     }
 }
 
 void CombineRows(const float* const* rows, int taps, const float* weights, int outputs, float* const* out,
-                 int count, bool accumulate, const Warm& warm) {
-    combine(rows, taps, weights, outputs, out, nullptr, count, accumulate, warm);
+                 int count, const Warm& warm) {
+    combine(rows, taps, weights, outputs, out, nullptr, count, warm);
 }
 
-void CombineWordRows(const std::uint16_t* const* rows, int taps, const float* weights, int outputs,
-                     float* const* out, int count, bool accumulate, const Warm& warm) {
-    combine(rows, taps, weights, outputs, out, nullptr, count, accumulate, warm);
+void CombineRgbaRows(const std::uint8_t* const* rows, int taps, const float* weights, int outputs,
+                     float* const* out, int count, const Warm& warm) {
+    combine(rows, taps, weights, outputs, out, nullptr, count, warm);
 }
 
-void CombineWordRowsSideBySide(const std::uint16_t* const* rows, int taps, const float* weights, int outputs,
+void CombineRgbaRowsSideBySide(const std::uint8_t* const* rows, int taps, const float* weights, int outputs,
                                float* side, int count, const Warm& warm) {
-    combine(rows, taps, weights, outputs, nullptr, side, count, false, warm);
+    combine(rows, taps, weights, outputs, nullptr, side, count, warm);
 }
 
 }  // namespace HWY_NAMESPACE
@@ -420,38 +249,22 @@ HWY_AFTER_NAMESPACE();
 namespace cobble {
 
 HWY_EXPORT(CombineRows);
-HWY_EXPORT(CombineWordRows);
-HWY_EXPORT(CombineWordRowsSideBySide);
-HWY_EXPORT(InterleaveRows);
-HWY_EXPORT(DeinterleaveRows);
-HWY_EXPORT(FilterInterleaved);
+HWY_EXPORT(CombineRgbaRows);
+HWY_EXPORT(CombineRgbaRowsSideBySide);
 
 void combine_rows(const float* const* rows, int taps, const float* weights, int outputs, float* const* out,
-                  int count, bool accumulate, const Warm& warm) {
-    HWY_DYNAMIC_DISPATCH(CombineRows)(rows, taps, weights, outputs, out, count, accumulate, warm);
+                  int count, const Warm& warm) {
+    HWY_DYNAMIC_DISPATCH(CombineRows)(rows, taps, weights, outputs, out, count, warm);
 }
 
-void combine_rows(const std::uint16_t* const* rows, int taps, const float* weights, int outputs, float* const* out,
-                  int count, bool accumulate, const Warm& warm) {
-    HWY_DYNAMIC_DISPATCH(CombineWordRows)(rows, taps, weights, outputs, out, count, accumulate, warm);
+void combine_rows(const std::uint8_t* const* rows, int taps, const float* weights, int outputs, float* const* out,
+                  int count, const Warm& warm) {
+    HWY_DYNAMIC_DISPATCH(CombineRgbaRows)(rows, taps, weights, outputs, out, count, warm);
 }
 
-void combine_rows_side_by_side(const std::uint16_t* const* rows, int taps, const float* weights, int outputs,
+void combine_rows_side_by_side(const std::uint8_t* const* rows, int taps, const float* weights, int outputs,
                                float* side, int count, const Warm& warm) {
-    HWY_DYNAMIC_DISPATCH(CombineWordRowsSideBySide)(rows, taps, weights, outputs, side, count, warm);
-}
-
-void interleave_rows(const float* const* rows, float* out, int pixels) {
-    HWY_DYNAMIC_DISPATCH(InterleaveRows)(rows, out, pixels);
-}
-
-void deinterleave_rows(const float* in, float* const* rows, int pixels) {
-    HWY_DYNAMIC_DISPATCH(DeinterleaveRows)(in, rows, pixels);
-}
-
-void filter_interleaved(const float* in, int origin, const int* first, const float* weights, int taps, float* out,
-                        int width) {
-    HWY_DYNAMIC_DISPATCH(FilterInterleaved)(in, origin, first, weights, taps, out, width);
+    HWY_DYNAMIC_DISPATCH(CombineRgbaRowsSideBySide)(rows, taps, weights, outputs, side, count, warm);
 }
 
 }  // namespace cobble

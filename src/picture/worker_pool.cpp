@@ -101,7 +101,7 @@ void WorkerPool::serve(int index) {
     }
 }
 
-void split_rows(int rows, std::int64_t work, const std::function<void(int lane, int begin, int end)>& body) {
+void split_rows(int rows, std::int64_t work, const std::function<void(int worker, int begin, int end)>& body) {
     WorkerPool& pool = WorkerPool::shared();
     if (work < work_worth_sharing || pool.width() == 1 || rows < 2 * fewest_rows_per_range) {
         if (rows > 0) {
@@ -111,9 +111,9 @@ void split_rows(int rows, std::int64_t work, const std::function<void(int lane, 
     }
     const int ranges = std::min(pool.width() * ranges_per_thread, rows / fewest_rows_per_range);
     std::atomic<int> next{0};
-    pool.run([&](int lane) {
+    pool.run([&](int worker) {
         for (int range = next++; range < ranges; range = next++) {
-            body(lane, int(std::int64_t{rows} * range / ranges), int(std::int64_t{rows} * (range + 1) / ranges));
+            body(worker, int(std::int64_t{rows} * range / ranges), int(std::int64_t{rows} * (range + 1) / ranges));
         }
     });
 }

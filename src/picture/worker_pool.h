@@ -50,12 +50,12 @@ private:
     std::vector<std::thread> threads_;
 };
 
-// Calls body(lane, begin, end) for consecutive ranges of rows 0 .. rows - 1,
+// Calls body(worker, begin, end) for consecutive ranges of rows 0 .. rows - 1,
 // which the calling thread and the free helpers take in turn when `work` (a
 // rough count of operations) makes sharing worth the hand-over, else all on
-// the calling thread. `lane` names the thread, 0 .. WorkerPool::shared().width()
-// - 1, so that each may keep its own buffers; each lane gets its ranges in
+// the calling thread. `worker` names the thread, 0 .. WorkerPool::shared().width()
+// - 1, so that each may keep its own buffers; each worker gets its ranges in
 // increasing order.
-void split_rows(int rows, std::int64_t work, const std::function<void(int lane, int begin, int end)>& body);
+void split_rows(int rows, std::int64_t work, const std::function<void(int worker, int begin, int end)>& body);
 
 }  // namespace cobble

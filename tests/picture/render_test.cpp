@@ -149,5 +149,25 @@ TEST(Resample, IntoReusedMemoryIsTheSame) {
     EXPECT_EQ(out, same);
 }
 
+// `out` is written over when it alone holds its pixels, and never when a
+// picture shares them, which keeps what it showed.
+TEST(Resample, IntoOutWritesOverItsOwnPixelsOnly) {
+    ResampleScratch scratch;
+    Picture out;
+    resample(testing::detailed_picture(40, 30, 1), 23, 17, scratch, out);
+    const std::uint8_t* own = out.rgba.data();
+    const Picture second = testing::detailed_picture(40, 30, 2);
+    resample(second, 23, 17, scratch, out);
+    EXPECT_EQ(out.rgba.data(), own);
+    EXPECT_EQ(out, resample(second, 23, 17));
+
+    const Picture held = out;
+    const Picture before = resample(second, 23, 17);
+    resample(testing::detailed_picture(40, 30, 3), 23, 17, scratch, out);
+    EXPECT_FALSE(out.rgba.shares(held.rgba));
+    EXPECT_EQ(held, before);
+    EXPECT_EQ(out, resample(testing::detailed_picture(40, 30, 3), 23, 17));
+}
+
 }  // namespace
 }  // namespace cobble

@@ -67,33 +67,81 @@ TEST_F(SideBySide, LaysEachPixelOfEachRowInItsPlaceAndBack) {
     }
 }
 
-TEST_F(SideBySide, CombiningStraightIntoTheLayoutIsCombiningThenLayingOut) {
-    constexpr int pixels = 23;
-    constexpr int taps = 9;
-    std::mt19937 random(7);
-    std::vector<std::vector<std::uint16_t>> source(taps, std::vector<std::uint16_t>(pixels * 4));
-    std::vector<const std::uint16_t*> source_rows;
-    for (auto& row : source) {
+// Rows of straight RGBA bytes, as the vertical pass reads them from a picture.
+std::vector<std::vector<std::uint8_t>> rgba_rows(int count, int pixels, unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<std::vector<std::uint8_t>> rows(std::size_t(count), std::vector<std::uint8_t>(std::size_t(pixels) * 4));
+    for (auto& row : rows) {
         for (auto& v : row) {
-            v = std::uint16_t(random() % 65026);
+            v = std::uint8_t(random() % 256);
         }
-        source_rows.push_back(row.data());
+        row[3] = 0;  // a transparent pixel and an opaque one
+        row[7] = 255;
     }
-    std::vector<float> weights(4 * taps);
+    return rows;
+}
+
+std::vector<float> some_weights(int count, unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<float> weights(std::size_t(count), 0.0f);
     for (auto& w : weights) {
         w = float(int(random() % 2001) - 500) / 1000.0f;
     }
+    return weights;
+}
+
+TEST_F(SideBySide, CombiningStraightIntoTheLayoutIsCombiningThenLayingOut) {
+    constexpr int pixels = 23;
+    constexpr int taps = 9;
+    const auto source = rgba_rows(taps, pixels, 7);
+    std::vector<const std::uint8_t*> source_rows;
+    for (const auto& row : source) {
+        source_rows.push_back(row.data());
+    }
+    const std::vector<float> weights = some_weights(4 * taps, 8);
     for (const std::int64_t target : targets()) {
         hwy::SetSupportedTargetsForTest(target);
         for (int outputs = 1; outputs <= 4; ++outputs) {
             std::vector<std::vector<float>> rows(4, std::vector<float>(pixels * 4, 0.0f));
             const auto out = pointers(rows);
-            combine_rows(source_rows.data(), taps, weights.data(), outputs, out.data(), pixels * 4, false);
+            combine_rows(source_rows.data(), taps, weights.data(), outputs, out.data(), pixels * 4);
             std::vector<float> want(pixels * 16);
             interleave_rows(out.data(), want.data(), pixels);
             std::vector<float> got(pixels * 16, -1.0f);
             combine_rows_side_by_side(source_rows.data(), taps, weights.data(), outputs, got.data(), pixels * 4);
             EXPECT_EQ(got, want) << hwy::TargetName(target) << " with " << outputs << " outputs";
+        }
+    }
+}
+
+// The vertical pass premultiplies the source's bytes as it reads them: its
+// sums must be those of rows premultiplied first, bit for bit, in the vector
+// lanes and in the last values of a row, which go one at a time.
+TEST_F(SideBySide, CombiningBytesIsCombiningTheirPremultipliedFloats) {
+    constexpr int taps = 13;
+    const std::vector<float> weights = some_weights(4 * taps, 3);
+    for (const std::int64_t target : targets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        for (const int pixels : {1, 3, 8, 37}) {
+            const auto source = rgba_rows(taps, pixels, unsigned(pixels));
+            std::vector<std::vector<float>> premultiplied(taps, std::vector<float>(std::size_t(pixels) * 4));
+            std::vector<const std::uint8_t*> byte_rows;
+            std::vector<const float*> float_rows;
+            for (int k = 0; k < taps; ++k) {
+                premultiply_floats(source[std::size_t(k)].data(), premultiplied[std::size_t(k)].data(), pixels);
+                byte_rows.push_back(source[std::size_t(k)].data());
+                float_rows.push_back(premultiplied[std::size_t(k)].data());
+            }
+            for (int outputs = 1; outputs <= 4; ++outputs) {
+                std::vector<std::vector<float>> want(4, std::vector<float>(std::size_t(pixels) * 4, 0.5f));
+                std::vector<std::vector<float>> got = want;
+                const auto want_rows = pointers(want);
+                const auto got_rows = pointers(got);
+                combine_rows(float_rows.data(), taps, weights.data(), outputs, want_rows.data(), pixels * 4);
+                combine_rows(byte_rows.data(), taps, weights.data(), outputs, got_rows.data(), pixels * 4);
+                EXPECT_EQ(got, want) << hwy::TargetName(target) << " " << pixels << " pixels, " << outputs
+                                     << " outputs";
+            }
         }
     }
 }
