@@ -80,8 +80,6 @@ bool CanvasItems::has(ItemId id) const {
     return std::any_of(items_.begin(), items_.end(), [id](const CanvasItem& item) { return item.id == id; });
 }
 
-std::size_t CanvasItems::position(ItemId id) const { return std::size_t(find(id) - items_.begin()); }
-
 std::vector<CanvasItem>::iterator CanvasItems::find(ItemId id) {
     auto it = std::find_if(items_.begin(), items_.end(), [id](const CanvasItem& item) { return item.id == id; });
     if (it == items_.end()) throw std::invalid_argument("no canvas item " + std::to_string(id));

@@ -73,8 +73,6 @@ public:
 
     const CanvasItem& item(ItemId id) const;
     bool has(ItemId id) const;
-    // Where it lies in the stacking order, 0 at the bottom.
-    std::size_t position(ItemId id) const;
     const std::vector<CanvasItem>& items() const { return items_; }
 
 private:

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "picture/blend_rows.h"
+#include "picture/worker_pool.h"
 
 namespace cobble {
 
@@ -52,6 +54,16 @@ void blend_layers(std::span<const Layer> layers, const Rect& area, std::uint32_t
     }
 }
 
+// Calls body(band) for bands of the rows of `area`, shared over the cores
+// when the work is worth it. Every pixel is blended alone, so the bands give
+// the same pixels however they fall.
+void by_bands(const Rect& area, std::size_t layers, const std::function<void(const Rect&)>& body) {
+    const std::int64_t work = std::int64_t{area.width} * area.height * std::int64_t(layers + 1);
+    split_rows(area.height, work, [&](int, int begin, int end) {
+        body({area.left, area.top + begin, area.width, end - begin});
+    });
+}
+
 }  // namespace
 
 Compositor::Compositor(Color background) : background_(argb({background.r, background.g, background.b, 255})) {}
@@ -65,9 +77,11 @@ void Compositor::resize(Size device) {
 }
 
 void Compositor::blend_all(std::span<const Layer> layers, const Rect& area, std::uint32_t* out) const {
-    for (int y = area.top; y < area.top + area.height; ++y)
-        std::fill_n(out + std::ptrdiff_t(y) * size_.width + area.left, area.width, background_);
-    blend_layers(layers, area, out, size_.width);
+    by_bands(area, layers.size(), [&](const Rect& band) {
+        for (int y = band.top; y < band.top + band.height; ++y)
+            std::fill_n(out + std::ptrdiff_t(y) * size_.width + band.left, band.width, background_);
+        blend_layers(layers, band, out, size_.width);
+    });
 }
 
 void Compositor::compose(std::span<const Layer> layers, std::size_t below, const Rect& area) {
@@ -85,11 +99,14 @@ void Compositor::compose(std::span<const Layer> layers, std::size_t below, const
 
     const Rect r = intersection(area, canvas);
     if (r.empty()) return;
-    for (int y = r.top; y < r.top + r.height; ++y) {
-        const std::ptrdiff_t row = std::ptrdiff_t(y) * size_.width + r.left;
-        std::copy_n(kept_.data() + row, r.width, frame_.data() + row);
-    }
-    blend_layers(layers.subspan(kept.size()), r, frame_.data(), size_.width);
+    const std::span<const Layer> above = layers.subspan(kept.size());
+    by_bands(r, above.size(), [&](const Rect& band) {
+        for (int y = band.top; y < band.top + band.height; ++y) {
+            const std::ptrdiff_t row = std::ptrdiff_t(y) * size_.width + band.left;
+            std::copy_n(kept_.data() + row, band.width, frame_.data() + row);
+        }
+        blend_layers(above, band, frame_.data(), size_.width);
+    });
 }
 
 }  // namespace cobble
