@@ -80,14 +80,20 @@ bool CanvasItems::has(ItemId id) const {
     return std::any_of(items_.begin(), items_.end(), [id](const CanvasItem& item) { return item.id == id; });
 }
 
-std::vector<CanvasItem>::iterator CanvasItems::find(ItemId id) {
-    auto it = std::find_if(items_.begin(), items_.end(), [id](const CanvasItem& item) { return item.id == id; });
-    if (it == items_.end()) throw std::invalid_argument("no canvas item " + std::to_string(id));
+namespace {
+
+// The item of `id` in `items`, refused when there is none.
+template <typename Items>
+auto find_item(Items& items, ItemId id) {
+    auto it = std::find_if(items.begin(), items.end(), [id](const CanvasItem& item) { return item.id == id; });
+    if (it == items.end()) throw std::invalid_argument("no canvas item " + std::to_string(id));
     return it;
 }
 
-std::vector<CanvasItem>::const_iterator CanvasItems::find(ItemId id) const {
-    return const_cast<CanvasItems*>(this)->find(id);
-}
+}  // namespace
+
+std::vector<CanvasItem>::iterator CanvasItems::find(ItemId id) { return find_item(items_, id); }
+
+std::vector<CanvasItem>::const_iterator CanvasItems::find(ItemId id) const { return find_item(items_, id); }
 
 }  // namespace cobble
