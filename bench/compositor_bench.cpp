@@ -18,9 +18,11 @@ namespace {
 constexpr Size canvas{1024, 576};
 
 // `count` layers of canvas-sized pictures, mostly opaque, with a soft
-// edge and a hole, as photographs turned a little are.
+// edge and a hole, as photographs turned a little are, and a compositor for
+// them; all but the top one are the ones to keep.
 struct Pile {
     explicit Pile(int count) : words(std::size_t(canvas.width) * canvas.height) {
+        compositor.resize(canvas);
         for (int y = 0; y < canvas.height; ++y)
             for (int x = 0; x < canvas.width; ++x) {
                 const std::uint32_t a = x < 40 ? std::uint32_t(x * 6) : (x / 64 + y / 64) % 7 == 0 ? 0 : 255;
@@ -31,42 +33,38 @@ struct Pile {
             layers.push_back({i + 1, std::uint64_t(i + 1), {i % 5, i % 3, canvas.width, canvas.height}, words.data(),
                               canvas.width});
     }
+    std::size_t below() const { return layers.size() - 1; }
+    void compose() { compositor.compose(layers, below(), {0, 0, canvas.width, canvas.height}); }
+
     std::vector<std::uint32_t> words;
     std::vector<Layer> layers;
+    Compositor compositor{{0xfd, 0xf5, 0xe6, 0xff}};
 };
 
 void BM_RepaintFromKept(benchmark::State& state) {
     Pile pile(int(state.range(0)));
-    Compositor compositor({0xfd, 0xf5, 0xe6, 0xff});
-    compositor.resize(canvas);
-    const std::size_t below = pile.layers.size() - 1;
-    compositor.compose(pile.layers, below, {0, 0, canvas.width, canvas.height});
+    pile.compose();
     for (auto _ : state) {
         pile.layers.back().place.left ^= 4;
-        compositor.compose(pile.layers, below, {0, 0, canvas.width, canvas.height});
-        benchmark::DoNotOptimize(compositor.frame());
+        pile.compose();
+        benchmark::DoNotOptimize(pile.compositor.frame());
     }
 }
 
 void BM_KeptMadeAnew(benchmark::State& state) {
     Pile pile(int(state.range(0)));
-    Compositor compositor({0xfd, 0xf5, 0xe6, 0xff});
-    compositor.resize(canvas);
-    const std::size_t below = pile.layers.size() - 1;
     for (auto _ : state) {
         pile.layers.front().serial ^= std::uint64_t{1} << 40;
-        compositor.compose(pile.layers, below, {0, 0, canvas.width, canvas.height});
-        benchmark::DoNotOptimize(compositor.frame());
+        pile.compose();
+        benchmark::DoNotOptimize(pile.compositor.frame());
     }
 }
 
 void BM_EveryLayer(benchmark::State& state) {
     Pile pile(int(state.range(0)));
-    Compositor compositor({0xfd, 0xf5, 0xe6, 0xff});
-    compositor.resize(canvas);
     std::vector<std::uint32_t> out(std::size_t(canvas.width) * canvas.height);
     for (auto _ : state) {
-        compositor.blend_all(pile.layers, {0, 0, canvas.width, canvas.height}, out.data());
+        pile.compositor.blend_all(pile.layers, {0, 0, canvas.width, canvas.height}, out.data());
         benchmark::DoNotOptimize(out.data());
     }
 }
