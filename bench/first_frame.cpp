@@ -8,7 +8,6 @@
 // screen's origin without a window manager). Prints the milliseconds.
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,17 +17,7 @@
 #include <cstdlib>
 #include <thread>
 
-namespace {
-
-unsigned long pixel_at(Display* display, int x, int y) {
-    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!image) return 0;
-    const unsigned long pixel = XGetPixel(image, 0, 0);
-    XDestroyImage(image);
-    return pixel;
-}
-
-}  // namespace
+#include "screen_pixel.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {
@@ -42,7 +31,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "first_frame: cannot open the display\n");
         return 2;
     }
-    const unsigned long before = pixel_at(display, x, y);
+    const unsigned long before = screen_pixel(display, x, y);
 
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
@@ -55,7 +44,7 @@ int main(int argc, char** argv) {
     const unsigned long canvas_background = 0xfdf5e6;
     bool painted = false;
     while (!painted && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
-        const unsigned long now = pixel_at(display, x, y);
+        const unsigned long now = screen_pixel(display, x, y);
         painted = now != before && (now & 0xffffff) != canvas_background;
         if (!painted) std::this_thread::sleep_for(std::chrono::microseconds(500));
     }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "canvas/canvas_items.h"
+#include "canvas/display_image.h"
 #include "canvas/events.h"
 #include "picture/picture.h"
 
@@ -15,59 +17,17 @@ class QWidget;
 
 namespace cobble {
 
-// A canvas item's id: positive, unique among the items on the canvas.
-using ItemId = int;
-
-// A picture in the form the canvas draws: a `width()` x `height()` picture
-// of which only the pixels of `shown()` are held (all of them, unless it was
-// made with a smaller shown rectangle); the rest is never drawn. Cheap to
-// copy: copies share pixels.
-class DisplayImage {
-public:
-    DisplayImage();
-    ~DisplayImage();
-    DisplayImage(const DisplayImage&);
-    DisplayImage& operator=(const DisplayImage&);
-
-    // Its size in pixels of its own, which are device pixels when it was
-    // made for a screen of more than one device pixel per canvas pixel.
-    int width() const;
-    int height() const;
-    // The part held, within 0 .. width() - 1 x 0 .. height() - 1.
-    Rect shown() const;
-    // The device pixels per canvas pixel it was made at.
-    double ratio() const;
-    // The held pixels back as straight RGBA, for tests and checks.
-    Picture to_picture() const;
-
-    struct Pixels;  // the canvas's own
-
-private:
-    friend class Canvas;
-    std::shared_ptr<const Pixels> pixels_;
-};
-
-// How a display picture covers its item: the item's rectangle measures
-// `width` x `height` canvas pixels, and the picture, drawn at `ratio` device
-// pixels per canvas pixel, is centred on it to the nearest device pixel (see
-// device_start()).
-struct ImageBox {
-    int width = 0;
-    int height = 0;
-    double ratio = 1;
-};
-
-struct TextStyle {
-    std::string family;
-    int point_size = 12;
-    Color color;
-};
-
 // The retained drawing area: a fixed-size widget that holds picture and text
 // items in a stacking order. Later items are drawn over earlier ones; a new
 // item goes on top; an item keeps its place until it is raised, lowered or
 // removed (a new picture or a move keep it). Pictures are drawn at whole-pixel
-// places, unscaled, blended by their alpha.
+// places, unscaled, blended by their alpha (blend_over_rows()).
+//
+// The item last given a new picture or moved is taken to be the one being
+// changed, as a part being dragged or pressed on is: the composite of the
+// background and everything below it is kept, and a repaint blends only it
+// and the items above it. Anything else that changes below it is blended
+// anew into the kept composite where it lies.
 class Canvas {
 public:
     static constexpr int width = 1024;
@@ -86,7 +46,7 @@ public:
     // pictures no longer shown (and goes back when `draw` throws), so
     // repeated redraws touch no fresh memory. Throws, naming the size, when
     // it cannot be had.
-    using DrawPixels = std::function<void(std::uint32_t* pixels, std::ptrdiff_t stride)>;
+    using DrawPixels = cobble::DrawPixels;
     DisplayImage make_image(int width, int height, const Rect& shown, const DrawPixels& draw);
     // The same for an item whose rectangle is `box`, with the picture and
     // `shown` in device pixels.
@@ -123,8 +83,12 @@ public:
     void on_press(std::function<void(const PointerEvent&)> handler);
     void on_drag(std::function<void(const PointerEvent&)> handler);
 
-    // The canvas as it is drawn now, as straight RGBA, in canvas pixels.
+    // The canvas as it is shown now (from the kept composite), as straight
+    // RGBA, in canvas pixels: on a screen of another ratio, the device pixel
+    // under each canvas pixel's centre.
     Picture render() const;
+    // The same drawn from the background up, every item blended in order.
+    Picture render_all() const;
 
     // Device pixels per canvas pixel on the screen the canvas is shown on
     // (1 on most screens; 1.25, 1.5 or 2 on scaled ones).

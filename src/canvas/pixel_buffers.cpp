@@ -1,23 +1,36 @@
 #include "canvas/pixel_buffers.h"
 
-#include <algorithm>
+#include <bit>
 #include <string>
 
 #include "picture/memory_budget.h"
 
 namespace cobble {
 
-PixelBuffers::Loan PixelBuffers::take(std::size_t count, std::size_t least) {
-    const std::size_t size = std::max(count, least);
+std::size_t PixelBuffers::size_class(std::size_t count) {
+    constexpr std::size_t least = 1024;
+    if (count <= least) return least;
+    const std::size_t step = (std::size_t{1} << (std::bit_width(count - 1) - 1)) / 4;
+    return (count + step - 1) / step * step;
+}
+
+PixelBuffers::Loan PixelBuffers::take(std::size_t count) {
+    const std::size_t size = size_class(count);
+    // The next class up is at most a quarter larger again.
+    const std::size_t largest = size_class(size + 1);
+    auto best = free_.end();
     for (auto it = free_.begin(); it != free_.end(); ++it) {
-        if ((*it)->capacity >= count && (*it)->capacity <= 2 * size + 4096) {
-            Loan loan((*it).release());
-            free_.erase(it);
-            loan->pool = shared_from_this();
-            return loan;
-        }
+        const std::size_t capacity = (*it)->capacity;
+        if (capacity >= size && capacity <= largest && (best == free_.end() || capacity < (*best)->capacity))
+            best = it;
     }
-    check_memory(size * 4, "a display picture of " + std::to_string(size) + " pixels");
+    if (best != free_.end()) {
+        Loan loan(best->release());
+        free_.erase(best);
+        loan->pool = shared_from_this();
+        return loan;
+    }
+    check_memory(size * 4, "a display picture of " + std::to_string(count) + " pixels");
     auto buffer = std::make_unique<Buffer>();
     // A failure is std::bad_alloc, which the action running names.
     buffer->pixels.reset(new std::uint32_t[size]);

@@ -9,10 +9,11 @@ namespace cobble {
 
 // Pixel memory for display pictures, kept when a picture is no longer shown
 // and handed to the next picture that fits: the first touch of fresh pages
-// costs more than drawing into them. A redraw draws only what the canvas
-// shows, so every buffer is made at least as large as the canvas at the
-// screen's resolution, and any of them serves any redraw whatever its size:
-// repeated redraws of a part whose size keeps changing touch no fresh memory.
+// costs more than drawing into them. A buffer holds what its picture shows,
+// rounded up to a size class (four a doubling, so at most a quarter more), and
+// a free buffer serves any picture of its class or of the class below, so
+// repeated redraws of a part whose size changes a little touch no fresh
+// memory, while a small picture takes a small buffer.
 class PixelBuffers : public std::enable_shared_from_this<PixelBuffers> {
 public:
     // A buffer on loan: back to its pool when dropped, however that happens.
@@ -28,17 +29,24 @@ public:
     };
     using Loan = std::unique_ptr<Buffer, GiveBack>;
 
-    // A buffer of at least `count` pixels: a free one when one fits and is
-    // not much larger, else a new one of at least `least` pixels. Throws
-    // when the memory does not fit the budget (memory_budget.h), naming the
-    // count, and std::bad_alloc when it cannot be had all the same.
-    Loan take(std::size_t count, std::size_t least);
+    // The capacity of a buffer made for `count` pixels: at least 1024, and
+    // above that the least multiple of a quarter of the power of two below
+    // `count` that holds it.
+    static std::size_t size_class(std::size_t count);
+
+    // A buffer of at least `count` pixels: the smallest free one of its size
+    // class or the next, else a new one of its size class. Throws when the
+    // memory does not fit the budget (memory_budget.h), naming the count, and
+    // std::bad_alloc when it cannot be had all the same.
+    Loan take(std::size_t count);
 
     // How many buffers wait to be reused.
     std::size_t free_count() const { return free_.size(); }
 
 private:
-    static constexpr std::size_t kept = 2;
+    // The free buffers kept, the most recently freed last: enough for the
+    // pictures of a redraw or two, each with the one it replaces.
+    static constexpr std::size_t kept = 4;
     std::vector<std::unique_ptr<Buffer>> free_;
 };
 

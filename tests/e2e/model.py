@@ -5,8 +5,9 @@ canvas, and render the expected canvas here without any of the program's code:
 Pillow's Lanczos resize (alpha-weighted for RGBA), its nearest-neighbour
 rotate with expand, and straight-alpha compositing over the background.
 
-Pillow rounds to 8 bits between its two resampling passes and Qt blends with
-its own rounding, so the comparison is exact in shape and tolerant in value.
+Pillow rounds to 8 bits between its two resampling passes and blends straight
+colour, while the canvas blends premultiplied colour with its own rounding,
+so the comparison is exact in shape and tolerant in value.
 """
 
 from dataclasses import dataclass, replace

@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <random>
 #include <stdexcept>
 
 #include "canvas/pixel_buffers.h"
 #include "editor_fixture.h"
+#include "picture/turn.h"
 
 namespace cobble::testing {
 namespace {
 
 class CanvasTest : public EditorFixture {
 protected:
+
     ItemId add(int x, int y, int width, int height, Color color = {0, 0, 255, 255}) {
         return canvas.create_image(x, y, canvas.make_image(flat_picture(width, height, color)));
     }
@@ -91,6 +95,73 @@ TEST_F(CanvasTest, PicturesBlendByAlphaInStackingOrder) {
     EXPECT_NEAR(over_background.b, (0xe6 * 127 + 255 * 128) / 255, 1);
 }
 
+// Premultiplied pixels blend by one exact rule, each channel
+// over + (under * (255 - alpha) + 127) / 255 rounded down: half-transparent
+// blue (128 of 255) over red and over the background.
+TEST_F(CanvasTest, BlendsByTheOneExactRule) {
+    add(100, 100, 20, 20, {255, 0, 0, 255});
+    add(105, 100, 20, 20, {0, 0, 255, 128});
+    const Picture shot = canvas.render();
+    EXPECT_EQ(color_at(shot, 100, 100), (Color{127, 0, 128, 255}));
+    EXPECT_EQ(color_at(shot, 113, 100), (Color{(0xfd * 127 + 127) / 255, (0xf5 * 127 + 127) / 255,
+                                               128 + (0xe6 * 127 + 127) / 255, 255}));
+}
+
+// Seeded random changes through the canvas's own operations, the label
+// among the items: after each, the canvas as shown (from the kept composite
+// below the item changed last) equals every item blended from the
+// background up.
+TEST_F(CanvasTest, ShownCanvasEqualsEveryItemBlendedAfterRandomChanges) {
+    std::mt19937 random(7);
+    const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const auto image = [&] {
+        Picture p = detailed_picture(pick(1, 300), pick(1, 200), std::uint32_t(random()));
+        if (pick(0, 2) == 0) p = turn(p, pick(0, 3) == 0 ? 90 * pick(1, 3) : pick(1, 359));
+        return canvas.make_image(p);
+    };
+    std::vector<ItemId> items;
+    // What each item shows, kept as a part keeps it, for copies and restores.
+    std::map<ItemId, DisplayImage> shows;
+    const auto create = [&](int x, int y, const DisplayImage& shown_image) {
+        const ItemId made = canvas.create_image(x, y, shown_image);
+        items.push_back(made);
+        shows[made] = shown_image;
+    };
+    std::vector<std::pair<DisplayImage, Rect>> deleted;
+    for (int step = 0; step < 120; ++step) {
+        const int what = items.empty() ? 0 : pick(0, 7);
+        const ItemId item = items.empty() ? 0 : items[std::size_t(pick(0, int(items.size()) - 1))];
+        switch (what) {
+        case 0: create(pick(-100, 1100), pick(-100, 650), image()); break;
+        case 1:
+            shows[item] = image();
+            canvas.set_image(item, shows[item]);
+            break;
+        case 2: canvas.move_to(item, pick(-100, 1100), pick(-100, 650)); break;
+        case 3: canvas.raise_to_top(item); break;
+        case 4: canvas.lower_to_bottom(pick(0, 3) == 0 ? label : item); break;
+        case 5: {
+            const Rect r = canvas.bounds(item);
+            create(r.left + r.width / 2 + 30, r.top + r.height / 2 + 30, shows[item]);
+            break;
+        }
+        case 6: {
+            const Rect r = canvas.bounds(item);
+            deleted.push_back({shows[item], r});
+            canvas.remove(item);
+            std::erase(items, item);
+            break;
+        }
+        default:
+            if (deleted.empty()) break;
+            const auto& [restored, r] = deleted.back();
+            create(r.left + r.width / 2, r.top + r.height / 2, restored);
+            deleted.pop_back();
+        }
+        ASSERT_EQ(canvas.render(), canvas.render_all()) << "step " << step << ", operation " << what;
+    }
+}
+
 // An item whose picture holds only some of its pixels: the whole rectangle
 // counts for bounds() and the nearest-item pick, and the pixels held are drawn
 // at their place in it, nothing else. One that holds none draws nothing and is
@@ -137,15 +208,15 @@ TEST_F(CanvasTest, ABufferComesBackWhenTheDrawThrows) {
     const auto pool = std::make_shared<PixelBuffers>();
     std::uint32_t* first = nullptr;
     try {
-        PixelBuffers::Loan loan = pool->take(600, 1000);
+        PixelBuffers::Loan loan = pool->take(6000);
         first = loan->pixels.get();
         throw std::runtime_error("draw failed");
     } catch (const std::runtime_error&) {
     }
     EXPECT_EQ(pool->free_count(), 1u);
-    // Any picture up to the least size fits a buffer of it.
-    EXPECT_EQ(pool->take(1000, 1000)->pixels.get(), first);
-    EXPECT_EQ(pool->take(10, 1000)->pixels.get(), first);
+    // A picture of its size class, or of the class below, takes it again.
+    EXPECT_EQ(pool->take(6000)->pixels.get(), first);
+    EXPECT_EQ(pool->take(5000)->pixels.get(), first);
 
     EXPECT_THROW(canvas.make_image(30, 30, Rect{0, 0, 30, 30},
                                    [](std::uint32_t*, std::ptrdiff_t) { throw std::runtime_error("draw failed"); }),

@@ -1,0 +1,112 @@
+#include "canvas/compositor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "picture/blend_rows.h"
+#include "picture/worker_pool.h"
+
+namespace cobble {
+
+Rect intersection(const Rect& a, const Rect& b) {
+    const std::int64_t left = std::max(a.left, b.left);
+    const std::int64_t top = std::max(a.top, b.top);
+    const std::int64_t right = std::min(std::int64_t{a.left} + a.width, std::int64_t{b.left} + b.width);
+    const std::int64_t bottom = std::min(std::int64_t{a.top} + a.height, std::int64_t{b.top} + b.height);
+    if (right <= left || bottom <= top) return {};
+    return {int(left), int(top), int(right - left), int(bottom - top)};
+}
+
+Rect bounding(const Rect& a, const Rect& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    const int left = std::min(a.left, b.left);
+    const int top = std::min(a.top, b.top);
+    const std::int64_t right = std::max(std::int64_t{a.left} + a.width, std::int64_t{b.left} + b.width);
+    const std::int64_t bottom = std::max(std::int64_t{a.top} + a.height, std::int64_t{b.top} + b.height);
+    return {left, top, int(right - left), int(bottom - top)};
+}
+
+Rect scaled_cover(const Rect& r, double factor) {
+    const int left = int(std::floor(r.left * factor));
+    const int top = int(std::floor(r.top * factor));
+    return {left, top, int(std::ceil((double(r.left) + r.width) * factor)) - left,
+            int(std::ceil((double(r.top) + r.height) * factor)) - top};
+}
+
+namespace {
+
+std::uint32_t argb(Color c) {
+    return std::uint32_t{c.a} << 24 | std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
+}
+
+// Blends the layers over `area` of `out`, rows `stride` apart, in order.
+void blend_layers(std::span<const Layer> layers, const Rect& area, std::uint32_t* out, std::ptrdiff_t stride) {
+    for (const Layer& layer : layers) {
+        const Rect r = intersection(layer.place, area);
+        if (r.empty()) continue;
+        for (int y = r.top; y < r.top + r.height; ++y) {
+            const std::uint32_t* from =
+                layer.pixels + (y - layer.place.top) * layer.stride + (r.left - layer.place.left);
+            blend_over_rows(from, out + y * stride + r.left, std::size_t(r.width));
+        }
+    }
+}
+
+// Calls body(band) for bands of the rows of `area`, shared over the cores
+// when the work is worth it. Every pixel is blended alone, so the bands give
+// the same pixels however they fall.
+void by_bands(const Rect& area, std::size_t layers, const std::function<void(const Rect&)>& body) {
+    const std::int64_t work = std::int64_t{area.width} * area.height * std::int64_t(layers + 1);
+    split_rows(area.height, work, [&](int, int begin, int end) {
+        body({area.left, area.top + begin, area.width, end - begin});
+    });
+}
+
+}  // namespace
+
+Compositor::Compositor(Color background) : background_(argb({background.r, background.g, background.b, 255})) {}
+
+void Compositor::resize(Size device) {
+    size_ = device;
+    const std::size_t count = std::size_t(device.width) * std::size_t(device.height);
+    kept_.assign(count, background_);
+    frame_.assign(count, background_);
+    kept_layers_.clear();
+}
+
+void Compositor::blend_all(std::span<const Layer> layers, const Rect& area, std::uint32_t* out) const {
+    by_bands(area, layers.size(), [&](const Rect& band) {
+        for (int y = band.top; y < band.top + band.height; ++y)
+            std::fill_n(out + std::ptrdiff_t(y) * size_.width + band.left, band.width, background_);
+        blend_layers(layers, band, out, size_.width);
+    });
+}
+
+void Compositor::compose(std::span<const Layer> layers, std::size_t below, const Rect& area) {
+    const Rect canvas{0, 0, size_.width, size_.height};
+    const std::span<const Layer> kept = layers.first(std::min(below, layers.size()));
+    // Where the kept composite and what it should now be part ways, all
+    // that lies under either from there up is made anew.
+    const auto differ = std::mismatch(kept_layers_.begin(), kept_layers_.end(), kept.begin(), kept.end());
+    Rect stale;
+    for (auto it = differ.first; it != kept_layers_.end(); ++it) stale = bounding(stale, it->place);
+    for (auto it = differ.second; it != kept.end(); ++it) stale = bounding(stale, it->place);
+    stale = intersection(stale, canvas);
+    if (!stale.empty()) blend_all(kept, stale, kept_.data());
+    kept_layers_.assign(kept.begin(), kept.end());
+
+    const Rect r = intersection(area, canvas);
+    if (r.empty()) return;
+    const std::span<const Layer> above = layers.subspan(kept.size());
+    by_bands(r, above.size(), [&](const Rect& band) {
+        for (int y = band.top; y < band.top + band.height; ++y) {
+            const std::ptrdiff_t row = std::ptrdiff_t(y) * size_.width + band.left;
+            std::copy_n(kept_.data() + row, band.width, frame_.data() + row);
+        }
+        blend_layers(above, band, frame_.data(), size_.width);
+    });
+}
+
+}  // namespace cobble

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "picture/picture.h"
+#include "picture/turn.h"  // Size
+
+namespace cobble {
+
+// One item as the compositor blends it: premultiplied 32-bit ARGB pixels
+// (0xAARRGGBB in native byte order), rows `stride` apart, whose top-left
+// lies at (place.left, place.top) in device pixels of the canvas. `item` and
+// `serial` name the item and its pixels, so that a composite made of them
+// is known again: pixels of one serial never change.
+struct Layer {
+    int item = 0;
+    std::uint64_t serial = 0;
+    Rect place;
+    const std::uint32_t* pixels = nullptr;
+    std::ptrdiff_t stride = 0;
+
+    friend bool operator==(const Layer& a, const Layer& b) {
+        return a.item == b.item && a.serial == b.serial && a.place == b.place;
+    }
+};
+
+// An opaque background and, over it, layers blended in order, each pixel by
+// blend_over_rows()'s one rule. The compositor keeps the composite of the
+// background and the layers below the one being changed, and a frame: a
+// repaint copies the kept composite and blends only the layers from the
+// changed one up. The frame equals, bit for bit, blending every layer over
+// the background.
+class Compositor {
+public:
+    explicit Compositor(Color background);
+
+    // The canvas in device pixels; a new size starts anew.
+    void resize(Size device);
+    Size size() const { return size_; }
+
+    // Makes `area` of the frame (clipped to the canvas) the composite of
+    // `layers`, bottom first, of which the first `below` are kept: the kept
+    // composite is brought up to date with them first, anew wherever a layer
+    // in it came, went, moved or changed pixels, or its order changed.
+    void compose(std::span<const Layer> layers, std::size_t below, const Rect& area);
+
+    // The frame, `size().width` pixels a row.
+    const std::uint32_t* frame() const { return frame_.data(); }
+
+    // The composite of `layers` over the background in `area` (within the
+    // canvas), without anything kept, into `out` of the canvas's size.
+    void blend_all(std::span<const Layer> layers, const Rect& area, std::uint32_t* out) const;
+
+private:
+    std::uint32_t background_;
+    Size size_;
+    std::vector<std::uint32_t> kept_;
+    std::vector<std::uint32_t> frame_;
+    // What the kept composite is made of, without their pixels.
+    std::vector<Layer> kept_layers_;
+};
+
+// The intersection of two rectangles, empty (zero sized) when they do not meet.
+Rect intersection(const Rect& a, const Rect& b);
+// The smallest rectangle holding both; an empty one adds nothing.
+Rect bounding(const Rect& a, const Rect& b);
+// The whole pixels that `r` touches when every coordinate is multiplied by
+// `factor`: the device pixels of a canvas rectangle at a device ratio.
+Rect scaled_cover(const Rect& r, double factor);
+
+}  // namespace cobble
