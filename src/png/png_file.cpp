@@ -66,7 +66,8 @@ std::vector<std::uint8_t> read_file(std::FILE* file, const std::filesystem::path
 }  // namespace
 
 Picture read_png_bytes(std::span<const std::uint8_t> bytes, std::string_view name) {
-    return decode(bytes, name, Picture());
+    const std::filesystem::path path(name);
+    return memory_action(path, "read", [&] { return decode(bytes, name, Picture()); });
 }
 
 Picture read_png(const std::filesystem::path& path, const Picture& likely) {
