@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "png/expand_rows.h"
+#include "png/inflate_ahead.h"
 #include "png/png_inflate.h"
 #include "png/shared_rows.h"
 #include "png/unfilter_rows.h"
@@ -101,10 +102,13 @@ private:
     std::vector<std::uint8_t> current_;
 };
 
-Picture decode_rows(const PngChunks& png, std::string_view name, const Picture& likely) {
+// Pictures whose scanlines take more than this are inflated on a thread of
+// their own: below it, starting the thread costs more than it gains.
+constexpr std::uint64_t inflate_ahead_bytes = std::uint64_t{4} << 20;
+
+template <typename Lines>
+Picture decode_rows(const PngChunks& png, Lines& lines, Unfilter& unfilter, const Picture& likely) {
     const PngHeader& header = png.header;
-    Scanlines lines(png, name);
-    Unfilter unfilter(header, header.width, name);
     SharedRows rows(int(header.width), int(header.height), likely);
     for (int y = 0; y < int(header.height); ++y) {
         expand_row(png, unfilter.row(lines.next(unfilter.filtered_bytes())), header.width, rows.row(y), 1);
@@ -112,6 +116,16 @@ Picture decode_rows(const PngChunks& png, std::string_view name, const Picture& 
     }
     lines.finish();
     return std::move(rows).picture();
+}
+
+Picture decode_rows(const PngChunks& png, std::string_view name, const Picture& likely) {
+    Unfilter unfilter(png.header, png.header.width, name);
+    if (filtered_bytes(png.header) >= inflate_ahead_bytes) {
+        InflateAhead lines(png, name, unfilter.filtered_bytes());
+        return decode_rows(png, lines, unfilter, likely);
+    }
+    Scanlines lines(png, name);
+    return decode_rows(png, lines, unfilter, likely);
 }
 
 // Interlaced pictures arrive in seven passes over the whole picture, so they
