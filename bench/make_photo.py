@@ -4,6 +4,10 @@ of focus), hard edges (objects), and sensor noise, which together compress
 to about 1.5 bytes a pixel for 8-bit RGB.
 
     /usr/bin/python3 bench/make_photo.py OUT.png WIDTH HEIGHT [rgb|rgba|rgb16] [interlaced]
+
+8-bit files without interlacing are written by Pillow, as a user's tool
+would; the others by the writer below, which picks each row's filter as
+encoders do.
 """
 
 import sys
@@ -39,9 +43,8 @@ def main():
     kind = sys.argv[4] if len(sys.argv) > 4 else "rgb"
     interlaced = len(sys.argv) > 5 and sys.argv[5] == "interlaced"
     if kind == "rgb16":
-        # Pillow writes 16-bit RGB only through raw bytes: big-endian samples.
-        # Pillow has no 16-bit RGB mode to save from; the file is written here.
-        write_png16(out, width, height, (photo(width, height, 3) * 257).astype(">u2"))
+        samples = (photo(width, height, 3) * 257).astype(">u2").view(np.uint8).reshape(height, width * 6)
+        write_png(out, samples, 6, 16, 2, interlaced)
         return
     channels = 4 if kind == "rgba" else 3
     pixels = photo(width, height, channels)
@@ -50,32 +53,60 @@ def main():
         yy, xx = np.mgrid[0:height, 0:width]
         edge = np.minimum(np.minimum(xx, width - 1 - xx), np.minimum(yy, height - 1 - yy))
         pixels[..., 3] = np.minimum(255, edge * 2)
-    mode = "RGBA" if channels == 4 else "RGB"
-    image = Image.fromarray(pixels.astype(np.uint8), mode)
+    pixels = pixels.astype(np.uint8)
+    if interlaced:
+        # Pillow writes no interlaced files; this writer does.
+        write_png(out, pixels.reshape(height, width * channels), channels, 8, 6 if channels == 4 else 2, True)
+        return
     Image.MAX_IMAGE_PIXELS = None
-    image.save(out, optimize=False, compress_level=6, **({"interlace": 1} if interlaced else {}))
+    Image.fromarray(pixels, "RGBA" if channels == 4 else "RGB").save(out, compress_level=6)
 
 
-def write_png16(out, width, height, samples):
+def filtered(rows, pixel_bytes):
+    """Each row with the filter an encoder would pick: the one whose bytes,
+    read as signed, sum to the least (the usual heuristic)."""
+    x = rows.astype(np.int16)
+    up = np.vstack([np.zeros((1, x.shape[1]), np.int16), x[:-1]])
+    left = np.hstack([np.zeros((x.shape[0], pixel_bytes), np.int16), x[:, :-pixel_bytes]])
+    up_left = np.hstack([np.zeros((x.shape[0], pixel_bytes), np.int16), up[:, :-pixel_bytes]])
+    p = left + up - up_left
+    pa, pb, pc = np.abs(p - left), np.abs(p - up), np.abs(p - up_left)
+    paeth = np.where((pa <= pb) & (pa <= pc), left, np.where(pb <= pc, up, up_left))
+    candidates = [x, x - left, x - up, x - (left + up) // 2, x - paeth]
+    candidates = [(c & 0xff).astype(np.uint8) for c in candidates]
+    cost = np.stack([np.abs(c.astype(np.int8).astype(np.int32)).sum(axis=1) for c in candidates])
+    best = cost.argmin(axis=0)
+    out = np.empty((x.shape[0], x.shape[1] + 1), np.uint8)
+    out[:, 0] = best
+    for f, c in enumerate(candidates):
+        out[best == f, 1:] = c[best == f]
+    return out.tobytes()
+
+
+def write_png(out, rows, pixel_bytes, depth, color_type, interlaced):
     import struct
     import zlib
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
 
-    rows = samples.reshape(height, width * 6).tobytes()
-    stride = width * 6
-    # Filter "Up" for every row: what an encoder would mostly pick for a photo.
-    raw = bytearray()
-    previous = np.zeros(stride, dtype=np.uint8)
-    for r in range(height):
-        row = np.frombuffer(rows, dtype=np.uint8, count=stride, offset=r * stride)
-        raw += b"\x02" + (row - previous).astype(np.uint8).tobytes()
-        previous = row
-    header = struct.pack(">IIBBBBB", width, height, 16, 2, 0, 0, 0)
+    height, row_bytes = rows.shape
+    width = row_bytes // pixel_bytes
+    if interlaced:
+        pixels = rows.reshape(height, width, pixel_bytes)
+        passes = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2)]
+        raw = b"".join(filtered(np.ascontiguousarray(pixels[y::dy, x::dx]).reshape(-1, len(range(x, width, dx)) *
+                                                                                   pixel_bytes), pixel_bytes)
+                       for x, y, dx, dy in passes if x < width and y < height)
+    else:
+        raw = filtered(rows, pixel_bytes)
+    header = struct.pack(">IIBBBBB", width, height, depth, color_type, 0, 0, 1 if interlaced else 0)
+    data = zlib.compress(raw, 6)
     with open(out, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 6))
-                + chunk(b"IEND", b""))
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header))
+        for at in range(0, len(data), 1 << 16):
+            f.write(chunk(b"IDAT", data[at:at + (1 << 16)]))
+        f.write(chunk(b"IEND", b""))
 
 
 if __name__ == "__main__":

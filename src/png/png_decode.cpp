@@ -58,9 +58,9 @@ private:
         const std::size_t wanted = std::min<std::uint64_t>(std::max(piece, bytes) - kept, left_);
         if (buffer_.size() < kept + wanted + unfilter_padding) {
             std::vector<std::uint8_t> bigger(kept + wanted + unfilter_padding);
-            std::memcpy(bigger.data(), buffer_.data() + at_, kept);
+            if (kept != 0) std::memcpy(bigger.data(), buffer_.data() + at_, kept);
             buffer_ = std::move(bigger);
-        } else {
+        } else if (kept != 0) {
             std::memmove(buffer_.data(), buffer_.data() + at_, kept);
         }
         inflate_.read({buffer_.data() + kept, wanted});
