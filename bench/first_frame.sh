@@ -10,27 +10,18 @@
 # the same three files is then timed in the same run, taking turns, for the
 # ratio.
 set -euo pipefail
+. "$(dirname "$0")/private_screen.sh"
 build=${1:-build}
 runs=${2:-15}
 shift $(( $# < 2 ? $# : 2 ))
 program=$build/bin/cobble-kit
 if [ $# -gt 0 ]; then
   [ $# -eq 3 ] || { echo "first_frame.sh: give three photos, or none" >&2; exit 2; }
-  # The program reads its parts beside its own executable.
-  copy=$(mktemp -d)
-  mkdir "$copy/parts"
-  cp "$program" "$copy/"
-  names=(body conver1 conver2)
-  for i in 0 1 2; do ln -s "$(realpath "${@:i+1:1}")" "$copy/parts/${names[i]}.png"; done
+  copy=$(program_with_parts "$build" "$@")
   program=$copy/cobble-kit
 fi
-exec 3>&1
-Xvfb -displayfd 4 -screen 0 1280x800x24 -nolisten tcp -noreset 4>/tmp/first_frame_display.$$ 2>/dev/null &
-xvfb=$!
+start_private_xvfb
 trap 'kill $xvfb 2>/dev/null; [ -n "${copy:-}" ] && rm -rf "$copy"' EXIT
-for _ in $(seq 100); do [ -s /tmp/first_frame_display.$$ ] && break; sleep 0.05; done
-export DISPLAY=:$(cat /tmp/first_frame_display.$$) QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$(mktemp -d)
-rm -f /tmp/first_frame_display.$$
 summary() { sort -n | awk -v what="$1" '{ t[NR] = $1 } END { printf "%s: runs %d  min %.1f ms  median %.1f ms  max %.1f ms\n", what, NR, t[1], t[int((NR + 1) / 2)], t[NR] }'; }
 # The centre of the body part, at (150, 150) on the canvas.
 "$build/bench/first_frame" "$program" 150 150 >/dev/null  # warm the file cache

@@ -10,15 +10,20 @@ would; the others by the writer below, which picks each row's filter as
 encoders do.
 """
 
+import struct
 import sys
+import zlib
 
 import numpy as np
 from PIL import Image
 
 
-def photo(width, height, channels, seed=7):
+def photo(width, height, channels, seed=7, top=0, bottom=None):
+    """Rows top .. bottom - 1 of the photo, as floats in 0 .. 255."""
+    bottom = height if bottom is None else bottom
     rng = np.random.default_rng(seed)
-    y, x = np.mgrid[0:height, 0:width].astype(np.float32)
+    discs = [(rng.random(), rng.random(), 0.02 + 0.12 * rng.random(), rng.random(channels)) for _ in range(40)]
+    y, x = np.mgrid[top:bottom, 0:width].astype(np.float32)
     x /= width
     y /= height
     planes = []
@@ -27,13 +32,12 @@ def photo(width, height, channels, seed=7):
         base = 110 + 70 * np.sin(2.1 * x + 1.3 * c) * np.cos(1.7 * y - 0.4 * c) + 40 * y
         planes.append(base)
     picture = np.stack(planes, axis=-1)
-    # Objects with hard edges: discs and bars of their own colour.
-    for _ in range(40):
-        cx, cy, r = rng.random(), rng.random(), 0.02 + 0.12 * rng.random()
+    # Objects with hard edges: discs of their own colour.
+    for cx, cy, r, colour in discs:
         inside = (x - cx) ** 2 + ((y - cy) * height / width) ** 2 < r * r
-        picture[inside] = picture[inside] * 0.4 + rng.random(channels) * 150
+        picture[inside] = picture[inside] * 0.4 + colour * 150
     # Sensor noise: stronger in the dark, as in a real sensor.
-    noise = rng.normal(0.0, 1.0, picture.shape).astype(np.float32)
+    noise = np.random.default_rng([seed, top]).normal(0.0, 1.0, picture.shape).astype(np.float32)
     picture += noise * (1.2 + 2.0 * (1.0 - picture / 255.0).clip(0, 1))
     return picture.clip(0, 255)
 
@@ -42,6 +46,10 @@ def main():
     out, width, height = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
     kind = sys.argv[4] if len(sys.argv) > 4 else "rgb"
     interlaced = len(sys.argv) > 5 and sys.argv[5] == "interlaced"
+    if kind == "rgb" and not interlaced and width * height > 60_000_000:
+        # Too large to hold as floats: made and written a strip at a time.
+        write_png_strips(out, width, height)
+        return
     if kind == "rgb16":
         samples = (photo(width, height, 3) * 257).astype(">u2").view(np.uint8).reshape(height, width * 6)
         write_png(out, samples, 6, 16, 2, interlaced)
@@ -62,11 +70,13 @@ def main():
     Image.fromarray(pixels, "RGBA" if channels == 4 else "RGB").save(out, compress_level=6)
 
 
-def filtered(rows, pixel_bytes):
+def filtered(rows, pixel_bytes, above=None):
     """Each row with the filter an encoder would pick: the one whose bytes,
-    read as signed, sum to the least (the usual heuristic)."""
+    read as signed, sum to the least (the usual heuristic). `above` is the
+    row before the first, if any."""
     x = rows.astype(np.int16)
-    up = np.vstack([np.zeros((1, x.shape[1]), np.int16), x[:-1]])
+    first = np.zeros((1, x.shape[1]), np.int16) if above is None else above.astype(np.int16)[None, :]
+    up = np.vstack([first, x[:-1]])
     left = np.hstack([np.zeros((x.shape[0], pixel_bytes), np.int16), x[:, :-pixel_bytes]])
     up_left = np.hstack([np.zeros((x.shape[0], pixel_bytes), np.int16), up[:, :-pixel_bytes]])
     p = left + up - up_left
@@ -83,13 +93,25 @@ def filtered(rows, pixel_bytes):
     return out.tobytes()
 
 
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+
+def write_png_strips(out, width, height, strip=256):
+    """An 8-bit RGB photo made, filtered and compressed 256 rows at a time."""
+    compressor = zlib.compressobj(6)
+    above = None
+    with open(out, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
+        for top in range(0, height, strip):
+            rows = photo(width, height, 3, top=top, bottom=min(height, top + strip)).astype(np.uint8)
+            rows = rows.reshape(rows.shape[0], width * 3)
+            f.write(chunk(b"IDAT", compressor.compress(filtered(rows, 3, above))))
+            above = rows[-1]
+        f.write(chunk(b"IDAT", compressor.flush()) + chunk(b"IEND", b""))
+
+
 def write_png(out, rows, pixel_bytes, depth, color_type, interlaced):
-    import struct
-    import zlib
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-
     height, row_bytes = rows.shape
     width = row_bytes // pixel_bytes
     if interlaced:

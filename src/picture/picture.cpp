@@ -11,12 +11,7 @@
 
 namespace cobble {
 
-namespace {
-
-// Large pictures lie in huge pages where the system offers them: their first
-// writes then fault once every 2 MiB instead of every 4 KiB, which is most of
-// the time a decoder spends storing a fresh picture.
-std::shared_ptr<std::uint8_t[]> allocate_pixels(std::size_t bytes) {
+std::shared_ptr<std::uint8_t[]> allocate_bytes(std::size_t bytes) {
     constexpr std::size_t huge_page = std::size_t{2} << 20;
     if (bytes < 2 * huge_page) return std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
     const std::size_t rounded = (bytes + huge_page - 1) / huge_page * huge_page;
@@ -27,15 +22,13 @@ std::shared_ptr<std::uint8_t[]> allocate_pixels(std::size_t bytes) {
     return std::shared_ptr<std::uint8_t[]>(static_cast<std::uint8_t*>(pixels), [](std::uint8_t* p) { std::free(p); });
 }
 
-}  // namespace
-
 bool operator==(const PixelBytes& a, const PixelBytes& b) {
     return a.size_ == b.size_ && (a.shares(b) || a.size_ == 0 || std::memcmp(a.data(), b.data(), a.size_) == 0);
 }
 
 PictureWriter::PictureWriter(int width_, int height_) : width(width_), height(height_) {
     check_memory(size(), "a " + std::to_string(width) + " x " + std::to_string(height) + " picture");
-    bytes_ = allocate_pixels(size());
+    bytes_ = allocate_bytes(size());
 }
 
 PictureWriter::PictureWriter(int width_, int height_, Picture& recycled) : width(width_), height(height_) {
@@ -48,7 +41,7 @@ PictureWriter::PictureWriter(int width_, int height_, Picture& recycled) : width
         return;
     }
     check_memory(size(), "a " + std::to_string(width) + " x " + std::to_string(height) + " picture");
-    bytes_ = allocate_pixels(size());
+    bytes_ = allocate_bytes(size());
 }
 
 Picture::Picture(PictureWriter&& written) : width(written.width), height(written.height) {

@@ -1,12 +1,12 @@
 #include "png/png_file.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <system_error>
-#include <vector>
 
 #include "picture/file_digest.h"
 #include "picture/memory_budget.h"
@@ -42,25 +42,50 @@ struct FileClose {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+// A file's bytes, read whole.
+struct FileBytes {
+    std::shared_ptr<std::uint8_t[]> data;
+    std::size_t size = 0;
+
+    std::span<const std::uint8_t> bytes() const { return {data.get(), size}; }
+};
+
+void check_read(std::FILE* file, const std::string& name) {
+    if (std::ferror(file)) png_fail(name, std::string("cannot read: ") + std::strerror(errno));
+}
+
 // The whole file, within the memory budget, also for a file that grows while
 // it is read or states no size.
-std::vector<std::uint8_t> read_file(std::FILE* file, const std::filesystem::path& path, const std::string& name) {
+FileBytes read_file(std::FILE* file, const std::filesystem::path& path, const std::string& name) {
     std::error_code no_size;
     const std::uintmax_t stated = std::filesystem::file_size(path, no_size);
-    std::vector<std::uint8_t> bytes;
-    std::size_t size = no_size ? 0 : std::size_t(stated);
+    // One byte more than expected tells whether the file ends there.
+    std::size_t capacity = no_size ? std::size_t{1} << 20 : std::size_t(stated) + 1;
+    FileBytes read;
     for (;;) {
-        // One byte more than expected tells whether the file ends there.
-        const std::size_t want = size + 1;
-        check_memory(want, "its file of " + std::to_string(want) + " bytes");
-        const std::size_t had = bytes.size();
-        bytes.resize(want);
-        const std::size_t got = std::fread(bytes.data() + had, 1, want - had, file);
-        bytes.resize(had + got);
-        if (std::ferror(file)) png_fail(name, std::string("cannot read: ") + std::strerror(errno));
-        if (had + got < want) return bytes;
-        size = want + std::max<std::size_t>(want / 2, std::size_t{1} << 20);
+        check_memory(capacity, "its file of " + std::to_string(capacity) + " bytes");
+        std::shared_ptr<std::uint8_t[]> bigger = allocate_bytes(capacity);
+        if (read.size != 0) std::memcpy(bigger.get(), read.data.get(), read.size);
+        read.data = std::move(bigger);
+        read.size += std::fread(read.data.get() + read.size, 1, capacity - read.size, file);
+        check_read(file, name);
+        if (read.size < capacity) return read;
+        capacity += std::max<std::size_t>(capacity / 2, std::size_t{1} << 20);
     }
+}
+
+// Whether the file holds the bytes of digest `known`, read a piece at a time
+// so that no copy of it is held.
+bool has_digest(std::FILE* file, const FileDigest::Value& known, const std::string& name) {
+    FileDigest digest;
+    std::array<std::uint8_t, 1 << 16> piece;
+    std::size_t got = 0;
+    do {
+        got = std::fread(piece.data(), 1, piece.size(), file);
+        digest.add({piece.data(), got});
+    } while (got == piece.size());
+    check_read(file, name);
+    return digest.value() == known;
 }
 
 }  // namespace
@@ -75,18 +100,19 @@ Picture read_png(const std::filesystem::path& path, const Picture& likely) {
     return memory_action(path, "read", [&] {
         std::unique_ptr<std::FILE, FileClose> file(std::fopen(name.c_str(), "rb"));
         if (!file) png_fail(name, std::string("cannot open: ") + std::strerror(errno));
-        const std::vector<std::uint8_t> bytes = read_file(file.get(), path, name);
-        file.reset();
-
-        FileDigest digest;
-        digest.add(bytes);
-        const FileDigest::Value value = digest.value();
         // A file that holds what it held when `likely` was read from it
         // needs no decoding.
         const FileDigest::Value* known = likely.rgba.file_digest();
-        if (known && *known == value) return likely;
-        Picture picture = decode(bytes, name, likely);
-        picture.rgba.set_file_digest(value);
+        if (known) {
+            if (has_digest(file.get(), *known, name)) return likely;
+            std::rewind(file.get());
+        }
+        const FileBytes read = read_file(file.get(), path, name);
+        file.reset();
+        Picture picture = decode(read.bytes(), name, likely);
+        FileDigest digest;
+        digest.add(read.bytes());
+        picture.rgba.set_file_digest(digest.value());
         return picture;
     });
 }
