@@ -40,10 +40,10 @@ void create_version_label(Canvas& canvas) {
 }
 
 // The three files are read side by side, each on a thread of its own, and the
-// parts are then made in order from what was read: a part whose file was
-// read finds it unchanged by its digest and takes its pixels without
-// decoding them again. The first part in order that fails, in reading or in
-// drawing, is the one whose error ends start-up.
+// parts are made in order from what was read, each as soon as its file is:
+// a part whose file was read finds it unchanged by its digest and takes its
+// pixels without decoding them again. The first part in order that fails, in
+// reading or in drawing, is the one whose error ends start-up.
 void create_startup_parts(EditorState& state, const std::filesystem::path& parts_folder) {
     struct Read {
         Picture picture;
@@ -57,16 +57,17 @@ void create_startup_parts(EditorState& state, const std::filesystem::path& parts
             read[i].error = std::current_exception();
         }
     };
-    {
-        std::array<std::jthread, startup_parts.size() - 1> others;
-        for (std::size_t i = 1; i < startup_parts.size(); ++i) others[i - 1] = std::jthread(read_one, i);
-        read_one(0);
-    }
+    // Threads still reading when a part fails are waited for as this returns.
+    std::array<std::jthread, startup_parts.size()> readers;
+    for (std::size_t i = 1; i < startup_parts.size(); ++i) readers[i] = std::jthread(read_one, i);
+    read_one(0);
     for (std::size_t i = 0; i < startup_parts.size(); ++i) {
+        if (readers[i].joinable()) readers[i].join();
         if (read[i].error) std::rethrow_exception(read[i].error);
         const StartupPart& part = startup_parts[i];
         state.parts.push_back(std::make_unique<Part>(state.canvas, parts_folder / part.file, part.x, part.y, 0.5, 0.5,
                                                      read[i].picture));
+        read[i].picture = Picture();
     }
 }
 

@@ -123,6 +123,7 @@ PngChunks walk_png_chunks(std::span<const std::uint8_t> bytes, std::string_view 
     PngChunks png;
     bool seen_header = false;
     bool data_ended = false;
+    bool seen_palette = false;
     bool seen_transparency = false;
     std::size_t ancillary = 0;
     std::size_t at = std::size(signature);
@@ -164,7 +165,8 @@ PngChunks walk_png_chunks(std::span<const std::uint8_t> bytes, std::string_view 
             png_fail(name, "damaged (a second IHDR)");
         } else if (is_type(type, "PLTE")) {
             if (!png.data.empty()) png_fail(name, "damaged (PLTE after IDAT)");
-            if (png.palette_size != 0 || seen_transparency) png_fail(name, "damaged (PLTE out of place)");
+            if (seen_palette || seen_transparency) png_fail(name, "damaged (PLTE out of place)");
+            seen_palette = true;
             read_palette(data, png, name);
         } else if (is_type(type, "tRNS")) {
             if (!png.data.empty()) png_fail(name, "damaged (tRNS after IDAT)");
