@@ -5,7 +5,9 @@
 //   first_frame PROGRAM X Y
 //
 // X, Y: a screen point inside a start-up part (the window opens at the
-// screen's origin without a window manager). Prints the milliseconds.
+// screen's origin without a window manager). Prints the milliseconds, and
+// with FIRST_FRAME_PEAK set in the environment also the program's peak
+// memory until then (VmHWM), in MiB, on standard error.
 
 #include <X11/Xlib.h>
 #include <signal.h>
@@ -15,9 +17,23 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "screen_pixel.h"
+
+namespace {
+
+void print_peak(pid_t process) {
+    std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) std::fprintf(stderr, "peak %.1f MiB
+", std::atof(line.c_str() + 6) / 1024.0);
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 4) {
@@ -49,6 +65,7 @@ int main(int argc, char** argv) {
         if (!painted) std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (painted && std::getenv("FIRST_FRAME_PEAK")) print_peak(child);
     kill(child, SIGTERM);
     waitpid(child, nullptr, 0);
     XCloseDisplay(display);

@@ -1,20 +1,47 @@
 #!/usr/bin/env bash
-# Launch to first painted frame of the real program with its bundled parts,
-# under a private Xvfb: prints each run and the median, in milliseconds.
+# Launch to first painted frame of the real program, under a private Xvfb:
+# prints each run and the median, in milliseconds.
 #
-#   bench/first_frame.sh [BUILD_DIR [RUNS]]
+#   bench/first_frame.sh [BUILD_DIR [RUNS [PHOTO...]]]
+#
+# With no PHOTO the program starts with its bundled parts. With three PHOTOs
+# (PNG files) it starts with them as its parts, body, conver1 and conver2 in
+# that order, from a copy of the program beside them; Pillow's decoding of
+# the same three files is then timed in the same run, taking turns, for the
+# ratio.
 set -euo pipefail
+. "$(dirname "$0")/private_screen.sh"
 build=${1:-build}
 runs=${2:-15}
-exec 3>&1
-Xvfb -displayfd 4 -screen 0 1280x800x24 -nolisten tcp -noreset 4>/tmp/first_frame_display.$$ 2>/dev/null &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null' EXIT
-for _ in $(seq 100); do [ -s /tmp/first_frame_display.$$ ] && break; sleep 0.05; done
-export DISPLAY=:$(cat /tmp/first_frame_display.$$) QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$(mktemp -d)
-rm -f /tmp/first_frame_display.$$
+shift $(( $# < 2 ? $# : 2 ))
+program=$build/bin/cobble-kit
+if [ $# -gt 0 ]; then
+  [ $# -eq 3 ] || { echo "first_frame.sh: give three photos, or none" >&2; exit 2; }
+  copy=$(program_with_parts "$build" "$@")
+  program=$copy/cobble-kit
+fi
+start_private_xvfb
+trap 'kill $xvfb 2>/dev/null; [ -n "${copy:-}" ] && rm -rf "$copy"' EXIT
+summary() { sort -n | awk -v what="$1" '{ t[NR] = $1 } END { printf "%s: runs %d  min %.1f ms  median %.1f ms  max %.1f ms\n", what, NR, t[1], t[int((NR + 1) / 2)], t[NR] }'; }
 # The centre of the body part, at (150, 150) on the canvas.
-"$build/bench/first_frame" "$build/bin/cobble-kit" 150 150 >/dev/null  # warm the file cache
+"$build/bench/first_frame" "$program" 150 150 >/dev/null  # warm the file cache
 times=()
-for _ in $(seq "$runs"); do times+=("$("$build/bench/first_frame" "$build/bin/cobble-kit" 150 150)"); done
-printf '%s\n' "${times[@]}" | sort -n | awk '{ t[NR] = $1 } END { printf "runs: %d  min %.1f ms  median %.1f ms  max %.1f ms\n", NR, t[1], t[int((NR + 1) / 2)], t[NR] }'
+pillow=()
+for _ in $(seq "$runs"); do
+  times+=("$("$build/bench/first_frame" "$program" 150 150)")
+  if [ $# -gt 0 ]; then
+    pillow+=("$(/usr/bin/python3 -c '
+import sys, time
+from PIL import Image
+Image.MAX_IMAGE_PIXELS = None
+start = time.perf_counter()
+for path in sys.argv[1:]:
+    with Image.open(path) as image:
+        image.load()
+print(f"{(time.perf_counter() - start) * 1000:.1f}")' "$@")")
+  fi
+done
+printf '%s\n' "${times[@]}" | summary "first frame"
+if [ $# -gt 0 ]; then
+  printf '%s\n' "${pillow[@]}" | summary "Pillow decoding the three"
+fi

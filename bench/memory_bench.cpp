@@ -30,7 +30,7 @@
 #include "editor/keys.h"
 #include "editor/pointer.h"
 #include "editor/startup.h"
-#include "picture/png_file.h"
+#include "png/png_file.h"
 #include "test_pictures.h"
 #include "write_png.h"
 

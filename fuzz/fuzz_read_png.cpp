@@ -7,15 +7,17 @@
 #include <span>
 #include <stdexcept>
 
-#include "picture/png_file.h"
-#include "picture/size_limits.h"
+#include "picture/memory_budget.h"
+#include "png/png_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // Pictures up to 256 MiB; what claims more is refused before it is decoded.
+    const cobble::MemoryBudgetForTests budget(std::uint64_t{256} << 20);
     try {
         const cobble::Picture picture = cobble::read_png_bytes(std::span(data, size), "fuzz.png");
-        const bool within_limits = picture.width >= 1 && picture.height >= 1 && picture.width <= cobble::max_side &&
-                                   picture.height <= cobble::max_side &&
-                                   std::int64_t{picture.width} * picture.height <= cobble::max_pixels;
+        const bool within_limits = picture.width >= 1 && picture.height >= 1 &&
+                                   std::uint32_t(picture.width) <= cobble::max_png_side &&
+                                   std::uint32_t(picture.height) <= cobble::max_png_side;
         if (!within_limits || picture.rgba.size() != std::size_t(picture.width) * std::size_t(picture.height) * 4) {
             __builtin_trap();
         }

@@ -5,14 +5,14 @@
 #   scripts/fuzz.sh [SECONDS [TARGET...]]
 #
 # SECONDS (default 60) is the time given to each target; TARGET is
-# fuzz_read_png and/or fuzz_redraw (default both). New inputs go to
+# fuzz_read_png, fuzz_png_agreement and/or fuzz_redraw (default all three). New inputs go to
 # build-fuzz/corpus/TARGET, the committed seeds in fuzz/corpus/ are only read,
 # and crashing inputs are written to build-fuzz/findings/.
 set -eu
 
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
-targets=${*:-fuzz_read_png fuzz_redraw}
+targets=${*:-fuzz_read_png fuzz_png_agreement fuzz_redraw}
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-fuzz
@@ -26,13 +26,16 @@ mkdir -p "$build/findings"
 status=0
 for target in $targets; do
   seeds=$root/fuzz/corpus/${target#fuzz_}
+  # Both PNG targets start from the same seeds.
+  [ "$target" = fuzz_png_agreement ] && seeds=$root/fuzz/corpus/read_png
   corpus=$build/corpus/$target
   mkdir -p "$corpus"
   echo "== $target for ${seconds}s"
-  # A picture at the pixel limit takes 256 MiB (768 MiB while a 16-bit file is
-  # converted), so the memory limit sits above that with room for ASan.
+  # The PNG targets give pictures a budget of 256 MiB (libspng's 16-bit decode
+  # takes twice that again), so the memory limit sits above that with room
+  # for ASan.
   dict=
-  [ "$target" = fuzz_read_png ] && dict=-dict=$root/fuzz/png.dict
+  [ "$target" != fuzz_redraw ] && dict=-dict=$root/fuzz/png.dict
   "$build/fuzz/$target" "$corpus" "$seeds" $dict \
     -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -max_len=65536 \
     -artifact_prefix="$build/findings/$target-" -print_final_stats=1 \

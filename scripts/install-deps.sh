@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libspng-dev libhwy-dev libx11-dev libxtst-dev fonts-liberation2
+  qt6-base-dev libisal-dev libspng-dev libhwy-dev libx11-dev libxtst-dev fonts-liberation2
   libssl-dev libgtest-dev libbenchmark-dev zlib1g-dev
   xvfb xdotool x11-utils imagemagick python3-pil python3-numpy
   sway wtype grim qt6-wayland

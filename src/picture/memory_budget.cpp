@@ -103,7 +103,8 @@ std::string mebibytes(std::uint64_t bytes) {
 }
 
 const MemoryBudgetForTests* budget_for_tests = nullptr;
-const detail::ActionName* innermost_action = nullptr;
+// Each thread names its own action: start-up reads its files side by side.
+thread_local const detail::ActionName* innermost_action = nullptr;
 
 // The room for one more allocation: the test budget, or the system's less the reserve.
 MemoryRoom budget_room() {

@@ -9,7 +9,7 @@
 #include "picture/draw_size.h"
 #include "picture/looks.h"
 #include "picture/memory_budget.h"
-#include "picture/png_file.h"
+#include "png/png_file.h"
 #include "picture/render.h"
 
 namespace cobble {

@@ -1,12 +1,27 @@
 #include "picture/picture.h"
 
+#include <sys/mman.h>
+
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "picture/memory_budget.h"
 
 namespace cobble {
+
+std::shared_ptr<std::uint8_t[]> allocate_bytes(std::size_t bytes) {
+    constexpr std::size_t huge_page = std::size_t{2} << 20;
+    if (bytes < 2 * huge_page) return std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
+    const std::size_t rounded = (bytes + huge_page - 1) / huge_page * huge_page;
+    void* pixels = std::aligned_alloc(huge_page, rounded);
+    if (!pixels) throw std::bad_alloc();
+    // Only advice: without huge pages the memory is as good.
+    madvise(pixels, rounded, MADV_HUGEPAGE);
+    return std::shared_ptr<std::uint8_t[]>(static_cast<std::uint8_t*>(pixels), [](std::uint8_t* p) { std::free(p); });
+}
 
 namespace {
 
@@ -20,7 +35,7 @@ bool operator==(const PixelBytes& a, const PixelBytes& b) {
 
 PictureWriter::PictureWriter(int width_, int height_) : width(width_), height(height_) {
     check_memory(size(), "a " + std::to_string(width) + " x " + std::to_string(height) + " picture");
-    bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(size());
+    bytes_ = allocate_bytes(size());
 }
 
 PictureWriter::PictureWriter(int width_, int height_, Picture& recycled) : width(width_), height(height_) {
@@ -33,7 +48,7 @@ PictureWriter::PictureWriter(int width_, int height_, Picture& recycled) : width
         return;
     }
     check_memory(size(), "a " + std::to_string(width) + " x " + std::to_string(height) + " picture");
-    bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(size());
+    bytes_ = allocate_bytes(size());
 }
 
 Picture::Picture(PictureWriter&& written) : width(written.width), height(written.height) {

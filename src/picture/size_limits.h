@@ -5,9 +5,10 @@
 
 namespace cobble {
 
-// The largest picture the editor decodes or builds whole: at most 32767
-// pixels on a side and 2^26 pixels (256 MiB of RGBA) in all. Checked before
-// anything of that size is allocated.
+// The largest picture resample() and turn() build whole: at
+// most 32767 pixels on a side and 2^26 pixels (256 MiB of RGBA) in all.
+// Checked before anything of that size is allocated. Pictures read from
+// files are bounded by the memory budget instead (png/png_file.h).
 inline constexpr int max_side = 32767;
 inline constexpr std::int64_t max_pixels = std::int64_t{1} << 26;
 

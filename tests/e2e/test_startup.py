@@ -1,7 +1,19 @@
 """Start-up: the window, the background, the label and the three parts."""
 
+import io
+
+from PIL import Image
+
 import harness
 import model
+
+
+def wide_picture_file(colour):
+    """A flat 60000 x 1200 RGB picture: 72 million pixels and 60000 a side,
+    both over what a picture file could once hold, in a small file."""
+    out = io.BytesIO()
+    Image.new("RGB", (60000, 1200), colour).save(out, "PNG", compress_level=9)
+    return out.getvalue()
 
 
 class StartUp(harness.EditorTestCase):
@@ -38,6 +50,19 @@ class StartUp(harness.EditorTestCase):
         empty = shot.crop((600, 0, 1024, 576))
         self.check(empty.getcolors() == [(empty.width * empty.height, model.BACKGROUND)], shot,
                    f"background: colours right of the parts {empty.getcolors(8)}")
+
+
+class LargePart(harness.EditorTestCase):
+    def test_a_part_over_the_old_size_limits_is_shown(self):
+        colour = (230, 120, 20)
+        pictures = dict(model.standard_pictures(), conver2=wide_picture_file(colour))
+        self.start(pictures)
+        # Half size: 30000 x 600 centred at (450, 250), over every column and
+        # rows -50 to 549, on top of the other parts.
+        shot = self.session.settled_shot()
+        self.check(model.ink_box(shot, (0, 0, 1024, 550), against=colour) is None, shot,
+                   "conver2 covers rows 0-549")
+        self.assert_box(shot, (0, 500, 1024, 576), (0, 500, 1024, 550), "conver2's bottom edge")
 
 
 if __name__ == "__main__":

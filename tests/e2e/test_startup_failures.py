@@ -1,8 +1,11 @@
 """Start-up failures: a picture that cannot be shown ends the program."""
 
+import io
 import subprocess
 import time
 import unittest
+
+from PIL import Image
 
 import harness
 import model
@@ -47,6 +50,21 @@ class StartUpFailures(unittest.TestCase):
                 self.assertNotEqual(status, 0, "exit status")
                 self.assertRegex(stderr, rf"^cobble-kit: [^\n]*{name}\.png: [^\n]+\n?$", "one line naming the file")
                 self.assertEqual(windows, set(), "windows seen while it ran")
+
+
+    def test_the_first_failing_part_in_order_ends_the_program(self):
+        # The parts are read side by side: conver2's missing file fails at
+        # once, while conver1's large file fails only at its end. conver1
+        # comes first in start-up order, so its error is the one shown.
+        big = io.BytesIO()
+        Image.new("RGB", (6000, 4000), (10, 20, 30)).save(big, "PNG", compress_level=1)
+        damaged = big.getvalue()[:-1] + bytes([big.getvalue()[-1] ^ 1])
+        pictures = dict(model.standard_pictures(), conver1=damaged, conver2=None)
+        status, stderr, windows = self.run_to_exit(pictures)
+        self.assertNotEqual(status, 0, "exit status")
+        self.assertRegex(stderr, r"^cobble-kit: [^\n]*conver1\.png: damaged \(checksum mismatch\)\n?$",
+                         "one line naming the first failing file")
+        self.assertEqual(windows, set(), "windows seen while it ran")
 
 
 class TwoPixelsWide(harness.EditorTestCase):

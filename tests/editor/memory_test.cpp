@@ -9,7 +9,7 @@
 #include "editor/part_commands.h"
 #include "editor_fixture.h"
 #include "picture/memory_budget.h"
-#include "picture/png_file.h"
+#include "png/png_file.h"
 
 namespace cobble::testing {
 namespace {

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace cobble {
@@ -56,33 +57,62 @@ constexpr Pass adam7[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}
                           {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
 constexpr Pass whole = {0, 0, 1, 1};
 
-// Appends the pass's scanlines, each a filter byte and the packed samples.
-void append_pass(const RawPicture& picture, const Pass& pass, Bytes& out) {
+// The packed samples of row `y` of the pass.
+Bytes packed_row(const RawPicture& picture, const Pass& pass, std::uint32_t y) {
     const int n = channels(picture.type);
-    for (std::uint32_t y = pass.first_y; y < picture.height; y += pass.step_y) {
-        if (pass.first_x >= picture.width) return;
-        out.push_back(0);
-        std::uint32_t bits = 0;
-        int used = 0;
-        for (std::uint32_t x = pass.first_x; x < picture.width; x += pass.step_x) {
-            const std::uint16_t* samples = picture.pixel(x, y);
-            for (int c = 0; c < n; ++c) {
-                if (picture.bit_depth == 16) {
-                    put16(out, samples[c]);
-                } else if (picture.bit_depth == 8) {
-                    out.push_back(std::uint8_t(samples[c]));
-                } else {
-                    bits = (bits << picture.bit_depth) | samples[c];
-                    used += picture.bit_depth;
-                    if (used == 8) {
-                        out.push_back(std::uint8_t(bits));
-                        bits = 0;
-                        used = 0;
-                    }
+    Bytes out;
+    std::uint32_t bits = 0;
+    int used = 0;
+    for (std::uint32_t x = pass.first_x; x < picture.width; x += pass.step_x) {
+        const std::uint16_t* samples = picture.pixel(x, y);
+        for (int c = 0; c < n; ++c) {
+            if (picture.bit_depth == 16) {
+                put16(out, samples[c]);
+            } else if (picture.bit_depth == 8) {
+                out.push_back(std::uint8_t(samples[c]));
+            } else {
+                bits = (bits << picture.bit_depth) | samples[c];
+                used += picture.bit_depth;
+                if (used == 8) {
+                    out.push_back(std::uint8_t(bits));
+                    bits = 0;
+                    used = 0;
                 }
             }
         }
-        if (used > 0) out.push_back(std::uint8_t(bits << (8 - used)));
+    }
+    if (used > 0) out.push_back(std::uint8_t(bits << (8 - used)));
+    return out;
+}
+
+int paeth(int a, int b, int c) {
+    const int p = a + b - c;
+    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+}
+
+// Byte i of `row` filtered with `filter` against the row above, `up`.
+std::uint8_t filtered(int filter, const Bytes& row, const Bytes& up, std::size_t i, std::size_t pixel_bytes) {
+    const int a = i >= pixel_bytes ? row[i - pixel_bytes] : 0;
+    const int b = up[i];
+    const int c = i >= pixel_bytes ? up[i - pixel_bytes] : 0;
+    const int predicted = filter == 1 ? a : filter == 2 ? b : filter == 3 ? (a + b) / 2 : filter == 4 ? paeth(a, b, c) : 0;
+    return std::uint8_t(row[i] - predicted);
+}
+
+// Appends the pass's scanlines, each a filter byte and the filtered samples.
+void append_pass(const RawPicture& picture, const Pass& pass, Bytes& out) {
+    if (pass.first_x >= picture.width) return;
+    const std::size_t pixel_bytes = std::max(1, channels(picture.type) * picture.bit_depth / 8);
+    Bytes up;
+    int line = 0;
+    for (std::uint32_t y = pass.first_y; y < picture.height; y += pass.step_y, ++line) {
+        const Bytes row = packed_row(picture, pass, y);
+        up.resize(row.size());
+        const int filter = picture.filters.empty() ? 0 : picture.filters[std::size_t(line) % picture.filters.size()];
+        out.push_back(std::uint8_t(filter));
+        for (std::size_t i = 0; i < row.size(); ++i) out.push_back(filtered(filter, row, up, i, pixel_bytes));
+        up = row;
     }
 }
 

@@ -27,6 +27,9 @@ struct RawPicture {
     ColorType type = ColorType::rgb_alpha;
     bool interlaced = false;
     std::vector<std::uint16_t> samples;
+    // The filter of each scanline of a pass in turn, cycling (0 none, 1 sub,
+    // 2 up, 3 average, 4 paeth); none for every scanline when empty.
+    std::vector<int> filters = {};
 
     const std::uint16_t* pixel(std::uint32_t x, std::uint32_t y) const {
         return samples.data() + (std::size_t(y) * width + x) * std::size_t(channels(type));
@@ -40,8 +43,8 @@ struct Chunk {
 
 Chunk ihdr(std::uint32_t width, std::uint32_t height, int bit_depth, ColorType type, bool interlaced);
 
-// The zlib stream of the picture's filtered scanlines (filter "none"), in
-// Adam7 passes when interlaced.
+// The zlib stream of the picture's filtered scanlines (RawPicture::filters),
+// in Adam7 passes when interlaced.
 Bytes image_data(const RawPicture& picture);
 
 // IHDR, then `before_data`, then the image data split into `data_chunks`

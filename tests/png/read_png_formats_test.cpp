@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "picture/png_file.h"
+#include "png/png_file.h"
 #include "png_builder.h"
 
 namespace cobble {

@@ -2,6 +2,7 @@
 // says why.
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "picture/png_file.h"
+#include "picture/memory_budget.h"
+#include "png/png_file.h"
 #include "png_builder.h"
 
 namespace cobble {
@@ -56,8 +58,36 @@ struct Refusal {
 
 void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.name; }
 
+// A file of `picture`'s header with `data` in its one IDAT chunk.
+Bytes with_data(const RawPicture& picture, const Bytes& data) {
+    return png_file({ihdr(picture.width, picture.height, picture.bit_depth, picture.type, false), {"IDAT", data},
+                     {"IEND", {}}});
+}
+
+Bytes compressed(const Bytes& bytes) {
+    uLongf size = compressBound(uLong(bytes.size()));
+    Bytes out(size);
+    compress(out.data(), &size, bytes.data(), uLong(bytes.size()));
+    out.resize(size);
+    return out;
+}
+
+// The picture's zlib stream followed by `extra`.
+Bytes data_and(const Bytes& extra) {
+    Bytes data = image_data(small_picture());
+    data.insert(data.end(), extra.begin(), extra.end());
+    return data;
+}
+
 std::vector<Refusal> refusals() {
     const Bytes good = good_file();
+    const Bytes data = image_data(small_picture());
+    RawPicture fewer_rows = small_picture();
+    fewer_rows.height -= 1;
+    fewer_rows.samples.resize(fewer_rows.samples.size() - std::size_t(fewer_rows.width) * 4);
+    // Scanlines of the right size, the third of filter type 5.
+    Bytes unknown_filter(std::size_t(16) * (24 * 4 + 1));
+    unknown_filter[2 * (24 * 4 + 1)] = 5;
     const Bytes one_data = png_file(png_chunks(small_picture()));
     const std::size_t last_data = last_chunk_at(good, "IDAT");
     Bytes without_end = good;
@@ -72,13 +102,20 @@ std::vector<Refusal> refusals() {
         {"HeaderChecksum", flipped(good, checksum_end(good, "IHDR")), "damaged (checksum mismatch)"},
         {"LastDataChecksum", flipped(good, checksum_end(good, "IDAT")), "damaged (checksum mismatch)"},
         {"OnlyDataChecksum", flipped(one_data, checksum_end(one_data, "IDAT")), "damaged (checksum mismatch)"},
-        {"BadCompressedData", flipped(good, last_chunk_at(good, "IDAT") + 8), "damaged (IDAT stream error)"},
+        {"BadCompressedData", with_data(small_picture(), flipped(image_data(small_picture()), 0)),
+         "damaged (IDAT stream error)"},
+        {"DataChecksum", with_data(small_picture(), flipped(image_data(small_picture()), data.size() - 1)),
+         "damaged (IDAT checksum mismatch)"},
+        {"DataAfterTheStream", with_data(small_picture(), data_and({0})),
+         "damaged (data after the end of the IDAT stream)"},
+        {"DataForFewerRows", with_data(small_picture(), image_data(fewer_rows)), "damaged (the picture data is short)"},
+        {"DataForMoreRows", with_data(fewer_rows, image_data(small_picture())), "damaged (the picture data is too long)"},
+        {"UnknownFilter", with_data(small_picture(), compressed(unknown_filter)), "damaged (invalid filter type)"},
         {"HugeHeader", header_only(100000, 100000),
-         "100000 x 100000 pixels is over the limit of 32767 pixels a side and 67108864 pixels in all"},
-        {"WideHeader", header_only(32768, 1),
-         "32768 x 1 pixels is over the limit of 32767 pixels a side and 67108864 pixels in all"},
-        {"TooManyPixels", header_only(10000, 10000),
-         "10000 x 10000 pixels is over the limit of 32767 pixels a side and 67108864 pixels in all"},
+         "damaged (its picture data is too short for 100000 x 100000 pixels)"},
+        {"WideHeader", header_only(1048577, 1), "1048577 x 1 pixels is over the limit of 1048576 pixels a side"},
+        {"TallHeader", header_only(1, 1048577), "1 x 1048577 pixels is over the limit of 1048576 pixels a side"},
+        {"DataShortOfTheHeader", header_only(1100, 1), "damaged (its picture data is too short for 1100 x 1 pixels)"},
         {"ZeroWidth", header_only(0, 16), "damaged (invalid image width)"},
         {"PaletteWithoutPalette", png_file(png_chunks(small_picture(ColorType::palette))),
          "damaged (missing PLTE for indexed image)"},
@@ -162,12 +199,15 @@ TEST_F(PngFile, MessagesNameTheFile) {
     EXPECT_EQ(refusal(damaged), damaged.string() + ": damaged (checksum mismatch)");
 }
 
-// The file is never read past the limit, whatever it holds: a sparse file
-// costs no disk space.
-TEST_F(PngFile, RefusesAFileOverTheSizeLimit) {
+// The file is held in memory while it is read, so a file that does not fit
+// the memory budget is refused before it is read: a sparse file costs no
+// disk space.
+TEST_F(PngFile, RefusesAFileOverTheMemoryBudget) {
     const std::filesystem::path big = write("big.png", good_file());
-    std::filesystem::resize_file(big, max_png_file_bytes + 1);
-    EXPECT_EQ(refusal(big), big.string() + ": file is over the limit of 268435456 bytes");
+    std::filesystem::resize_file(big, std::size_t{48} << 20);
+    const MemoryBudgetForTests budget(std::uint64_t{32} << 20);
+    EXPECT_EQ(refusal(big), big.string() + ": cannot read: its file of 50331649 bytes needs 48.0 MiB, only 32.0 MiB "
+                                           "free (memory budget)");
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "picture/png_file.h"
+#include "png/png_file.h"
 #include "png_builder.h"
 
 namespace cobble {

@@ -1,0 +1,99 @@
+#!/usr/bin/python3
+"""Times reading PNG photos, the editor's reader against Pillow's, in one run.
+
+Makes photo-like files (bench/make_photo.py: smooth areas, edges, sensor
+noise) once into FOLDER, then times png_decode_bench (file read, digest and
+decode to RGBA) and Pillow's Image.open + load on the same files, taking
+turns, and prints the medians and ratios against the targets.
+
+    /usr/bin/python3 bench/compare_decode_with_pillow.py BUILD_DIR/bin/png_decode_bench [FOLDER [REPETITIONS]]
+"""
+
+import json
+import statistics
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+from PIL import Image
+
+Image.MAX_IMAGE_PIXELS = None
+
+# name, width, height, kind, interlaced, the speed-up wanted over Pillow.
+CASES = [
+    ("rgb_12mp", 4032, 3024, "rgb", False, 3.0),
+    ("rgb_50mp", 8160, 6120, "rgb", False, 3.0),
+    ("rgba_12mp", 4032, 3024, "rgba", False, None),
+    ("rgb16_12mp", 4032, 3024, "rgb16", False, None),
+    ("interlaced_12mp", 4032, 3024, "rgb", True, None),
+]
+
+# The two sides take turns this many times, so that a change in the load of
+# a shared machine weighs on both alike.
+ROUNDS = 5
+
+
+def make_photos(folder):
+    maker = Path(__file__).with_name("make_photo.py")
+    folder.mkdir(parents=True, exist_ok=True)
+    for name, width, height, kind, interlaced, _ in CASES:
+        path = folder / f"{name}.png"
+        if not path.exists():
+            extra = ["interlaced"] if interlaced else []
+            subprocess.run([sys.executable, str(maker), str(path), str(width), str(height), kind] + extra, check=True)
+
+
+def pillow_times(path, repetitions):
+    times = []
+    for _ in range(repetitions):
+        start = time.perf_counter()
+        with Image.open(path) as image:
+            image.load()
+        times.append((time.perf_counter() - start) * 1000.0)
+    return times
+
+
+def bench_times(bench, paths, repetitions):
+    result = subprocess.run(
+        [bench, f"--benchmark_repetitions={repetitions}", "--benchmark_format=json"] + [str(p) for p in paths],
+        check=True, capture_output=True, text=True)
+    times = {}
+    for row in json.loads(result.stdout)["benchmarks"]:
+        if row.get("run_type") == "iteration":
+            times.setdefault(row["run_name"].split("/")[1], []).append(row["real_time"])  # milliseconds
+    return times
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    bench = sys.argv[1]
+    folder = Path(sys.argv[2] if len(sys.argv) > 2 else "/tmp/cobble-photos")
+    repetitions = int(sys.argv[3]) if len(sys.argv) > 3 else 10
+    make_photos(folder)
+    paths = [folder / f"{name}.png" for name, *_ in CASES]
+    per_round = max(1, repetitions // ROUNDS)
+    ours, theirs = {}, {}
+    for _ in range(ROUNDS):
+        for name, times in bench_times(bench, paths, per_round).items():
+            ours.setdefault(name, []).extend(times)
+        for path in paths:
+            theirs.setdefault(path.stem, []).extend(pillow_times(path, per_round))
+    print(f"{'file':<18}{'MB':>7}{'bytes/px':>9}{'Pillow ms':>11}{'ours ms':>9}{'ratio':>8}{'target':>8}")
+    failed = 0
+    for (name, width, height, _, _, target), path in zip(CASES, paths):
+        pillow = statistics.median(theirs[name])
+        mine = statistics.median(ours[name])
+        ratio = pillow / mine
+        size = path.stat().st_size
+        verdict = "" if target is None else ("  ok" if ratio >= target else "  MISSED")
+        failed += target is not None and ratio < target
+        wanted = "" if target is None else f"{target:.0f}x"
+        print(f"{name:<18}{size / 1e6:>7.1f}{size / (width * height):>9.2f}{pillow:>11.1f}{mine:>9.1f}"
+              f"{ratio:>7.1f}x{wanted:>8}{verdict}")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

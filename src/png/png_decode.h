@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "picture/picture.h"
+#include "png/png_chunks.h"
+
+namespace cobble {
+
+// The bytes the picture data of `header` inflates to: each scanline with its
+// filter byte, in Adam7's seven passes when interlaced.
+std::uint64_t filtered_bytes(const PngHeader& header);
+
+// Decodes the picture data of the walked file `png` into straight 8-bit RGBA
+// (expand_rows.h), its size already checked. Throws std::runtime_error naming
+// `name` when the data is damaged, ends early or runs on past the picture.
+// The result shares `likely`'s pixels when they are the same (shared_rows.h).
+Picture decode_png(const PngChunks& png, std::string_view name, const Picture& likely);
+
+}  // namespace cobble
