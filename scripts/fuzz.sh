@@ -17,6 +17,8 @@ targets=${*:-fuzz_read_png fuzz_png_agreement fuzz_redraw}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-fuzz
 
+"$root/scripts/install-deps.sh" fuzz
+
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
   -DCOBBLE_FUZZ=ON -DCOBBLE_SANITIZE=ON -DCOBBLE_TESTS=OFF -DCOBBLE_BENCH=OFF >/dev/null
 # shellcheck disable=SC2086

@@ -1,20 +1,50 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the editor, its tests, its benchmarks and its
-# package need, asking apt only for what is missing.
+# Installs the Debian 12 packages that a purpose needs, asking apt only for
+# what is missing.
+#
+#   scripts/install-deps.sh [PURPOSE...]
+#
+#   run      building and starting the editor (scripts/run.sh)
+#   test     on top of run: the tests, end to end in Xvfb and on Wayland
+#            included, and the benchmarks with their peers (scripts/test.sh)
+#   fuzz     on top of run: the libFuzzer targets and the sanitizer builds
+#   package  on top of run: building the Debian package and checking it
+#   lint     the formatter and the static checks (scripts/lint.sh)
+#   all      every purpose above (the default)
 set -euo pipefail
 
-packages=(
+run=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libisal-dev libspng-dev libhwy-dev libx11-dev libxtst-dev fonts-liberation2
-  libssl-dev libgtest-dev libbenchmark-dev zlib1g-dev
+  qt6-base-dev libspng-dev libisal-dev libhwy-dev libx11-dev libssl-dev zlib1g-dev fonts-liberation2
+)
+test=(
+  libgtest-dev libbenchmark-dev libxtst-dev
   xvfb xdotool x11-utils imagemagick python3-pil python3-numpy
   sway wtype grim qt6-wayland
+)
+fuzz=(clang libclang-rt-14-dev)
+lint=(clang-format clang-tidy)
+package=(
   dpkg-dev lintian desktop-file-utils appstream librsvg2-bin
-  clang libclang-rt-14-dev
+  xvfb xdotool x11-utils imagemagick python3-pil python3-numpy
 )
 
+[ $# -gt 0 ] || set -- all
+packages=("${run[@]}")
+for purpose in "$@"; do
+  case "$purpose" in
+    run) ;;
+    test) packages+=("${test[@]}") ;;
+    fuzz) packages+=("${fuzz[@]}") ;;
+    package) packages+=("${package[@]}") ;;
+    lint) packages+=("${lint[@]}") ;;
+    all) packages+=("${test[@]}" "${fuzz[@]}" "${package[@]}" "${lint[@]}") ;;
+    *) echo "usage: $0 [run|test|fuzz|package|lint|all]..." >&2; exit 2 ;;
+  esac
+done
+
 missing=()
-for package in "${packages[@]}"; do
+for package in $(printf '%s\n' "${packages[@]}" | sort -u); do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0

@@ -18,7 +18,7 @@ case "${1:-}" in
   "") ;;
   *) echo "usage: $0 [--install]" >&2; exit 2 ;;
 esac
-scripts/install-deps.sh
+scripts/install-deps.sh package
 build=build-deb
 
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all

@@ -9,6 +9,8 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-asan
 
+"$root/scripts/install-deps.sh" test
+
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOBBLE_SANITIZE=ON -DCOBBLE_BENCH=OFF
 cmake --build "$build" -j2
 # Leaks are reported as failures; a report stops the test that made it. The
