@@ -28,8 +28,7 @@ namespace {
 void print_peak(pid_t process) {
     std::ifstream status("/proc/" + std::to_string(process) + "/status");
     for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0) std::fprintf(stderr, "peak %.1f MiB
-", std::atof(line.c_str() + 6) / 1024.0);
+        if (line.rfind("VmHWM:", 0) == 0) std::fprintf(stderr, "peak %.1f MiB\n", std::atof(line.c_str() + 6) / 1024.0);
     }
 }
 
