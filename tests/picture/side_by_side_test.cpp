@@ -75,8 +75,10 @@ std::vector<std::vector<std::uint8_t>> rgba_rows(int count, int pixels, unsigned
         for (auto& v : row) {
             v = std::uint8_t(random() % 256);
         }
-        row[3] = 0;  // a transparent pixel and an opaque one
-        row[7] = 255;
+        row[3] = 0;  // a transparent pixel, and an opaque one after it
+        if (pixels > 1) {
+            row[7] = 255;
+        }
     }
     return rows;
 }
