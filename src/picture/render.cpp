@@ -43,39 +43,39 @@ public:
           reach_(turn.reach()),
           rows_(stripe_rows(reach_.width)),
           stripes_(stripes),
-          lanes_(std::size_t(WorkerPool::shared().width())) {
-        stripes_.resize(lanes_.size());
+          workers_(std::size_t(WorkerPool::shared().width())) {
+        stripes_.resize(workers_.size());
         for (auto& stripe : stripes_) {
             stripe.resize(std::size_t(rows_) * std::size_t(reach_.width));
         }
     }
 
-    void rows(int lane, int y, int count, std::uint8_t** rows) override {
-        Lane& l = lanes_[std::size_t(lane)];
-        if (l.count + count > rows_) {
-            run_done(lane);
+    void rows(int worker, int y, int count, std::uint8_t** rows) override {
+        Worker& w = workers_[std::size_t(worker)];
+        if (w.count + count > rows_) {
+            run_done(worker);
         }
-        if (l.count == 0) {
-            l.first = y;
+        if (w.count == 0) {
+            w.first = y;
         }
         for (int r = 0; r < count; ++r) {
-            rows[r] = reinterpret_cast<std::uint8_t*>(stripes_[std::size_t(lane)].data() +
-                                                      std::size_t(l.count + r) * std::size_t(reach_.width));
+            rows[r] = reinterpret_cast<std::uint8_t*>(stripes_[std::size_t(worker)].data() +
+                                                      std::size_t(w.count + r) * std::size_t(reach_.width));
         }
     }
-    void written(int lane, int, int count) override {
-        Lane& l = lanes_[std::size_t(lane)];
-        l.count += count;
-        if (l.count == rows_) {
-            run_done(lane);
+    void written(int worker, int, int count) override {
+        Worker& w = workers_[std::size_t(worker)];
+        w.count += count;
+        if (w.count == rows_) {
+            run_done(worker);
         }
     }
-    void run_done(int lane) override {
-        Lane& l = lanes_[std::size_t(lane)];
-        if (l.count > 0) {
-            turn_.draw_stripe(reinterpret_cast<const std::uint8_t*>(stripes_[std::size_t(lane)].data()),
-                              Rect{reach_.left, reach_.top + l.first, reach_.width, l.count});
-            l.count = 0;
+    void run_done(int worker) override {
+        Worker& w = workers_[std::size_t(worker)];
+        if (w.count > 0) {
+            turn_.draw_stripe(reinterpret_cast<const std::uint8_t*>(stripes_[std::size_t(worker)].data()),
+                              Rect{reach_.left, reach_.top + w.first, reach_.width, w.count});
+            w.count = 0;
         }
     }
     Columns needed(int y) const override {
@@ -84,7 +84,7 @@ public:
     }
 
 private:
-    struct Lane {
+    struct Worker {
         int first = 0;
         int count = 0;
     };
@@ -92,7 +92,7 @@ private:
     const Rect reach_;
     const int rows_;
     std::vector<std::vector<std::uint32_t>>& stripes_;
-    std::vector<Lane> lanes_;
+    std::vector<Worker> workers_;
 };
 
 // The angle as 0 to 359, once the sizes and the source are known to be
