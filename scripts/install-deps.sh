@@ -7,7 +7,8 @@
 #   run      building and starting the editor (scripts/run.sh)
 #   test     on top of run: the tests, end to end in Xvfb and on Wayland
 #            included, and the benchmarks with their peers (scripts/test.sh)
-#   fuzz     on top of run: the libFuzzer targets and the sanitizer builds
+#   fuzz     on top of run: the libFuzzer targets, built with clang and the
+#            sanitizers (scripts/fuzz.sh)
 #   package  on top of run: building the Debian package and checking it
 #   lint     the formatter and the static checks (scripts/lint.sh)
 #   all      every purpose above (the default)
