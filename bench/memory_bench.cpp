@@ -61,7 +61,7 @@ public:
     Session(int width, int height)
         : file_(std::filesystem::temp_directory_path() /
                 ("cobble-memory-" + std::to_string(width) + "x" + std::to_string(height) + ".png")) {
-        if (!std::filesystem::exists(file_)) testing::write_png(file_, testing::detailed_picture(width, height, 1));
+        if (!std::filesystem::exists(file_)) test::write_png(file_, test::detailed_picture(width, height, 1));
         create_version_label(canvas_);
         state_.parts.push_back(std::make_unique<Part>(canvas_, file_, 512, 288));
         canvas_.on_press([this](const PointerEvent& e) { on_click(state_, e); });

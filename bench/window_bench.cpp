@@ -65,7 +65,7 @@ std::filesystem::path picture_file(int width, int height) {
         std::filesystem::temp_directory_path() /
         ("cobble-window-" + std::to_string(getpid()) + "-" + std::to_string(width) + ".png");
     if (!std::filesystem::exists(file)) {
-        testing::write_png(file, photo ? photo_picture(width, height) : generated_picture(width, height));
+        test::write_png(file, photo ? photo_picture(width, height) : generated_picture(width, height));
         written_files.push_back(file);
     }
     return file;
@@ -243,7 +243,7 @@ int main(int argc, char** argv) {
     // bench/compare_with_pillow.py, and does nothing else.
     const std::string write_photo = "--write_photo=";
     if (argc == 2 && std::string(argv[1]).starts_with(write_photo)) {
-        cobble::testing::write_png(std::string(argv[1]).substr(write_photo.size()),
+        cobble::test::write_png(std::string(argv[1]).substr(write_photo.size()),
                                    cobble::photo_picture(cobble::photo_width, cobble::photo_height));
         return 0;
     }

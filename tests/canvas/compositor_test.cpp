@@ -48,9 +48,9 @@ public:
 
     std::shared_ptr<const Pixels> picture() {
         const int width = pick(1, 70), height = pick(1, 50);
-        Picture p = testing::detailed_picture(width, height, std::uint32_t(random_()));
+        Picture p = test::detailed_picture(width, height, std::uint32_t(random_()));
         const int kind = pick(0, 5);
-        if (kind == 0) p = testing::flat_picture(width, height, {std::uint8_t(pick(0, 255)), 90, 200, 255});
+        if (kind == 0) p = test::flat_picture(width, height, {std::uint8_t(pick(0, 255)), 90, 200, 255});
         const int angle = kind == 1 ? 90 * pick(1, 3) : kind == 2 ? pick(1, 359) : 0;
         if (angle) p = turn(p, angle);
         auto pixels = std::make_shared<Pixels>(Pixels{++serial_, p.width, p.height, {}});

@@ -22,7 +22,7 @@ inline void PrintTo(const Rect& r, std::ostream* out) {
 
 }  // namespace cobble
 
-namespace cobble::testing {
+namespace cobble::test {
 
 inline constexpr Color background{0xfd, 0xf5, 0xe6, 0xff};
 
@@ -79,4 +79,4 @@ protected:
     EditorState state{canvas};
 };
 
-}  // namespace cobble::testing
+}  // namespace cobble::test

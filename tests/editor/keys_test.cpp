@@ -8,7 +8,7 @@
 #include "editor_fixture.h"
 #include "picture/looks.h"
 
-namespace cobble::testing {
+namespace cobble::test {
 namespace {
 
 // What a key may change: the selected part's fields and place in the
@@ -230,4 +230,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return row.param.name; });
 
 }  // namespace
-}  // namespace cobble::testing
+}  // namespace cobble::test

@@ -11,7 +11,7 @@
 #include "picture/memory_budget.h"
 #include "png/png_file.h"
 
-namespace cobble::testing {
+namespace cobble::test {
 namespace {
 
 class SharedPictures : public EditorFixture {
@@ -185,4 +185,4 @@ INSTANTIATE_TEST_SUITE_P(Memory, OutOfMemoryTest, ::testing::ValuesIn(refusals),
                          [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
-}  // namespace cobble::testing
+}  // namespace cobble::test

@@ -10,7 +10,7 @@
 #include "editor/pointer.h"
 #include "editor_fixture.h"
 
-namespace cobble::testing {
+namespace cobble::test {
 namespace {
 
 // One input: a key by its symbol and character (Control with "^z"), or a
@@ -172,4 +172,4 @@ TEST_F(MergedRedrawsTest, LooksWriteIntoThePixelsOfTheLookBefore) {
 }
 
 }  // namespace
-}  // namespace cobble::testing
+}  // namespace cobble::test

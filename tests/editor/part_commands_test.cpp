@@ -4,7 +4,7 @@
 #include "editor/pointer.h"
 #include "editor_fixture.h"
 
-namespace cobble::testing {
+namespace cobble::test {
 namespace {
 
 class PartCommandsTest : public EditorFixture {
@@ -184,4 +184,4 @@ TEST_F(PartCommandsTest, UndoOfAPartBelowOnePixelBringsItBackPickable) {
 }
 
 }  // namespace
-}  // namespace cobble::testing
+}  // namespace cobble::test

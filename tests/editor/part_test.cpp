@@ -6,7 +6,7 @@
 
 #include "editor_fixture.h"
 
-namespace cobble::testing {
+namespace cobble::test {
 namespace {
 
 class PartTest : public EditorFixture {};
@@ -234,4 +234,4 @@ TEST_F(PartTest, DestroyingAPartTakesItsItemOffTheCanvas) {
 }
 
 }  // namespace
-}  // namespace cobble::testing
+}  // namespace cobble::test

@@ -4,7 +4,7 @@
 #include "editor/pointer.h"
 #include "editor_fixture.h"
 
-namespace cobble::testing {
+namespace cobble::test {
 namespace {
 
 class PointerTest : public EditorFixture {
@@ -126,4 +126,4 @@ TEST_F(PointerTest, DragOfAPartBelowOnePixelMovesItsCentreAndShowsItLater) {
 }
 
 }  // namespace
-}  // namespace cobble::testing
+}  // namespace cobble::test

@@ -14,7 +14,7 @@
 #include "editor/pointer.h"
 #include "editor_fixture.h"
 
-namespace cobble::testing {
+namespace cobble::test {
 namespace {
 
 // Every key the editor knows, with the variants Shift, Caps Lock and Control make.
@@ -113,4 +113,4 @@ TEST_P(SoakTest, RandomSessionKeepsTheEditorConsistent) {
 INSTANTIATE_TEST_SUITE_P(Seeds, SoakTest, ::testing::Values(1u, 2u, 3u));
 
 }  // namespace
-}  // namespace cobble::testing
+}  // namespace cobble::test

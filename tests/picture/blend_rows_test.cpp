@@ -10,7 +10,7 @@
 namespace cobble {
 namespace {
 
-using BlendRows = testing::EachKernelTarget;
+using BlendRows = test::EachKernelTarget;
 
 std::uint32_t word(unsigned a, unsigned r, unsigned g, unsigned b) { return a << 24 | r << 16 | g << 8 | b; }
 

@@ -7,7 +7,7 @@
 
 #include "hwy/targets.h"
 
-namespace cobble::testing {
+namespace cobble::test {
 
 // The kernels are built for several instruction sets and one is picked at run
 // time. A test of this kind runs its checks once on each that this processor
@@ -20,4 +20,4 @@ protected:
     static std::vector<std::int64_t> targets() { return hwy::SupportedAndGeneratedTargets(); }
 };
 
-}  // namespace cobble::testing
+}  // namespace cobble::test

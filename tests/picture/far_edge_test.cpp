@@ -84,7 +84,7 @@ TEST(FarEdge, LanczosWeightsOfTheLastPixelsAreExact) {
 TEST(FarEdge, TheTurnPicksThePixelUnderEachCentreAtTheFarCorner) {
     const int width = max_drawn_side - 1;
     const int height = 5;
-    const Picture source = testing::labelled_picture(width, height);
+    const Picture source = test::labelled_picture(width, height);
     RenderScratch scratch;
     for (const int angle : {1, 179, 359}) {
         const Size box = checked_drawn_size(width, height, angle);

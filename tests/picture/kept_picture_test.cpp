@@ -68,7 +68,7 @@ TEST(KeptPicture, EverySequenceRedrawsAsFromScratchBitForBit) {
     int left_window = 0;
     for (int n = 0; n < 24; ++n) {
         Placed part;
-        part.original = testing::detailed_picture(between(3, 160), between(3, 120), std::uint32_t(n));
+        part.original = test::detailed_picture(between(3, 160), between(3, 120), std::uint32_t(n));
         part.current = part.original;
         // Every fourth part enlarged beyond what is kept whole.
         part.scale = n % 4 == 0 ? std::sqrt(double(3 * KeptPicture::whole_target_pixels) /
@@ -153,8 +153,8 @@ TEST(KeptPicture, WindowIsTheWholeTargetOrTheNeedWithAMargin) {
 
 // A picture is kept only for the pixels, size and window it was made of.
 TEST(KeptPicture, HoldsOnlyWhatItWasMadeOf) {
-    const Picture source = testing::detailed_picture(40, 30, 1);
-    const Picture same_size_other = testing::detailed_picture(40, 30, 2);
+    const Picture source = test::detailed_picture(40, 30, 1);
+    const Picture same_size_other = test::detailed_picture(40, 30, 2);
     const Picture shared = source;
     KeptPicture kept;
     const Size target{20, 15};
@@ -177,7 +177,7 @@ TEST(KeptPicture, HoldsOnlyWhatItWasMadeOf) {
 // same all the same.
 TEST(KeptPicture, WithoutRoomRedrawsFromScratch) {
     Placed part;
-    part.original = part.current = testing::detailed_picture(900, 700, 4);
+    part.original = part.current = test::detailed_picture(900, 700, 4);
     part.scale = 0.9;
     RenderScratch scratch;
     RenderScratch fresh;

@@ -22,11 +22,11 @@ namespace {
 
 // Every instruction set must give the same turns and premultiplied words, and
 // resample as accurately.
-using KernelTargets = testing::EachKernelTarget;
+using KernelTargets = test::EachKernelTarget;
 
 TEST_F(KernelTargets, AgreeOnTurnsAndPremultiplying) {
     // Odd sizes leave tails that the vector loops hand to their scalar lanes.
-    const Picture source = testing::detailed_picture(37, 23, 9);
+    const Picture source = test::detailed_picture(37, 23, 9);
     std::vector<Picture> first_turns;
     std::vector<std::uint32_t> first_words;
     ASSERT_GE(targets().size(), 1u);
@@ -48,19 +48,19 @@ TEST_F(KernelTargets, AgreeOnTurnsAndPremultiplying) {
 }
 
 TEST_F(KernelTargets, AllResampleAccurately) {
-    const Picture source = testing::detailed_picture(101, 67, 2);
+    const Picture source = test::detailed_picture(101, 67, 2);
     for (const std::int64_t target : targets()) {
         hwy::SetSupportedTargetsForTest(target);
         for (const auto& [width, height] : {std::pair{50, 33}, std::pair{203, 135}, std::pair{37, 90}}) {
             const Picture got = resample(source, width, height);
-            EXPECT_GE(testing::share_within_one(got, testing::reference_resample(source, width, height)), 0.999)
+            EXPECT_GE(test::share_within_one(got, test::reference_resample(source, width, height)), 0.999)
                 << hwy::TargetName(target) << " " << width << "x" << height;
         }
     }
 }
 
 TEST_F(KernelTargets, RenderIsTheBuildingBlocksOnEach) {
-    const Picture source = testing::detailed_picture(83, 59, 6);
+    const Picture source = test::detailed_picture(83, 59, 6);
     for (const std::int64_t target : targets()) {
         hwy::SetSupportedTargetsForTest(target);
         for (const int angle : {0, 33}) {

@@ -9,8 +9,8 @@
 namespace cobble {
 namespace {
 
-using testing::color_at;
-using testing::flat_picture;
+using test::color_at;
+using test::flat_picture;
 
 TEST(PaletteColor, HoldsTheThirteenFills) {
     const struct {
@@ -45,14 +45,14 @@ TEST(FillSilhouette, BlendsByTheOriginalsAlpha) {
         {{40, 40, 40, 77}, {128, 128, 128, 255}, {67, 67, 67, 131}},
     };
     for (std::size_t i = 0; i < std::size(rows); ++i) {
-        EXPECT_EQ(color_at(fill_silhouette(testing::flat_picture(1, 1, rows[i].original), rows[i].fill), 0, 0),
+        EXPECT_EQ(color_at(fill_silhouette(test::flat_picture(1, 1, rows[i].original), rows[i].fill), 0, 0),
                   rows[i].expected)
             << i;
     }
 }
 
 TEST(FillSilhouette, SameColourTwiceIsLikeOnce) {
-    const Picture original = testing::detailed_picture(40, 30, 8);
+    const Picture original = test::detailed_picture(40, 30, 8);
     const Color color = *palette_color('4');
     const Picture once = fill_silhouette(original, color);
     EXPECT_EQ(once.width, 40);
@@ -97,7 +97,7 @@ TEST(AdjustBrightness, StepsCompound) {
 }
 
 TEST(AdjustBrightness, WhiteFillDarkened) {
-    Picture original = testing::detailed_picture(100, 20, 2);
+    Picture original = test::detailed_picture(100, 20, 2);
     const Picture filled = adjust_brightness(fill_silhouette(original, *palette_color('w')), 0.9);
     int opaque = 0;
     for (int y = 0; y < 20; ++y) {

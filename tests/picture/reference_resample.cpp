@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace cobble::testing {
+namespace cobble::test {
 
 namespace {
 
@@ -93,4 +93,4 @@ double share_within_one(const Picture& got, const Picture& want) {
     return double(close) / double(got.rgba.size());
 }
 
-}  // namespace cobble::testing
+}  // namespace cobble::test

@@ -2,7 +2,7 @@
 
 #include "picture/picture.h"
 
-namespace cobble::testing {
+namespace cobble::test {
 
 // A plain double-precision Lanczos-3 resampler, slow and obvious, to hold the
 // fast one to: premultiplied alpha, the filter stretched when shrinking,
@@ -12,4 +12,4 @@ Picture reference_resample(const Picture& source, int width, int height);
 // The share of channel values of `got` within one step of `want` (same size).
 double share_within_one(const Picture& got, const Picture& want);
 
-}  // namespace cobble::testing
+}  // namespace cobble::test

@@ -39,7 +39,7 @@ TEST(Render, IsTheBuildingBlocksBitForBit) {
     };
     RenderScratch scratch;
     for (const auto& c : cases) {
-        const Picture source = testing::detailed_picture(c.source_width, c.source_height, 5);
+        const Picture source = test::detailed_picture(c.source_width, c.source_height, 5);
         const Size size = turned_size(c.width, c.height, c.angle);
         const std::ptrdiff_t stride = size.width + 3;
         std::vector<std::uint32_t> out(std::size_t(stride) * std::size_t(size.height), untouched);
@@ -51,7 +51,7 @@ TEST(Render, IsTheBuildingBlocksBitForBit) {
 }
 
 TEST(Render, RefusesWhatResampleAndTurnRefuse) {
-    const Picture source = testing::flat_picture(10, 10, {1, 2, 3, 255});
+    const Picture source = test::flat_picture(10, 10, {1, 2, 3, 255});
     RenderScratch scratch;
     std::vector<std::uint32_t> out(4, untouched);
     const Rect corner{0, 0, 2, 2};
@@ -76,7 +76,7 @@ TEST(Render, ARegionIsThatRegionOfTheWholeRedrawBitForBit) {
     RenderScratch scratch;
     int partly_off = 0, wholly_off = 0, inside = 0;
     for (int n = 0; n < 160; ++n) {
-        const Picture source = testing::detailed_picture(between(2, 140), between(2, 140), std::uint32_t(n));
+        const Picture source = test::detailed_picture(between(2, 140), between(2, 140), std::uint32_t(n));
         const double fx = factor();
         const double fy = n % 3 == 0 ? fx : n % 7 == 0 ? 1.0 : factor();
         const int width = std::max(1, int(source.width * fx));
@@ -117,7 +117,7 @@ TEST(Render, ARegionIsThatRegionOfTheWholeRedrawBitForBit) {
 // A shrink so strong that a vertical window is longer than the ring of rows,
 // which then sums it a ring at a time, and one that keeps the width.
 TEST(Render, ARegionOfAnExtremeShrinkIsThatOfTheWholeRedraw) {
-    const Picture source = testing::detailed_picture(1800, 2600, 3);
+    const Picture source = test::detailed_picture(1800, 2600, 3);
     RenderScratch scratch;
     for (const int angle : {0, 30, 90}) {
         for (const Size size : {Size{5, 4}, Size{1800, 3}}) {
@@ -140,11 +140,11 @@ TEST(Resample, IntoReusedMemoryIsTheSame) {
     ResampleScratch scratch;
     Picture out;
     for (const int width : {40, 13, 80, 40}) {
-        const Picture source = testing::detailed_picture(40, 30, std::uint32_t(width));
+        const Picture source = test::detailed_picture(40, 30, std::uint32_t(width));
         resample(source, width, 21, scratch, out);
         EXPECT_EQ(out, resample(source, width, 21)) << width;
     }
-    const Picture same = testing::detailed_picture(40, 30, 1);
+    const Picture same = test::detailed_picture(40, 30, 1);
     resample(same, 40, 30, scratch, out);
     EXPECT_EQ(out, same);
 }
@@ -154,19 +154,19 @@ TEST(Resample, IntoReusedMemoryIsTheSame) {
 TEST(Resample, IntoOutWritesOverItsOwnPixelsOnly) {
     ResampleScratch scratch;
     Picture out;
-    resample(testing::detailed_picture(40, 30, 1), 23, 17, scratch, out);
+    resample(test::detailed_picture(40, 30, 1), 23, 17, scratch, out);
     const std::uint8_t* own = out.rgba.data();
-    const Picture second = testing::detailed_picture(40, 30, 2);
+    const Picture second = test::detailed_picture(40, 30, 2);
     resample(second, 23, 17, scratch, out);
     EXPECT_EQ(out.rgba.data(), own);
     EXPECT_EQ(out, resample(second, 23, 17));
 
     const Picture held = out;
     const Picture before = resample(second, 23, 17);
-    resample(testing::detailed_picture(40, 30, 3), 23, 17, scratch, out);
+    resample(test::detailed_picture(40, 30, 3), 23, 17, scratch, out);
     EXPECT_FALSE(out.rgba.shares(held.rgba));
     EXPECT_EQ(held, before);
-    EXPECT_EQ(out, resample(testing::detailed_picture(40, 30, 3), 23, 17));
+    EXPECT_EQ(out, resample(test::detailed_picture(40, 30, 3), 23, 17));
 }
 
 }  // namespace

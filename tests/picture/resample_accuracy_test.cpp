@@ -25,12 +25,12 @@ class ResampleAccuracy : public ::testing::TestWithParam<AccuracyCase> {};
 // every channel value must be within one step of them.
 TEST_P(ResampleAccuracy, MatchesTheDoublePrecisionReference) {
     const AccuracyCase c = GetParam();
-    const Picture source = testing::detailed_picture(c.source_width, c.source_height, 11);
+    const Picture source = test::detailed_picture(c.source_width, c.source_height, 11);
     const Picture got = resample(source, c.width, c.height);
-    const Picture want = testing::reference_resample(source, c.width, c.height);
+    const Picture want = test::reference_resample(source, c.width, c.height);
     ASSERT_EQ(got.width, want.width);
     ASSERT_EQ(got.height, want.height);
-    EXPECT_GE(testing::share_within_one(got, want), 0.999);
+    EXPECT_GE(test::share_within_one(got, want), 0.999);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ResampleAccuracy,

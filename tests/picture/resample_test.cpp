@@ -13,9 +13,9 @@
 namespace cobble {
 namespace {
 
-using testing::color_at;
-using testing::detailed_picture;
-using testing::flat_picture;
+using test::color_at;
+using test::detailed_picture;
+using test::flat_picture;
 
 struct SizeCase {
     int source_width, source_height, width, height;

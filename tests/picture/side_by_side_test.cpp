@@ -16,7 +16,7 @@ namespace {
 // The horizontal filter works on four rows laid side by side; every kernel
 // that writes or reads that layout must agree with the plain rows, on every
 // instruction set. Odd widths leave tails for the scalar lanes of each kernel.
-class SideBySide : public testing::EachKernelTarget {
+class SideBySide : public test::EachKernelTarget {
 protected:
     // Four rows of `pixels` premultiplied pixels with alpha 0 to 255.
     static std::vector<std::vector<float>> premultiplied_rows(int pixels, unsigned seed) {

@@ -17,9 +17,9 @@
 namespace cobble {
 namespace {
 
-using testing::color_at;
-using testing::flat_picture;
-using testing::labelled_picture;
+using test::color_at;
+using test::flat_picture;
+using test::labelled_picture;
 
 struct TurnedSizeCase {
     int width, height, angle;
@@ -74,7 +74,7 @@ TEST(Turn, QuarterTurnsMovePixelsExactly) {
 }
 
 TEST(Turn, QuarterTurnsCompose) {
-    const Picture source = testing::detailed_picture(13, 8, 3);
+    const Picture source = test::detailed_picture(13, 8, 3);
     EXPECT_EQ(turn(turn(turn(turn(source, 90), 90), 90), 90), source);
     EXPECT_EQ(turn(turn(source, 90), 270), source);
     EXPECT_EQ(turn(turn(source, 90), 90), turn(source, 180));
@@ -253,7 +253,7 @@ TEST(Turn, StripesReadOnlyTheirRowsAndWriteEachPixelOnce) {
 }
 
 TEST(Turn, FollowsTheRuleAtEveryAngle) {
-    const Picture source = testing::detailed_picture(53, 31, 4);
+    const Picture source = test::detailed_picture(53, 31, 4);
     for (int angle = 0; angle < 360; angle += 7) {
         const Picture out = turn(source, angle);
         std::vector<std::uint32_t> words(out.rgba.size() / 4);

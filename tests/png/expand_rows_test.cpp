@@ -12,7 +12,7 @@
 namespace cobble {
 namespace {
 
-class Expand : public testing::EachKernelTarget {};
+class Expand : public test::EachKernelTarget {};
 
 TEST_F(Expand, EightBitRowsOnEveryTarget) {
     for (const std::int64_t target : targets()) {

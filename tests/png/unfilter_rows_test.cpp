@@ -45,7 +45,7 @@ Row bytes_of(std::size_t size, std::uint32_t seed) {
     return row;
 }
 
-class Unfilter : public testing::EachKernelTarget {};
+class Unfilter : public test::EachKernelTarget {};
 
 TEST_F(Unfilter, SameAsTheFormatOnEveryTarget) {
     const std::size_t pixel_counts[] = {1, 2, 3, 5, 7, 8, 15, 16, 17, 31, 33, 64, 65, 100, 257};

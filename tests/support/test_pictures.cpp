@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace cobble::testing {
+namespace cobble::test {
 
 Picture flat_picture(int width, int height, Color color) {
     PictureWriter out(width, height);
@@ -61,4 +61,4 @@ Color color_at(const Picture& picture, int x, int y) {
     return {p[0], p[1], p[2], p[3]};
 }
 
-}  // namespace cobble::testing
+}  // namespace cobble::test

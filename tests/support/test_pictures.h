@@ -4,7 +4,7 @@
 
 #include "picture/picture.h"
 
-namespace cobble::testing {
+namespace cobble::test {
 
 // Every pixel of a `width` x `height` picture set to `color`.
 Picture flat_picture(int width, int height, Color color);
@@ -19,4 +19,4 @@ Picture labelled_picture(int width, int height);
 
 Color color_at(const Picture& picture, int x, int y);
 
-}  // namespace cobble::testing
+}  // namespace cobble::test

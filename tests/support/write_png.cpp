@@ -6,7 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace cobble::testing {
+namespace cobble::test {
 
 void write_png(const std::filesystem::path& path, const Picture& picture) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
@@ -25,4 +25,4 @@ void write_png(const std::filesystem::path& path, const Picture& picture) {
     if (error) throw std::runtime_error(path.string() + ": cannot encode: " + spng_strerror(error));
 }
 
-}  // namespace cobble::testing
+}  // namespace cobble::test

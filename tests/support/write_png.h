@@ -4,9 +4,9 @@
 
 #include "picture/picture.h"
 
-namespace cobble::testing {
+namespace cobble::test {
 
 // Writes `picture` as an 8-bit RGBA PNG file.
 void write_png(const std::filesystem::path& path, const Picture& picture);
 
-}  // namespace cobble::testing
+}  // namespace cobble::test

@@ -9,7 +9,7 @@
 #include "editor_fixture.h"
 #include "picture/turn.h"
 
-namespace cobble::testing {
+namespace cobble::test {
 namespace {
 
 class CanvasTest : public EditorFixture {
@@ -246,4 +246,4 @@ TEST_F(CanvasTest, LabelIsTheFirstItemAndHasTheSizeOfItsText) {
 }
 
 }  // namespace
-}  // namespace cobble::testing
+}  // namespace cobble::test

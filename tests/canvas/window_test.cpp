@@ -13,7 +13,7 @@
 #include "canvas/canvas.h"
 #include "canvas/window.h"
 
-namespace cobble::testing {
+namespace cobble::test {
 namespace {
 
 class WindowTest : public ::testing::Test {
@@ -99,4 +99,4 @@ TEST_F(WindowTest, AHandlersErrorEndsTheHandlerOnlyAndTheNextEventArrives) {
 }
 
 }  // namespace
-}  // namespace cobble::testing
+}  // namespace cobble::test
