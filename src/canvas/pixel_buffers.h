@@ -25,7 +25,7 @@ public:
         std::shared_ptr<PixelBuffers> pool;
     };
     struct GiveBack {
-        void operator()(Buffer* buffer) const;
+        void operator()(Buffer* loaned) const;
     };
     using Loan = std::unique_ptr<Buffer, GiveBack>;
 

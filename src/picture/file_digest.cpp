@@ -24,7 +24,8 @@ FileDigest::FileDigest() : context_(EVP_MD_CTX_new()) {
     if (!context_) throw std::bad_alloc();
     std::unique_ptr<EVP_MD_CTX, ContextFree> owned(context_);
     check(EVP_DigestInit_ex(context_, EVP_sha256(), nullptr));
-    owned.release();
+    // From here the digest owns the context.
+    static_cast<void>(owned.release());
 }
 
 FileDigest::~FileDigest() { EVP_MD_CTX_free(context_); }

@@ -72,7 +72,7 @@ void lanczos_weights(int source_size, int target_size, int from, int to, FilterW
         std::fill(row.begin(), row.end(), 0.0);
         for (int k = 0; k < count; ++k) {
             const double w = lanczos((lowest + k + 0.5 - centre) / stretch);
-            row[std::size_t(offset + k)] = w;
+            row[std::size_t(offset) + std::size_t(k)] = w;
             sum += w;
         }
         table.first[std::size_t(i - from)] = first;

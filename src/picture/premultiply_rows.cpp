@@ -32,6 +32,8 @@ void premultiply_floats_pixel(const std::uint8_t* p, float* out) {
 }
 
 std::uint8_t rounded_byte(float v) {
+    // Clamped to 0 first, so adding a half and truncating rounds to nearest.
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings)
     return std::uint8_t(std::fmin(std::fmax(v, 0.0f), 255.0f) + 0.5f);
 }
 

@@ -41,7 +41,7 @@ void size_buffers(const ResamplePlan& plan, ResampleBuffers& buffers) {
     buffers.ring_rows.resize(std::size_t(plan.span));
     buffers.source_rows.resize(std::size_t(plan.span));
     buffers.tile_rows.resize(std::size_t(plan.span));
-    buffers.weights.resize(std::size_t(plan.span * max_group));
+    buffers.weights.resize(std::size_t(plan.span) * std::size_t(max_group));
 }
 
 }  // namespace cobble

@@ -99,8 +99,8 @@ void group_weights(const PassWork& work, int y, int count, int rows) {
     const int first = table.first[std::size_t(y)];
     std::fill_n(weights.begin(), rows * count, 0.0f);
     for (int r = 0; r < count; ++r) {
-        const int offset = table.first[std::size_t(y + r)] - first;
-        std::copy_n(table.weights.begin() + std::ptrdiff_t(y + r) * table.taps, table.taps,
+        const int offset = table.first[std::size_t(y) + std::size_t(r)] - first;
+        std::copy_n(table.weights.begin() + (std::ptrdiff_t(y) + r) * table.taps, table.taps,
                     weights.begin() + std::ptrdiff_t(r) * rows + offset);
     }
 }

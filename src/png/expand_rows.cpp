@@ -120,10 +120,10 @@ void expand_depth(const PngChunks& png, const std::uint8_t* row, std::uint32_t p
             if constexpr (depth <= 8) return expand_palette<depth>(png, row, pixels, out, step);
             return;
         case PngColor::rgb:
-            if constexpr (depth >= 8) return expand_color<depth>(png, row, pixels, out, step, false);
-            return;
         case PngColor::rgb_alpha:
-            if constexpr (depth >= 8) return expand_color<depth>(png, row, pixels, out, step, true);
+            if constexpr (depth >= 8) {
+                return expand_color<depth>(png, row, pixels, out, step, png.header.color == PngColor::rgb_alpha);
+            }
             return;
     }
 }
