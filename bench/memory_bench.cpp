@@ -123,10 +123,11 @@ int copies(int count, int width, int height) {
         session.key(Qt::Key_C, "c");
         copy_ms.push_back(milliseconds(Clock::now() - start));
     }
-    std::printf("%dx%d copies=%d peak_MB=%.0f resident_MB=%.0f per_copy_MB=%.2f copy_ms_while_growing=%.1f "
-                "copy_ms=%.1f decode_ms=%.1f\n",
-                width, height, count, peak, resident, (resident - before) / count, median(growing_ms),
-                median(copy_ms), median(decode_ms));
+    std::printf(
+        "%dx%d copies=%d peak_MB=%.0f resident_MB=%.0f per_copy_MB=%.2f copy_ms_while_growing=%.1f "
+        "copy_ms=%.1f decode_ms=%.1f\n",
+        width, height, count, peak, resident, (resident - before) / count, median(growing_ms), median(copy_ms),
+        median(decode_ms));
     return 0;
 }
 

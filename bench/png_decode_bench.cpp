@@ -22,12 +22,15 @@ int main(int argc, char** argv) {
     }
     for (int i = 1; i < argc; ++i) {
         const std::filesystem::path path = argv[i];
-        benchmark::RegisterBenchmark(("read_png/" + path.stem().string()).c_str(), [path](benchmark::State& state) {
-            for (auto _ : state) {
-                const cobble::Picture picture = cobble::read_png(path);
-                benchmark::DoNotOptimize(picture.rgba.data());
-            }
-        })->Unit(benchmark::kMillisecond)->UseRealTime();
+        benchmark::RegisterBenchmark(("read_png/" + path.stem().string()).c_str(),
+                                     [path](benchmark::State& state) {
+                                         for (auto _ : state) {
+                                             const cobble::Picture picture = cobble::read_png(path);
+                                             benchmark::DoNotOptimize(picture.rgba.data());
+                                         }
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

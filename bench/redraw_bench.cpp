@@ -49,8 +49,8 @@ const Picture& picture(int width, int height) {
     static std::map<std::pair<int, int>, Picture> made;
     auto [it, fresh] = made.try_emplace({width, height});
     if (fresh) {
-        it->second = width == photo_cases[0].source_width ? photo_picture(width, height)
-                                                           : generated_picture(width, height);
+        it->second =
+            width == photo_cases[0].source_width ? photo_picture(width, height) : generated_picture(width, height);
     }
     return it->second;
 }

@@ -39,8 +39,7 @@ namespace cobble {
 namespace {
 
 void send_mouse(QWidget* widget, QEvent::Type type, int x, int y, Qt::MouseButton button) {
-    QMouseEvent event(type, QPointF(x, y), widget->mapToGlobal(QPointF(x, y)), button, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent event(type, QPointF(x, y), widget->mapToGlobal(QPointF(x, y)), button, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
 }
 
@@ -176,8 +175,8 @@ void render_alone(benchmark::State& state, Kind kind) {
         ++step;
         const DrawSize size = draw_size({{source.width, source.height}, scale, scale, angle, ratio, "bench"}, false);
         const Rect region = device_region(size, x, 288, ratio, {Canvas::width, Canvas::height});
-        render(source, size.device_resampled.width, size.device_resampled.height, angle, region, scratch,
-               out.data(), region.width);
+        render(source, size.device_resampled.width, size.device_resampled.height, angle, region, scratch, out.data(),
+               region.width);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
@@ -225,14 +224,26 @@ BENCHMARK(drag)->Args({1200, 800, 30})->Args({1200, 800, 0})->Unit(benchmark::kM
 BENCHMARK(drag)->Args({4000, 3000, 30})->Unit(benchmark::kMillisecond)->UseRealTime();
 // Width, height and angle of the phone photo, shrunk to fit. CPU time counts
 // both cores, as the user's machine spends them.
-BENCHMARK_CAPTURE(keys_fit, move, Kind::move)->Args({photo_width, photo_height, 0})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(keys_fit, turn, Kind::turn)->Args({photo_width, photo_height, 0})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(keys_fit, scale, Kind::scale)->Args({photo_width, photo_height, 0})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(keys_fit, move, Kind::move)
+    ->Args({photo_width, photo_height, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(keys_fit, turn, Kind::turn)
+    ->Args({photo_width, photo_height, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(keys_fit, scale, Kind::scale)
+    ->Args({photo_width, photo_height, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(keys_fit, darken, Kind::darken)
     ->Args({photo_width, photo_height, 0})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(keys_fit, fill, Kind::fill)->Args({photo_width, photo_height, 0})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(keys_fit, fill, Kind::fill)
+    ->Args({photo_width, photo_height, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 BENCHMARK(drag)->Args({photo_width, photo_height, 0})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
@@ -244,7 +255,7 @@ int main(int argc, char** argv) {
     const std::string write_photo = "--write_photo=";
     if (argc == 2 && std::string(argv[1]).starts_with(write_photo)) {
         cobble::test::write_png(std::string(argv[1]).substr(write_photo.size()),
-                                   cobble::photo_picture(cobble::photo_width, cobble::photo_height));
+                                cobble::photo_picture(cobble::photo_width, cobble::photo_height));
         return 0;
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -42,14 +42,10 @@ constexpr std::int64_t max_worked_pixels = 128 * 128;
 // both the work and the refusals are explored.
 int side(Input& in) {
     switch (in.byte() % 8) {
-        case 0:
-            return 0;
-        case 1:
-            return cobble::max_side + 1 + in.below(100000);
-        case 2:
-            return -in.below(1000);
-        default:
-            return 1 + in.below(160);
+        case 0: return 0;
+        case 1: return cobble::max_side + 1 + in.below(100000);
+        case 2: return -in.below(1000);
+        default: return 1 + in.below(160);
     }
 }
 

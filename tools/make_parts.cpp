@@ -166,17 +166,11 @@ const Rgba glass = hex(0xbde4f0, 0.55f);
 const Rgba shine = hex(0xffffff, 0.55f);
 const Rgba shadow = hex(0x5b4636, 0.22f);
 
-void shadow_of(Drawing& d, const Shape& shape) {
-    d.paint(shifted(shape, 5.0f, 7.0f), shadow, 9.0f);
-}
+void shadow_of(Drawing& d, const Shape& shape) { d.paint(shifted(shape, 5.0f, 7.0f), shadow, 9.0f); }
 
-void glow(Drawing& d, float cx, float cy, float r, Rgba colour) {
-    d.paint(circle(cx, cy, r * 0.35f), colour, r);
-}
+void glow(Drawing& d, float cx, float cy, float r, Rgba colour) { d.paint(circle(cx, cy, r * 0.35f), colour, r); }
 
-void bolt(Drawing& d, float cx, float cy) {
-    d.outlined(circle(cx, cy, 5.0f), flat(sand), ink, 2.0f);
-}
+void bolt(Drawing& d, float cx, float cy) { d.outlined(circle(cx, cy, 5.0f), flat(sand), ink, 2.0f); }
 
 // A roller seen end-on: a steel disc with a hub.
 void roller(Drawing& d, float cx, float cy, float r) {
@@ -314,9 +308,9 @@ struct Figure {
 
     Shape shape() const {
         switch (kind) {
-        case Kind::circle: return circle(x0, y0, r);
-        case Kind::box: return box(x0, y0, x1, y1, r, turn);
-        case Kind::stroke: return capsule(x0, y0, x1, y1, r);
+            case Kind::circle: return circle(x0, y0, r);
+            case Kind::box: return box(x0, y0, x1, y1, r, turn);
+            case Kind::stroke: return capsule(x0, y0, x1, y1, r);
         }
         throw std::logic_error("make_parts: a figure of no known kind");
     }
@@ -328,9 +322,9 @@ struct Figure {
 
 struct Layer {
     Figure figure;
-    Rgba top, bottom;     // a vertical gradient over the figure
-    float outline = 0.0f; // width of an ink outline around it, 0 for none
-    float soft = 1.0f;    // width of the edge's fade on the grid; more than 1 for shadows
+    Rgba top, bottom;      // a vertical gradient over the figure
+    float outline = 0.0f;  // width of an ink outline around it, 0 for none
+    float soft = 1.0f;     // width of the edge's fade on the grid; more than 1 for shadows
 };
 
 Figure disc(float cx, float cy, float r) { return {Figure::Kind::circle, cx, cy, 0.0f, 0.0f, r}; }
@@ -407,21 +401,21 @@ std::string svg_colour(Rgba c) {
 // One figure as an SVG element painted with `paint` (a colour or a url()).
 void svg_figure(std::ostream& out, const Figure& f, const std::string& paint, const std::string& extra) {
     switch (f.kind) {
-    case Figure::Kind::circle:
-        out << "<circle cx=\"" << f.x0 << "\" cy=\"" << f.y0 << "\" r=\"" << f.r << "\" fill=\"" << paint << '"';
-        break;
-    case Figure::Kind::box:
-        out << "<rect x=\"" << f.x0 - f.x1 << "\" y=\"" << f.y0 - f.y1 << "\" width=\"" << 2.0f * f.x1
-            << "\" height=\"" << 2.0f * f.y1 << "\" rx=\"" << f.r << "\" fill=\"" << paint << '"';
-        if (f.turn != 0.0f) {
-            out << " transform=\"rotate(" << f.turn * 180.0f / std::numbers::pi_v<float> << ' ' << f.x0 << ' '
-                << f.y0 << ")\"";
-        }
-        break;
-    case Figure::Kind::stroke:
-        out << "<line x1=\"" << f.x0 << "\" y1=\"" << f.y0 << "\" x2=\"" << f.x1 << "\" y2=\"" << f.y1
-            << "\" stroke=\"" << paint << "\" stroke-width=\"" << 2.0f * f.r << "\" stroke-linecap=\"round\"";
-        break;
+        case Figure::Kind::circle:
+            out << "<circle cx=\"" << f.x0 << "\" cy=\"" << f.y0 << "\" r=\"" << f.r << "\" fill=\"" << paint << '"';
+            break;
+        case Figure::Kind::box:
+            out << "<rect x=\"" << f.x0 - f.x1 << "\" y=\"" << f.y0 - f.y1 << "\" width=\"" << 2.0f * f.x1
+                << "\" height=\"" << 2.0f * f.y1 << "\" rx=\"" << f.r << "\" fill=\"" << paint << '"';
+            if (f.turn != 0.0f) {
+                out << " transform=\"rotate(" << f.turn * 180.0f / std::numbers::pi_v<float> << ' ' << f.x0 << ' '
+                    << f.y0 << ")\"";
+            }
+            break;
+        case Figure::Kind::stroke:
+            out << "<line x1=\"" << f.x0 << "\" y1=\"" << f.y0 << "\" x2=\"" << f.x1 << "\" y2=\"" << f.y1
+                << "\" stroke=\"" << paint << "\" stroke-width=\"" << 2.0f * f.r << "\" stroke-linecap=\"round\"";
+            break;
     }
     out << extra << "/>\n";
 }
@@ -455,8 +449,8 @@ std::string icon_svg(const std::vector<Layer>& layers) {
         svg_figure(body, f, paint, extra.str());
     }
     std::ostringstream out;
-    out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << grid << "\" height=\"" << grid
-        << "\" viewBox=\"0 0 " << grid << ' ' << grid << "\">\n<defs>\n"
+    out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << grid << "\" height=\"" << grid << "\" viewBox=\"0 0 "
+        << grid << ' ' << grid << "\">\n<defs>\n"
         << defs.str() << "</defs>\n"
         << body.str() << "</svg>\n";
     return out.str();
@@ -523,8 +517,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        if (what == "parts") write_parts(argv[2]);
-        else write_icon(argv[2]);
+        if (what == "parts")
+            write_parts(argv[2]);
+        else
+            write_icon(argv[2]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_parts: %s\n", e.what());
         return 1;

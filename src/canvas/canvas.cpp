@@ -112,10 +112,9 @@ DisplayImage Canvas::make_image(int image_width, int image_height, const Rect& s
 }
 
 DisplayImage Canvas::make_image(const Picture& picture) {
-    return make_image(picture.width, picture.height, Rect{0, 0, picture.width, picture.height},
-                      [&picture](std::uint32_t* pixels, std::ptrdiff_t stride) {
-                          premultiply_argb32(picture, pixels, stride);
-                      });
+    return make_image(
+        picture.width, picture.height, Rect{0, 0, picture.width, picture.height},
+        [&picture](std::uint32_t* pixels, std::ptrdiff_t stride) { premultiply_argb32(picture, pixels, stride); });
 }
 
 ItemId Canvas::create_image(int x, int y, const DisplayImage& image) {

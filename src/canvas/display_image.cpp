@@ -34,8 +34,8 @@ DisplayImage DisplayImage::make(PixelBuffers& pool, int width, int height, const
     if (width <= 0 || height <= 0 || !within_draw_limits(width, height) || !inside ||
         !within_size_limits(shown.width, shown.height))
         throw std::invalid_argument("cannot make a " + size_text(width, height) + " display picture showing " +
-                                    size_text(shown.width, shown.height) + " pixels at (" +
-                                    std::to_string(shown.left) + ", " + std::to_string(shown.top) + ")");
+                                    size_text(shown.width, shown.height) + " pixels at (" + std::to_string(shown.left) +
+                                    ", " + std::to_string(shown.top) + ")");
     auto pixels = std::make_shared<Pixels>();
     pixels->width = width;
     pixels->height = height;

@@ -12,23 +12,23 @@ namespace {
 // X11 keysyms of the keys that produce no text.
 unsigned keysym_of_key(int key) {
     switch (key) {
-    case Qt::Key_Up: return 0xff52;
-    case Qt::Key_Down: return 0xff54;
-    case Qt::Key_Left: return 0xff51;
-    case Qt::Key_Right: return 0xff53;
-    case Qt::Key_Delete: return 0xffff;
-    case Qt::Key_Backspace: return 0xff08;
-    case Qt::Key_Tab: return 0xff09;
-    case Qt::Key_Return: return 0xff0d;
-    case Qt::Key_Enter: return 0xff8d;
-    case Qt::Key_Escape: return 0xff1b;
-    case Qt::Key_Home: return 0xff50;
-    case Qt::Key_End: return 0xff57;
-    case Qt::Key_Shift: return 0xffe1;
-    case Qt::Key_Control: return 0xffe3;
-    case Qt::Key_CapsLock: return 0xffe5;
-    case Qt::Key_Alt: return 0xffe9;
-    default: return 0;
+        case Qt::Key_Up: return 0xff52;
+        case Qt::Key_Down: return 0xff54;
+        case Qt::Key_Left: return 0xff51;
+        case Qt::Key_Right: return 0xff53;
+        case Qt::Key_Delete: return 0xffff;
+        case Qt::Key_Backspace: return 0xff08;
+        case Qt::Key_Tab: return 0xff09;
+        case Qt::Key_Return: return 0xff0d;
+        case Qt::Key_Enter: return 0xff8d;
+        case Qt::Key_Escape: return 0xff1b;
+        case Qt::Key_Home: return 0xff50;
+        case Qt::Key_End: return 0xff57;
+        case Qt::Key_Shift: return 0xffe1;
+        case Qt::Key_Control: return 0xffe3;
+        case Qt::Key_CapsLock: return 0xffe5;
+        case Qt::Key_Alt: return 0xffe9;
+        default: return 0;
     }
 }
 

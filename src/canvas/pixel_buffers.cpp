@@ -21,8 +21,7 @@ PixelBuffers::Loan PixelBuffers::take(std::size_t count) {
     auto best = free_.end();
     for (auto it = free_.begin(); it != free_.end(); ++it) {
         const std::size_t capacity = (*it)->capacity;
-        if (capacity >= size && capacity <= largest && (best == free_.end() || capacity < (*best)->capacity))
-            best = it;
+        if (capacity >= size && capacity <= largest && (best == free_.end() || capacity < (*best)->capacity)) best = it;
     }
     if (best != free_.end()) {
         Loan loan(best->release());

@@ -38,8 +38,8 @@ void Application::identify_as(const std::string& desktop_file_name, const std::s
 int Application::run() { return impl_->application.exec(); }
 
 void Application::on_idle(std::function<void()> handler) {
-    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-                     &impl_->application, [handler = std::move(handler)] { run_handler(handler); });
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &impl_->application,
+                     [handler = std::move(handler)] { run_handler(handler); });
 }
 
 namespace {
@@ -82,9 +82,7 @@ Window::Window(const std::string& title, Canvas& canvas) : impl_(std::make_uniqu
     qApp->installEventFilter(&impl_->keys);
 }
 
-Window::~Window() {
-    qApp->removeEventFilter(&impl_->keys);
-}
+Window::~Window() { qApp->removeEventFilter(&impl_->keys); }
 
 void Window::on_key(std::function<void(const KeyEvent&)> handler) { impl_->keys.handler = std::move(handler); }
 

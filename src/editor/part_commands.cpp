@@ -63,8 +63,7 @@ void redraw_shown_parts(EditorState& state) {
 
 void undo_delete(EditorState& state) {
     if (state.deleted_parts.empty()) return;
-    memory_action(state.deleted_parts.back()->filename, "restore",
-                  [&] { make_room_for_one(state.parts); });
+    memory_action(state.deleted_parts.back()->filename, "restore", [&] { make_room_for_one(state.parts); });
     std::unique_ptr<Part> part = std::move(state.deleted_parts.back());
     state.deleted_parts.pop_back();
     try {

@@ -65,8 +65,8 @@ void create_startup_parts(EditorState& state, const std::filesystem::path& parts
         if (readers[i].joinable()) readers[i].join();
         if (read[i].error) std::rethrow_exception(read[i].error);
         const StartupPart& part = startup_parts[i];
-        state.parts.push_back(std::make_unique<Part>(state.canvas, parts_folder / part.file, part.x, part.y, 0.5, 0.5,
-                                                     read[i].picture));
+        state.parts.push_back(
+            std::make_unique<Part>(state.canvas, parts_folder / part.file, part.x, part.y, 0.5, 0.5, read[i].picture));
         read[i].picture = Picture();
     }
 }

@@ -43,7 +43,7 @@ void BlendOverRows(const std::uint32_t* over, std::uint32_t* under, std::size_t 
     const std::size_t n = hn::Lanes(d16) / 4;
     // Per 16-byte block of two pixels in 16-bit lanes: each pixel's alpha in
     // its four lanes (the byte of alpha is the fourth of each pixel).
-    alignas(16) static constexpr std::uint8_t spread_alpha[16] = {6, 7, 6, 7, 6, 7, 6, 7,
+    alignas(16) static constexpr std::uint8_t spread_alpha[16] = {6,  7,  6,  7,  6,  7,  6,  7,
                                                                   14, 15, 14, 15, 14, 15, 14, 15};
     const auto spread = hn::LoadDup128(d8, spread_alpha);
     const auto full = hn::Set(d16, 255);

@@ -49,8 +49,7 @@ std::optional<DrawSize> sizes_within_limit(double width, double height, double d
 Rect device_region(const DrawSize& size, int x, int y, double ratio, Size canvas) {
     const int left = x - size.shown.width / 2;
     const int top = y - size.shown.height / 2;
-    return visible_region_at(size.device_shown,
-                             device_start(left, size.shown.width, size.device_shown.width, ratio),
+    return visible_region_at(size.device_shown, device_start(left, size.shown.width, size.device_shown.width, ratio),
                              device_start(top, size.shown.height, size.device_shown.height, ratio),
                              device_canvas_size(canvas, ratio));
 }

@@ -38,10 +38,10 @@ void FillSilhouetteRows(const std::uint8_t* in, std::uint8_t* out, std::size_t b
     const std::size_t n = hn::Lanes(d16);
     // Per 16-byte block of two pixels in 16-bit lanes: each pixel's alpha in
     // its four lanes, and the flat colour.
-    alignas(16) static constexpr std::uint8_t spread_alpha[16] = {6, 7, 6, 7, 6, 7, 6, 7,
+    alignas(16) static constexpr std::uint8_t spread_alpha[16] = {6,  7,  6,  7,  6,  7,  6,  7,
                                                                   14, 15, 14, 15, 14, 15, 14, 15};
-    alignas(16) const std::uint16_t colour[8] = {flat[0], flat[1], flat[2], flat[3],
-                                                 flat[0], flat[1], flat[2], flat[3]};
+    alignas(16)
+        const std::uint16_t colour[8] = {flat[0], flat[1], flat[2], flat[3], flat[0], flat[1], flat[2], flat[3]};
     const auto spread = hn::LoadDup128(d8, spread_alpha);
     const auto f = hn::LoadDup128(d16, colour);
     const auto full = hn::Set(d16, 255);

@@ -18,9 +18,7 @@ double sinc(double x) {
     return std::sin(px) / px;
 }
 
-double lanczos(double x) {
-    return std::abs(x) < lobes ? sinc(x) * sinc(x / lobes) : 0.0;
-}
+double lanczos(double x) { return std::abs(x) < lobes ? sinc(x) * sinc(x / lobes) : 0.0; }
 
 }  // namespace
 

@@ -71,7 +71,6 @@ std::optional<Color> palette_color(char character) {
     return it->second;
 }
 
-
 Picture adjust_brightness(const Picture& image, double factor, Picture& recycled) {
     // Whole tenths, taken from the factor exactly: 0.9 * 10 is 9 within
     // rounding, and the arithmetic on them is exact integer arithmetic.

@@ -94,13 +94,12 @@ void Part::redraw(const Fields& drawn, bool at_least_one_pixel) {
     static KeptPicture kept;
     const Size device = size.device_shown;
     const Rect visible = device_region(size, drawn.x, drawn.y, ratio, {Canvas::width, Canvas::height});
-    tkimg = canvas.make_image(device.width, device.height, visible,
-                              ImageBox{size.shown.width, size.shown.height, ratio},
-                              [&](std::uint32_t* pixels, std::ptrdiff_t stride) {
-                                  render(drawn.current, size.device_resampled.width, size.device_resampled.height,
-                                         drawn.angle,
-                                         visible, scratch, kept, pixels, stride);
-                              });
+    tkimg =
+        canvas.make_image(device.width, device.height, visible, ImageBox{size.shown.width, size.shown.height, ratio},
+                          [&](std::uint32_t* pixels, std::ptrdiff_t stride) {
+                              render(drawn.current, size.device_resampled.width, size.device_resampled.height,
+                                     drawn.angle, visible, scratch, kept, pixels, stride);
+                          });
     if (id) {
         canvas.set_image(*id, *tkimg);
         canvas.move_to(*id, drawn.x, drawn.y);

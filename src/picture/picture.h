@@ -50,12 +50,12 @@ private:
     friend struct Picture;
     friend class PictureWriter;
 
-// `bytes` of fresh memory, not cleared, for large buffers that are written
-// whole (pictures, files read whole). Large ones lie in huge pages where the
-// system offers them: their first writes then fault once every 2 MiB instead
-// of every 4 KiB, which is most of the time a decoder spends storing a fresh
-// picture.
-std::shared_ptr<std::uint8_t[]> allocate_bytes(std::size_t bytes);
+    // `bytes` of fresh memory, not cleared, for large buffers that are written
+    // whole (pictures, files read whole). Large ones lie in huge pages where the
+    // system offers them: their first writes then fault once every 2 MiB instead
+    // of every 4 KiB, which is most of the time a decoder spends storing a fresh
+    // picture.
+    std::shared_ptr<std::uint8_t[]> allocate_bytes(std::size_t bytes);
     std::shared_ptr<const std::uint8_t[]> bytes_;
     std::size_t size_ = 0;
     std::uint64_t serial_ = 0;

@@ -287,7 +287,7 @@ void PremultiplyArgbRow(const std::uint8_t* rgba, std::uint32_t* out, int pixels
     // Per 16-byte block of two pixels in 16-bit lanes: R and B swapped for
     // the B, G, R, A byte order of the words, and each pixel's alpha.
     alignas(16) static constexpr std::uint8_t swap_rb[16] = {4, 5, 2, 3, 0, 1, 6, 7, 12, 13, 10, 11, 8, 9, 14, 15};
-    alignas(16) static constexpr std::uint8_t spread_alpha[16] = {6, 7, 6, 7, 6, 7, 6, 7,
+    alignas(16) static constexpr std::uint8_t spread_alpha[16] = {6,  7,  6,  7,  6,  7,  6,  7,
                                                                   14, 15, 14, 15, 14, 15, 14, 15};
     const auto swap = hn::LoadDup128(d8, swap_rb);
     const auto spread = hn::LoadDup128(d8, spread_alpha);

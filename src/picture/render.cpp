@@ -152,8 +152,7 @@ Rect visible_region_at(Size box, std::int64_t left, std::int64_t top, Size canva
 
 Size checked_drawn_size(int width, int height, int angle) {
     const Size size = width >= 1 && height >= 1 ? turned_size(width, height, angle) : Size{};
-    if (width < 1 || height < 1 || !within_draw_limits(width, height) ||
-        !within_draw_limits(size.width, size.height)) {
+    if (width < 1 || height < 1 || !within_draw_limits(width, height) || !within_draw_limits(size.width, size.height)) {
         throw std::invalid_argument("render: cannot draw " + size_text(width, height) + " turned by " +
                                     std::to_string(angle) + " degrees (" + size_text(size.width, size.height) +
                                     "): a drawn picture must be at least " + size_text(1, 1) + " and at most " +

@@ -58,15 +58,14 @@ namespace {
 
 void check_sizes(const Picture& source, int width, int height, bool whole) {
     if (source.width < 1 || source.height < 1) {
-        throw std::invalid_argument("resample: the source picture is empty (" +
-                                    size_text(source.width, source.height) + ")");
+        throw std::invalid_argument("resample: the source picture is empty (" + size_text(source.width, source.height) +
+                                    ")");
     }
     const bool within = whole ? within_size_limits(width, height) : within_draw_limits(width, height);
     if (width < 1 || height < 1 || !within) {
-        throw std::invalid_argument("resample: cannot resample " + size_text(source.width, source.height) +
-                                    " to " + size_text(width, height) + ": the target must be at least " +
-                                    size_text(1, 1) + " and at most " +
-                                    (whole ? size_limits_text() : draw_limits_text()));
+        throw std::invalid_argument("resample: cannot resample " + size_text(source.width, source.height) + " to " +
+                                    size_text(width, height) + ": the target must be at least " + size_text(1, 1) +
+                                    " and at most " + (whole ? size_limits_text() : draw_limits_text()));
     }
 }
 

@@ -289,8 +289,8 @@ void across_then_down(const PassWork& work, int begin, int end) {
         for (int k = 0; k < rows; ++k) {
             buffers.ring_rows[std::size_t(k)] = ring.slot(first + k);
         }
-        combine_rows(buffers.ring_rows.data(), rows, buffers.weights.data(), count, sums,
-                     work.plan.window.width * 4, next_loads(work, y, count, end));
+        combine_rows(buffers.ring_rows.data(), rows, buffers.weights.data(), count, sums, work.plan.window.width * 4,
+                     next_loads(work, y, count, end));
         emit_rows(work, y, count, sums);
     }
 }

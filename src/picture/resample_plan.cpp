@@ -97,10 +97,9 @@ void update_plan(ResamplePlan& plan, int source_width, int source_height, int wi
     // The work of the window's own passes, and reading its reach.
     const int h_taps = across ? plan.horizontal.taps : 0;
     const int v_taps = down ? plan.vertical.taps : 0;
-    const double passes =
-        plan.order == PassOrder::across_then_down
-            ? across_first_cost(plan.reach.height, window.width, window.height, h_taps, v_taps)
-            : down_first_cost(plan.reach.width, window.width, window.height, h_taps, v_taps);
+    const double passes = plan.order == PassOrder::across_then_down
+                              ? across_first_cost(plan.reach.height, window.width, window.height, h_taps, v_taps)
+                              : down_first_cost(plan.reach.width, window.width, window.height, h_taps, v_taps);
     plan.work = std::int64_t(passes) + std::int64_t{plan.reach.width} * plan.reach.height;
 }
 

@@ -22,14 +22,14 @@ inline constexpr int tile_columns = 128;
 // that its weight tables are computed once for them.
 struct ResamplePlan {
     int source_width = 0, source_height = 0, width = 0, height = 0;  // the whole pictures
-    Rect window;  // the target pixels to make
-    Rect reach;   // the source pixels they read
+    Rect window;                                                     // the target pixels to make
+    Rect reach;                                                      // the source pixels they read
     PassOrder order = PassOrder::copy;
     // Of the window's columns and rows, `first` counted from the reach's corner.
     FilterWeights horizontal;
     FilterWeights vertical;
-    int span = 0;        // the most source rows a group of target rows reads
-    int tile_reach = 0;  // the most source columns a tile of target columns reads
+    int span = 0;           // the most source rows a group of target rows reads
+    int tile_reach = 0;     // the most source columns a tile of target columns reads
     std::int64_t work = 0;  // a rough count of operations, to judge sharing by
 
     bool across() const { return order != PassOrder::copy && order != PassOrder::down_only; }

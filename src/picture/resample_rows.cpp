@@ -23,9 +23,7 @@ namespace hn = hwy::HWY_NAMESPACE;
 // premultiplied value of straight RGBA bytes, colour times alpha and alpha
 // itself. Both factors are whole numbers below 256, so float(c) * float(a) is
 // exact, the value premultiply_floats() gives.
-HWY_INLINE float value_at(const float* row, int i) {
-    return row[i];
-}
+HWY_INLINE float value_at(const float* row, int i) { return row[i]; }
 
 HWY_INLINE float value_at(const std::uint8_t* row, int i) {
     const std::uint8_t* pixel = row + (i & ~3);
@@ -124,8 +122,8 @@ HWY_INLINE void ramp_down(DF df, const T* const* rows, const float* weights, int
                           int i, hn::Vec<DF> (&low)[kOutputs], hn::Vec<DF> (&high)[kOutputs]) {
     if constexpr (kJ + 1 < kOutputs) {
         constexpr unsigned all = (1u << kOutputs) - 1;
-        combine_run<kOutputs, all & ~((2u << kJ) - 1)>(df, rows, weights, taps, runs.end[kJ], runs.end[kJ + 1], i,
-                                                       low, high);
+        combine_run<kOutputs, all & ~((2u << kJ) - 1)>(df, rows, weights, taps, runs.end[kJ], runs.end[kJ + 1], i, low,
+                                                       high);
         ramp_down<kOutputs, kJ + 1>(df, rows, weights, taps, runs, i, low, high);
     }
 }
@@ -226,13 +224,13 @@ void combine(const T* const* rows, int taps, const float* weights, int outputs, 
     }
 }
 
-void CombineRows(const float* const* rows, int taps, const float* weights, int outputs, float* const* out,
-                 int count, const Warm& warm) {
+void CombineRows(const float* const* rows, int taps, const float* weights, int outputs, float* const* out, int count,
+                 const Warm& warm) {
     combine(rows, taps, weights, outputs, out, nullptr, count, warm);
 }
 
-void CombineRgbaRows(const std::uint8_t* const* rows, int taps, const float* weights, int outputs,
-                     float* const* out, int count, const Warm& warm) {
+void CombineRgbaRows(const std::uint8_t* const* rows, int taps, const float* weights, int outputs, float* const* out,
+                     int count, const Warm& warm) {
     combine(rows, taps, weights, outputs, out, nullptr, count, warm);
 }
 
@@ -252,8 +250,8 @@ HWY_EXPORT(CombineRows);
 HWY_EXPORT(CombineRgbaRows);
 HWY_EXPORT(CombineRgbaRowsSideBySide);
 
-void combine_rows(const float* const* rows, int taps, const float* weights, int outputs, float* const* out,
-                  int count, const Warm& warm) {
+void combine_rows(const float* const* rows, int taps, const float* weights, int outputs, float* const* out, int count,
+                  const Warm& warm) {
     HWY_DYNAMIC_DISPATCH(CombineRows)(rows, taps, weights, outputs, out, count, warm);
 }
 

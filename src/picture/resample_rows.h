@@ -29,8 +29,8 @@ struct Warm {
 // of 4: whole pixels). Warms `warm` meanwhile. Rows of straight RGBA bytes
 // are premultiplied as they are read, exactly as premultiply_floats() does,
 // so no premultiplied copy of them is needed.
-void combine_rows(const float* const* rows, int taps, const float* weights, int outputs, float* const* out,
-                  int count, const Warm& warm = {});
+void combine_rows(const float* const* rows, int taps, const float* weights, int outputs, float* const* out, int count,
+                  const Warm& warm = {});
 void combine_rows(const std::uint8_t* const* rows, int taps, const float* weights, int outputs, float* const* out,
                   int count, const Warm& warm = {});
 

@@ -47,8 +47,7 @@ HWY_INLINE void transpose_pixels(D, hn::Vec<D>& a, hn::Vec<D>& b, hn::Vec<D>& c,
 // Stores v0 .. v3, floats i .. i + n - 1 of four rows (i a multiple of 4, at
 // a pixel's start), side by side at `side`.
 template <class D>
-HWY_INLINE void store_four_rows(D d, hn::Vec<D> v0, hn::Vec<D> v1, hn::Vec<D> v2, hn::Vec<D> v3, float* side,
-                                int i) {
+HWY_INLINE void store_four_rows(D d, hn::Vec<D> v0, hn::Vec<D> v1, hn::Vec<D> v2, hn::Vec<D> v3, float* side, int i) {
     constexpr int n = int(hn::MaxLanes(d));
 #if HWY_TARGET == HWY_SCALAR
     const hn::Vec<D> rows[4] = {v0, v1, v2, v3};

@@ -35,13 +35,9 @@ void deinterleave_pixels(const float* in, float* const* rows, int from, int pixe
 
 #if HWY_TARGET == HWY_SCALAR
 
-void InterleaveRows(const float* const* rows, float* out, int pixels) {
-    interleave_pixels(rows, out, 0, pixels);
-}
+void InterleaveRows(const float* const* rows, float* out, int pixels) { interleave_pixels(rows, out, 0, pixels); }
 
-void DeinterleaveRows(const float* in, float* const* rows, int pixels) {
-    deinterleave_pixels(in, rows, 0, pixels);
-}
+void DeinterleaveRows(const float* in, float* const* rows, int pixels) { deinterleave_pixels(in, rows, 0, pixels); }
 
 void FilterInterleaved(const float* in, int origin, const int* first, const float* weights, int taps, float* out,
                        int width) {

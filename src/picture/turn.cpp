@@ -48,8 +48,12 @@ constexpr int tile = 64;
 // Where the pixel of the turned box at (ox, oy) comes from in a quarter turn.
 struct QuarterSource {
     int width, height, angle;
-    int x(int ox, int oy) const { return angle == 0 ? ox : angle == 90 ? width - 1 - oy : angle == 180 ? width - 1 - ox : oy; }
-    int y(int ox, int oy) const { return angle == 0 ? oy : angle == 90 ? ox : angle == 180 ? height - 1 - oy : height - 1 - ox; }
+    int x(int ox, int oy) const {
+        return angle == 0 ? ox : angle == 90 ? width - 1 - oy : angle == 180 ? width - 1 - ox : oy;
+    }
+    int y(int ox, int oy) const {
+        return angle == 0 ? oy : angle == 90 ? ox : angle == 180 ? height - 1 - oy : height - 1 - ox;
+    }
 };
 
 // The values of u for which a + b * u lies in [0, limit), widened by a pixel
@@ -82,8 +86,7 @@ constexpr std::size_t stripe_bytes = std::size_t{512} << 10;
 
 // Counter-clockwise on screen, where y grows downward: turning back maps an
 // output offset (u, v) from the centre to (u cos - v sin, u sin + v cos).
-StripeTurn::StripeTurn(int width, int height, int angle, const Rect& region, std::uint8_t* out,
-                       std::ptrdiff_t stride)
+StripeTurn::StripeTurn(int width, int height, int angle, const Rect& region, std::uint8_t* out, std::ptrdiff_t stride)
     : width_(width),
       height_(height),
       region_(region),
@@ -152,8 +155,7 @@ StripeTurn::StripeTurn(int width, int height, int angle, const Rect& region, std
         const int first = clamped(std::floor(from) - reach_margin, width);
         const int last = clamped(std::floor(to) + reach_margin + 1.0, width);
         needed_[std::size_t(y - reach_.top)] =
-            from <= to ? Columns{std::max(first, reach_.left), std::min(last, reach_.left + reach_.width)}
-                       : Columns{};
+            from <= to ? Columns{std::max(first, reach_.left), std::min(last, reach_.left + reach_.width)} : Columns{};
     }
     columns_.resize(std::size_t(std::max(region.height, 0)));
     for (int oy = region.top; oy < region.top + region.height; ++oy) {
@@ -288,9 +290,7 @@ int stripe_rows(int width) {
     return int(std::clamp<std::size_t>(stripe_bytes / (std::size_t(std::max(width, 1)) * 4), 4, 256));
 }
 
-int normalised_angle(int angle) {
-    return ((angle % 360) + 360) % 360;
-}
+int normalised_angle(int angle) { return ((angle % 360) + 360) % 360; }
 
 Size turned_size(int width, int height, int angle) {
     angle = normalised_angle(angle);
@@ -310,8 +310,8 @@ Size checked_turned_size(int width, int height, int angle) {
     const Size size = turned_size(width, height, angle);
     if (!within_size_limits(size.width, size.height)) {
         throw std::invalid_argument("turn: " + size_text(width, height) + " turned by " + std::to_string(angle) +
-                                    " degrees would be " + size_text(size.width, size.height) +
-                                    ", over the limit of " + size_limits_text());
+                                    " degrees would be " + size_text(size.width, size.height) + ", over the limit of " +
+                                    size_limits_text());
     }
     return size;
 }
@@ -332,8 +332,8 @@ Rect turned_reach(int width, int height, int angle, const Rect& region) {
     return {std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0) + 1, std::abs(y1 - y0) + 1};
 }
 
-void quarter_turn(const std::uint8_t* source, int width, int height, int angle, const Rect& region,
-                  std::uint8_t* out, std::ptrdiff_t stride) {
+void quarter_turn(const std::uint8_t* source, int width, int height, int angle, const Rect& region, std::uint8_t* out,
+                  std::ptrdiff_t stride) {
     angle = normalised_angle(angle);
     const Rect reach = turned_reach(width, height, angle, region);
     const QuarterSource from{width, height, angle};

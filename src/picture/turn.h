@@ -105,7 +105,7 @@ int stripe_rows(int width);
 // `width` x `height` picture, from the pixels of turned_reach() that
 // `source` holds (packed rows), into `out`, rows `stride` pixels apart,
 // starting at the region's top-left pixel. 4-byte pixels of any layout.
-void quarter_turn(const std::uint8_t* source, int width, int height, int angle, const Rect& region,
-                  std::uint8_t* out, std::ptrdiff_t stride);
+void quarter_turn(const std::uint8_t* source, int width, int height, int angle, const Rect& region, std::uint8_t* out,
+                  std::ptrdiff_t stride);
 
 }  // namespace cobble

@@ -89,7 +89,7 @@ void expand_rgb8(const std::uint8_t* row, std::uint32_t pixels, std::uint8_t* ou
     std::size_t i = 0;
 #if HWY_TARGET != HWY_SCALAR
     const hn::FixedTag<std::uint8_t, 16> d;
-    alignas(16) static constexpr std::uint8_t spread[16] = {0, 1, 2, 0x80, 3, 4, 5, 0x80,
+    alignas(16) static constexpr std::uint8_t spread[16] = {0, 1, 2, 0x80, 3, 4,  5,  0x80,
                                                             6, 7, 8, 0x80, 9, 10, 11, 0x80};
     alignas(16) static constexpr std::uint8_t alpha[16] = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
     const auto to_rgba = hn::Load(d, spread);
@@ -111,8 +111,7 @@ template <int depth>
 void expand_depth(const PngChunks& png, const std::uint8_t* row, std::uint32_t pixels, std::uint8_t* out,
                   std::size_t step) {
     switch (png.header.color) {
-        case PngColor::grey:
-            return expand_grey<depth>(png, row, pixels, out, step, false);
+        case PngColor::grey: return expand_grey<depth>(png, row, pixels, out, step, false);
         case PngColor::grey_alpha:
             if constexpr (depth >= 8) return expand_grey<depth>(png, row, pixels, out, step, true);
             return;
@@ -139,16 +138,11 @@ void ExpandRow(const PngChunks& png, const std::uint8_t* row, std::uint32_t pixe
         }
     }
     switch (header.bit_depth) {
-        case 1:
-            return expand_depth<1>(png, row, pixels, out, step);
-        case 2:
-            return expand_depth<2>(png, row, pixels, out, step);
-        case 4:
-            return expand_depth<4>(png, row, pixels, out, step);
-        case 8:
-            return expand_depth<8>(png, row, pixels, out, step);
-        default:
-            return expand_depth<16>(png, row, pixels, out, step);
+        case 1: return expand_depth<1>(png, row, pixels, out, step);
+        case 2: return expand_depth<2>(png, row, pixels, out, step);
+        case 4: return expand_depth<4>(png, row, pixels, out, step);
+        case 8: return expand_depth<8>(png, row, pixels, out, step);
+        default: return expand_depth<16>(png, row, pixels, out, step);
     }
 }
 

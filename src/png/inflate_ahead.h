@@ -55,9 +55,9 @@ private:
     const std::uint32_t lines_;
     const std::uint32_t batch_lines_;
     std::array<Batch, 4> batches_;
-    std::size_t taking_ = 0;          // the batch next() takes from
-    std::uint32_t taken_ = 0;         // scanlines taken from it
-    bool started_ = false;            // whether next() holds batches_[taking_]
+    std::size_t taking_ = 0;   // the batch next() takes from
+    std::uint32_t taken_ = 0;  // scanlines taken from it
+    bool started_ = false;     // whether next() holds batches_[taking_]
 
     std::mutex mutex_;
     std::condition_variable changed_;

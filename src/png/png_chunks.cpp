@@ -17,14 +17,10 @@ void png_fail(std::string_view name, std::string_view reason) {
 int PngHeader::channels() const {
     switch (color) {
         case PngColor::grey:
-        case PngColor::palette:
-            return 1;
-        case PngColor::grey_alpha:
-            return 2;
-        case PngColor::rgb:
-            return 3;
-        case PngColor::rgb_alpha:
-            return 4;
+        case PngColor::palette: return 1;
+        case PngColor::grey_alpha: return 2;
+        case PngColor::rgb: return 3;
+        case PngColor::rgb_alpha: return 4;
     }
     return 4;
 }
@@ -44,14 +40,11 @@ bool is_type(const std::uint8_t* type, const char (&known)[5]) { return std::mem
 
 bool bit_depth_allowed(PngColor color, int depth) {
     switch (color) {
-        case PngColor::grey:
-            return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
-        case PngColor::palette:
-            return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+        case PngColor::grey: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+        case PngColor::palette: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
         case PngColor::rgb:
         case PngColor::grey_alpha:
-        case PngColor::rgb_alpha:
-            return depth == 8 || depth == 16;
+        case PngColor::rgb_alpha: return depth == 8 || depth == 16;
     }
     return false;
 }
@@ -64,10 +57,12 @@ PngHeader read_header(std::span<const std::uint8_t> data, std::string_view name)
     if (header.width == 0 || header.width > max_length) png_fail(name, "damaged (invalid image width)");
     if (header.height == 0 || header.height > max_length) png_fail(name, "damaged (invalid image height)");
     const int color = data[9];
-    if (color != 0 && color != 2 && color != 3 && color != 4 && color != 6) png_fail(name, "damaged (invalid colour type)");
+    if (color != 0 && color != 2 && color != 3 && color != 4 && color != 6)
+        png_fail(name, "damaged (invalid colour type)");
     header.color = PngColor(color);
     header.bit_depth = data[8];
-    if (!bit_depth_allowed(header.color, header.bit_depth)) png_fail(name, "damaged (invalid bit depth for its colour type)");
+    if (!bit_depth_allowed(header.color, header.bit_depth))
+        png_fail(name, "damaged (invalid bit depth for its colour type)");
     if (data[10] != 0) png_fail(name, "damaged (invalid compression method)");
     if (data[11] != 0) png_fail(name, "damaged (invalid filter method)");
     if (data[12] > 1) png_fail(name, "damaged (invalid interlace method)");
@@ -108,8 +103,7 @@ void read_transparency(std::span<const std::uint8_t> data, PngChunks& png, std::
             png.key = std::array<std::uint16_t, 3>{be16(&data[0]), be16(&data[2]), be16(&data[4])};
             return;
         case PngColor::grey_alpha:
-        case PngColor::rgb_alpha:
-            png_fail(name, "damaged (tRNS in a picture with an alpha channel)");
+        case PngColor::rgb_alpha: png_fail(name, "damaged (tRNS in a picture with an alpha channel)");
     }
 }
 

@@ -26,8 +26,8 @@ struct Pass {
 };
 
 constexpr Pass whole_picture{0, 0, 1, 1};
-constexpr std::array<Pass, 7> adam7{{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                     {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}};
+constexpr std::array<Pass, 7> adam7{
+    {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}};
 
 std::span<const Pass> passes(const PngHeader& header) {
     return header.interlaced ? std::span<const Pass>(adam7) : std::span<const Pass>(&whole_picture, 1);
@@ -81,8 +81,11 @@ private:
 class Unfilter {
 public:
     Unfilter(const PngHeader& header, std::uint32_t width, std::string_view name)
-        : bytes_(header.row_bytes(width)), pixel_bytes_(header.filter_bytes()), name_(name),
-          previous_(bytes_ + unfilter_padding), current_(bytes_ + unfilter_padding) {}
+        : bytes_(header.row_bytes(width)),
+          pixel_bytes_(header.filter_bytes()),
+          name_(name),
+          previous_(bytes_ + unfilter_padding),
+          current_(bytes_ + unfilter_padding) {}
 
     std::size_t filtered_bytes() const { return bytes_ + 1; }
 

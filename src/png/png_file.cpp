@@ -28,8 +28,8 @@ void check_size(const PngChunks& png, std::string_view name) {
     if (filtered_bytes(header) > png.data_bytes * max_inflate_ratio) {
         png_fail(name, "damaged (its picture data is too short for " + size + ")");
     }
-    check_memory(std::size_t(header.width) * header.height * 4, "a " + size_text(header.width, header.height) +
-                                                                     " picture");
+    check_memory(std::size_t(header.width) * header.height * 4,
+                 "a " + size_text(header.width, header.height) + " picture");
 }
 
 Picture decode(std::span<const std::uint8_t> bytes, std::string_view name, const Picture& likely) {

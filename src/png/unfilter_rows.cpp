@@ -44,7 +44,9 @@ void unfilter_left(PngFilter filter, const std::uint8_t* in, const std::uint8_t*
         const int a = i >= step ? out[i - step] : 0;
         const int b = previous[i];
         const int c = i >= step ? previous[i - step] : 0;
-        const int predicted = filter == PngFilter::sub ? a : filter == PngFilter::average ? (a + b) / 2 : paeth(a, b, c);
+        const int predicted = filter == PngFilter::sub       ? a
+                              : filter == PngFilter::average ? (a + b) / 2
+                                                             : paeth(a, b, c);
         out[i] = std::uint8_t(in[i] + predicted);
     }
 }
@@ -100,8 +102,7 @@ void unfilter_left(PngFilter filter, const std::uint8_t* in, const std::uint8_t*
             return;
         }
         case PngFilter::none:
-        case PngFilter::up:
-            return;
+        case PngFilter::up: return;
     }
 }
 
@@ -110,17 +111,11 @@ void unfilter_left(PngFilter filter, const std::uint8_t* in, const std::uint8_t*
 void UnfilterRow(PngFilter filter, const std::uint8_t* in, const std::uint8_t* previous, std::uint8_t* out,
                  std::size_t bytes, int pixel_bytes) {
     switch (filter) {
-        case PngFilter::none:
-            std::memcpy(out, in, bytes);
-            return;
-        case PngFilter::up:
-            unfilter_up(in, previous, out, bytes);
-            return;
+        case PngFilter::none: std::memcpy(out, in, bytes); return;
+        case PngFilter::up: unfilter_up(in, previous, out, bytes); return;
         case PngFilter::sub:
         case PngFilter::average:
-        case PngFilter::paeth:
-            unfilter_left(filter, in, previous, out, bytes, pixel_bytes);
-            return;
+        case PngFilter::paeth: unfilter_left(filter, in, previous, out, bytes, pixel_bytes); return;
     }
 }
 

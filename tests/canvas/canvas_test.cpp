@@ -14,7 +14,6 @@ namespace {
 
 class CanvasTest : public EditorFixture {
 protected:
-
     ItemId add(int x, int y, int width, int height, Color color = {0, 0, 255, 255}) {
         return canvas.create_image(x, y, canvas.make_image(flat_picture(width, height, color)));
     }
@@ -64,8 +63,8 @@ TEST_F(CanvasTest, NearestPicksByDistanceToTheRectangleAndTiesGoToTheTopmost) {
     EXPECT_EQ(canvas.find_nearest(260, 300), lower);  // inside the lower one only
     EXPECT_EQ(canvas.find_nearest(300, 300), upper);  // inside both
     EXPECT_EQ(canvas.find_nearest(349, 300), upper);
-    EXPECT_EQ(canvas.find_nearest(500, 300), upper);  // 111 from upper, 290 from far
-    EXPECT_EQ(canvas.find_nearest(600, 300), far);    // 211 from upper, 190 from far
+    EXPECT_EQ(canvas.find_nearest(500, 300), upper);   // 111 from upper, 290 from far
+    EXPECT_EQ(canvas.find_nearest(600, 300), far);     // 211 from upper, 190 from far
     EXPECT_EQ(canvas.find_nearest(5000, -5000), far);  // no distance limit
     canvas.lower_to_bottom(upper);
     EXPECT_EQ(canvas.find_nearest(300, 300), lower);
@@ -103,8 +102,8 @@ TEST_F(CanvasTest, BlendsByTheOneExactRule) {
     add(105, 100, 20, 20, {0, 0, 255, 128});
     const Picture shot = canvas.render();
     EXPECT_EQ(color_at(shot, 100, 100), (Color{127, 0, 128, 255}));
-    EXPECT_EQ(color_at(shot, 113, 100), (Color{(0xfd * 127 + 127) / 255, (0xf5 * 127 + 127) / 255,
-                                               128 + (0xe6 * 127 + 127) / 255, 255}));
+    EXPECT_EQ(color_at(shot, 113, 100),
+              (Color{(0xfd * 127 + 127) / 255, (0xf5 * 127 + 127) / 255, 128 + (0xe6 * 127 + 127) / 255, 255}));
 }
 
 // Seeded random changes through the canvas's own operations, the label
@@ -132,31 +131,31 @@ TEST_F(CanvasTest, ShownCanvasEqualsEveryItemBlendedAfterRandomChanges) {
         const int what = items.empty() ? 0 : pick(0, 7);
         const ItemId item = items.empty() ? 0 : items[std::size_t(pick(0, int(items.size()) - 1))];
         switch (what) {
-        case 0: create(pick(-100, 1100), pick(-100, 650), image()); break;
-        case 1:
-            shows[item] = image();
-            canvas.set_image(item, shows[item]);
-            break;
-        case 2: canvas.move_to(item, pick(-100, 1100), pick(-100, 650)); break;
-        case 3: canvas.raise_to_top(item); break;
-        case 4: canvas.lower_to_bottom(pick(0, 3) == 0 ? label : item); break;
-        case 5: {
-            const Rect r = canvas.bounds(item);
-            create(r.left + r.width / 2 + 30, r.top + r.height / 2 + 30, shows[item]);
-            break;
-        }
-        case 6: {
-            const Rect r = canvas.bounds(item);
-            deleted.push_back({shows[item], r});
-            canvas.remove(item);
-            std::erase(items, item);
-            break;
-        }
-        default:
-            if (deleted.empty()) break;
-            const auto& [restored, r] = deleted.back();
-            create(r.left + r.width / 2, r.top + r.height / 2, restored);
-            deleted.pop_back();
+            case 0: create(pick(-100, 1100), pick(-100, 650), image()); break;
+            case 1:
+                shows[item] = image();
+                canvas.set_image(item, shows[item]);
+                break;
+            case 2: canvas.move_to(item, pick(-100, 1100), pick(-100, 650)); break;
+            case 3: canvas.raise_to_top(item); break;
+            case 4: canvas.lower_to_bottom(pick(0, 3) == 0 ? label : item); break;
+            case 5: {
+                const Rect r = canvas.bounds(item);
+                create(r.left + r.width / 2 + 30, r.top + r.height / 2 + 30, shows[item]);
+                break;
+            }
+            case 6: {
+                const Rect r = canvas.bounds(item);
+                deleted.push_back({shows[item], r});
+                canvas.remove(item);
+                std::erase(items, item);
+                break;
+            }
+            default:
+                if (deleted.empty()) break;
+                const auto& [restored, r] = deleted.back();
+                create(r.left + r.width / 2, r.top + r.height / 2, restored);
+                deleted.pop_back();
         }
         ASSERT_EQ(canvas.render(), canvas.render_all()) << "step " << step << ", operation " << what;
     }
@@ -168,11 +167,11 @@ TEST_F(CanvasTest, ShownCanvasEqualsEveryItemBlendedAfterRandomChanges) {
 // picked all the same.
 TEST_F(CanvasTest, APictureShowingPartOfItsRectangleKeepsTheWholeRectangle) {
     const Color red{255, 0, 0, 255};
-    const DisplayImage partly = canvas.make_image(200, 100, Rect{150, 20, 40, 30}, [&](std::uint32_t* pixels,
-                                                                                       std::ptrdiff_t stride) {
-        for (int y = 0; y < 30; ++y)
-            for (int x = 0; x < 40; ++x) pixels[y * stride + x] = 0xffff0000u;
-    });
+    const DisplayImage partly =
+        canvas.make_image(200, 100, Rect{150, 20, 40, 30}, [&](std::uint32_t* pixels, std::ptrdiff_t stride) {
+            for (int y = 0; y < 30; ++y)
+                for (int x = 0; x < 40; ++x) pixels[y * stride + x] = 0xffff0000u;
+        });
     EXPECT_EQ(partly.width(), 200);
     EXPECT_EQ(partly.shown(), (Rect{150, 20, 40, 30}));
     const ItemId item = canvas.create_image(600, 300, partly);  // columns 500 .. 699, rows 250 .. 349

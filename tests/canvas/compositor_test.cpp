@@ -76,44 +76,42 @@ public:
         Piece& piece = pieces_[i];
         const Rect before = piece.place();
         switch (pick(0, 8)) {
-        case 0:
-            piece.pixels = picture();
-            changing_ = piece.item;
-            repaint(bounding(before, piece.place()));
-            return "new picture";
-        case 1:
-        case 2:
-            piece.left += pick(-15, 15);
-            piece.top += pick(-15, 15);
-            changing_ = piece.item;
-            repaint(bounding(before, piece.place()));
-            return "move";
-        case 3:
-            std::rotate(pieces_.begin() + std::ptrdiff_t(i), pieces_.begin() + std::ptrdiff_t(i) + 1, pieces_.end());
-            repaint(before);
-            return "raise";
-        case 4:
-            std::rotate(pieces_.begin(), pieces_.begin() + std::ptrdiff_t(i), pieces_.begin() + std::ptrdiff_t(i) + 1);
-            repaint(before);
-            return "lower";
-        case 5:
-            add(piece.pixels, piece.left + 30, piece.top + 30);
-            return "copy";
-        case 6:
-            deleted_.push_back(piece);
-            if (changing_ == piece.item) changing_.reset();
-            pieces_.erase(pieces_.begin() + std::ptrdiff_t(i));
-            repaint(before);
-            return "delete";
-        case 7:
-            if (deleted_.empty()) return "nothing to restore";
-            pieces_.push_back(deleted_.back());
-            deleted_.pop_back();
-            repaint(pieces_.back().place());
-            return "restore";
-        default:
-            add_new();
-            return "add";
+            case 0:
+                piece.pixels = picture();
+                changing_ = piece.item;
+                repaint(bounding(before, piece.place()));
+                return "new picture";
+            case 1:
+            case 2:
+                piece.left += pick(-15, 15);
+                piece.top += pick(-15, 15);
+                changing_ = piece.item;
+                repaint(bounding(before, piece.place()));
+                return "move";
+            case 3:
+                std::rotate(pieces_.begin() + std::ptrdiff_t(i), pieces_.begin() + std::ptrdiff_t(i) + 1,
+                            pieces_.end());
+                repaint(before);
+                return "raise";
+            case 4:
+                std::rotate(pieces_.begin(), pieces_.begin() + std::ptrdiff_t(i),
+                            pieces_.begin() + std::ptrdiff_t(i) + 1);
+                repaint(before);
+                return "lower";
+            case 5: add(piece.pixels, piece.left + 30, piece.top + 30); return "copy";
+            case 6:
+                deleted_.push_back(piece);
+                if (changing_ == piece.item) changing_.reset();
+                pieces_.erase(pieces_.begin() + std::ptrdiff_t(i));
+                repaint(before);
+                return "delete";
+            case 7:
+                if (deleted_.empty()) return "nothing to restore";
+                pieces_.push_back(deleted_.back());
+                deleted_.pop_back();
+                repaint(pieces_.back().place());
+                return "restore";
+            default: add_new(); return "add";
         }
     }
 
@@ -215,7 +213,8 @@ TEST(Compositor, LayersOffTheCanvasAreClippedOverAnOpaqueBackground) {
     Compositor compositor({10, 20, 30, 0});
     compositor.resize({4, 3});
     const std::vector<std::uint32_t> words = flat_words(3, 3, 0xff0000ff);
-    const std::vector<Layer> layers{{1, 1, {-2, -1, 3, 3}, words.data(), 3}, {2, 2, {3, 2, 3, 3}, words.data(), 3},
+    const std::vector<Layer> layers{{1, 1, {-2, -1, 3, 3}, words.data(), 3},
+                                    {2, 2, {3, 2, 3, 3}, words.data(), 3},
                                     {3, 3, {9, 9, 3, 3}, words.data(), 3}};
     compositor.compose(layers, 0, {-5, -5, 20, 20});
     const std::uint32_t b = 0xff0a141e, o = 0xff0000ff;

@@ -32,8 +32,7 @@ const Rect lower{250, 250, 100, 100}, upper{290, 250, 100, 100}, far_one{790, 29
 INSTANTIATE_TEST_SUITE_P(
     Table, NearestItem,
     ::testing::Values(
-        Pick{"no items", {}, 0, 0, std::nullopt},
-        Pick{"one item, however far", {lower}, -100000, 100000, 0},
+        Pick{"no items", {}, 0, 0, std::nullopt}, Pick{"one item, however far", {lower}, -100000, 100000, 0},
         Pick{"inside the lower one only", {lower, upper, far_one}, 260, 300, 0},
         Pick{"inside both: the topmost", {lower, upper, far_one}, 300, 300, 1},
         Pick{"inside both, the order swapped", {upper, lower, far_one}, 300, 300, 1},
@@ -45,8 +44,11 @@ INSTANTIATE_TEST_SUITE_P(
         Pick{"a straight 10 beats a diagonal of legs 8", {{0, 0, 10, 10}, {27, 13, 10, 10}}, 19, 5, 0},
         Pick{"far from everything, the nearest", {lower, upper, far_one}, 1000, 300, 2},
         Pick{"an empty rectangle counts as its corner", {{5, 5, 0, 0}, {20, 5, 3, 3}}, 6, 6, 0},
-        Pick{"at the far ends of int, exactly", {{INT_MIN, INT_MIN, 1, 1}, {INT_MAX - 1, INT_MAX - 1, 1, 1}},
-             INT_MAX, INT_MAX, 1},
+        Pick{"at the far ends of int, exactly",
+             {{INT_MIN, INT_MIN, 1, 1}, {INT_MAX - 1, INT_MAX - 1, 1, 1}},
+             INT_MAX,
+             INT_MAX,
+             1},
         Pick{"corners at the far ends of int", {{INT_MAX - 1, 0, 1, 1}, {INT_MIN, 0, 1, 1}}, INT_MIN, 0, 1}),
     [](const ::testing::TestParamInfo<Pick>& param) { return "Case" + std::to_string(param.index); });
 

@@ -94,8 +94,9 @@ TEST_F(WindowTest, AHandlersErrorEndsTheHandlerOnlyAndTheNextEventArrives) {
     mouse(QEvent::MouseButtonPress, {6, 6}, Qt::LeftButton, Qt::LeftButton);
     const std::string written = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(calls, 2);
-    EXPECT_EQ(written, "cobble-kit: picture.png: cannot draw at 0 x 3 pixels\n"
-                       "cobble-kit: picture.png: cannot draw at 0 x 3 pixels\n");
+    EXPECT_EQ(written,
+              "cobble-kit: picture.png: cannot draw at 0 x 3 pixels\n"
+              "cobble-kit: picture.png: cannot draw at 0 x 3 pixels\n");
 }
 
 }  // namespace

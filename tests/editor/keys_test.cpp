@@ -105,17 +105,13 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Copy", {"c", "c", 0}, with([](Outcome& o) { o.shown = 4; })},
         KeyCase{"ControlCDoesNotCopy", {"c", "\x03", control_mask}, Outcome{}},
         KeyCase{"CapsLockCDoesNotCopy", {"C", "C", lock_mask}, Outcome{}},
-        KeyCase{"Delete",
-                {"Delete", "\x7f", 0},
-                with([](Outcome& o) {
+        KeyCase{"Delete", {"Delete", "\x7f", 0}, with([](Outcome& o) {
                     o.shown = 2;
                     o.deleted = 1;
                     o.selected = false;
                     o.stack_place = -1;
                 })},
-        KeyCase{"ControlDelete",
-                {"Delete", "\x7f", control_mask},
-                with([](Outcome& o) {
+        KeyCase{"ControlDelete", {"Delete", "\x7f", control_mask}, with([](Outcome& o) {
                     o.shown = 2;
                     o.deleted = 1;
                     o.selected = false;
@@ -197,15 +193,14 @@ INSTANTIATE_TEST_SUITE_P(
         TranslationCase{"z", Qt::Key_Z, Qt::NoModifier, 0x7a, 0, "z", {"z", "z", 0}},
         TranslationCase{"ShiftZ", Qt::Key_Z, Qt::ShiftModifier, 0x5a, 1, "Z", {"Z", "Z", 1}},
         TranslationCase{"ControlZ", Qt::Key_Z, Qt::ControlModifier, 0x7a, 4, "\x1a", {"z", "\x1a", 4}},
-        TranslationCase{"ControlShiftZ", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, 0x5a, 5, "\x1a",
-                        {"Z", "\x1a", 5}},
+        TranslationCase{
+            "ControlShiftZ", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, 0x5a, 5, "\x1a", {"Z", "\x1a", 5}},
         TranslationCase{"CapsLockX", Qt::Key_X, Qt::NoModifier, 0x58, 2, "X", {"X", "X", 2}},
         TranslationCase{"Plus", Qt::Key_Plus, Qt::ShiftModifier, 0x2b, 1, "+", {"plus", "+", 1}},
         TranslationCase{"KeypadPlus", Qt::Key_Plus, Qt::KeypadModifier, 0xffab, 0, "+", {"KP_Add", "+", 0}},
         TranslationCase{"BracketLeft", Qt::Key_BracketLeft, Qt::NoModifier, 0x5b, 0, "[", {"bracketleft", "[", 0}},
         TranslationCase{"Up", Qt::Key_Up, Qt::NoModifier, 0xff52, 0, "", {"Up", "", 0}},
-        TranslationCase{"ControlDelete", Qt::Key_Delete, Qt::ControlModifier, 0xffff, 4, "\x7f",
-                        {"Delete", "\x7f", 4}},
+        TranslationCase{"ControlDelete", Qt::Key_Delete, Qt::ControlModifier, 0xffff, 4, "\x7f", {"Delete", "\x7f", 4}},
         TranslationCase{"BackSpace", Qt::Key_Backspace, Qt::NoModifier, 0xff08, 0, "\x08", {"BackSpace", "\x08", 0}}),
     [](const auto& row) { return row.param.name; });
 
@@ -218,8 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
         TranslationCase{"ShiftZ", Qt::Key_Z, Qt::ShiftModifier, 0, 0, "Z", {"Z", "Z", 1}},
         TranslationCase{"ControlZ", Qt::Key_Z, Qt::ControlModifier, 0, 0, "z", {"z", "\x1a", 4}},
         TranslationCase{"ControlC", Qt::Key_C, Qt::ControlModifier, 0, 0, "c", {"c", "\x03", 4}},
-        TranslationCase{"ControlShiftZ", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, 0, 0, "Z",
-                        {"Z", "\x1a", 5}},
+        TranslationCase{
+            "ControlShiftZ", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, 0, 0, "Z", {"Z", "\x1a", 5}},
         TranslationCase{"Plus", Qt::Key_Plus, Qt::ShiftModifier, 0, 0, "+", {"plus", "+", 1}},
         TranslationCase{"Minus", Qt::Key_Minus, Qt::NoModifier, 0, 0, "-", {"minus", "-", 0}},
         TranslationCase{"BracketRight", Qt::Key_BracketRight, Qt::NoModifier, 0, 0, "]", {"bracketright", "]", 0}},

@@ -68,8 +68,8 @@ struct Session {
         std::ostringstream out;
         for (const auto* list : {&state.parts, &state.deleted_parts}) {
             for (const auto& part : *list) {
-                out << part->filename.filename() << " at " << part->x << ", " << part->y << " scale "
-                    << part->scale_x << " x " << part->scale_y << " angle " << part->angle << " original look "
+                out << part->filename.filename() << " at " << part->x << ", " << part->y << " scale " << part->scale_x
+                    << " x " << part->scale_y << " angle " << part->angle << " original look "
                     << (part->current == part->original) << " item "
                     << (part->id ? canvas.bounds(*part->id).left : -9999) << ", "
                     << (part->id ? canvas.bounds(*part->id).top : -9999) << " "
@@ -120,22 +120,22 @@ TEST_P(MergedRedrawsTest, ShowAndWriteWhatPressByPressDoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, MergedRedrawsTest,
-    ::testing::Values(
-        Sequence{"MovesAndTurns", {"Right", "Right", "Up", "r", "r", "R", "Down", "Left"}, 0},
-        Sequence{"BelowOnePixelAndBack", {"Right", "X", "Left", "Left", "x", "x", "Up"}, 4},
-        // The last redraw that would succeed is that of "r": the moves and the
-        // look after it are in the fields but not on the canvas.
-        Sequence{"EndsBelowOnePixel", {"Right", "r", "X", "Left", "b", "Down"}, 4},
-        Sequence{"LooksBelowOnePixelShowLater", {"X", "b", "1", "v", "x", "x"}, 5},
-        Sequence{"Looks", {"b", "b", "v", "1", "b", "w", "v"}, 0},
-        Sequence{"ScalesBothWays", {"+", "+", "y", "Y", "-", "r", "-", "x"}, 1},
-        // A press picks by the rectangles the keys before it leave: the narrow
-        // part has moved next to the press, which is nearer the wide part's
-        // rectangle than where the narrow one was drawn before.
-        Sequence{"PressAfterKeys", then(std::vector<std::string>(40, "Right"), {"@342,200", "Left", "@300,200", "r"}),
-                 0},
-        Sequence{"CopyDeleteUndo", {"Right", "c", "Up", "Delete", "Right", "^z", "@330,230", "Left", "r"}, 0},
-        Sequence{"FailingPressThenPick", {"X", "Right", "@301,200", "x", "x", "Up"}, 3}),
+    ::testing::Values(Sequence{"MovesAndTurns", {"Right", "Right", "Up", "r", "r", "R", "Down", "Left"}, 0},
+                      Sequence{"BelowOnePixelAndBack", {"Right", "X", "Left", "Left", "x", "x", "Up"}, 4},
+                      // The last redraw that would succeed is that of "r": the moves and the
+                      // look after it are in the fields but not on the canvas.
+                      Sequence{"EndsBelowOnePixel", {"Right", "r", "X", "Left", "b", "Down"}, 4},
+                      Sequence{"LooksBelowOnePixelShowLater", {"X", "b", "1", "v", "x", "x"}, 5},
+                      Sequence{"Looks", {"b", "b", "v", "1", "b", "w", "v"}, 0},
+                      Sequence{"ScalesBothWays", {"+", "+", "y", "Y", "-", "r", "-", "x"}, 1},
+                      // A press picks by the rectangles the keys before it leave: the narrow
+                      // part has moved next to the press, which is nearer the wide part's
+                      // rectangle than where the narrow one was drawn before.
+                      Sequence{"PressAfterKeys",
+                               then(std::vector<std::string>(40, "Right"), {"@342,200", "Left", "@300,200", "r"}), 0},
+                      Sequence{
+                          "CopyDeleteUndo", {"Right", "c", "Up", "Delete", "Right", "^z", "@330,230", "Left", "r"}, 0},
+                      Sequence{"FailingPressThenPick", {"X", "Right", "@301,200", "x", "x", "Up"}, 3}),
     [](const auto& row) { return row.param.name; });
 
 // Merged input changes the fields at once and draws nothing until the flush.

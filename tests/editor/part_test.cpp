@@ -165,7 +165,7 @@ TEST_F(PartTest, BelowOnePixelTheItemKeepsItsPictureAndTheFieldsTheirValues) {
     EXPECT_EQ(shown(part), before);
 
     EXPECT_THROW(part.resize_x(1.01), std::runtime_error);  // 2 * 0.49995 still truncates to 0
-    part.send_to_back();                                     // restacking needs no redraw
+    part.send_to_back();                                    // restacking needs no redraw
     EXPECT_EQ(canvas.stacking_order().front(), *part.id);
 
     part.resize_x(1.01);  // the first redraw that succeeds shows the fields as they are now

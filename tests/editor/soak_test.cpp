@@ -19,14 +19,38 @@ namespace {
 
 // Every key the editor knows, with the variants Shift, Caps Lock and Control make.
 const std::vector<KeyEvent> keys{
-    {"Up", "", 0},         {"Down", "", 0},          {"Left", "", 0},     {"Right", "", control_mask},
-    {"plus", "+", 1},      {"KP_Add", "+", 0},       {"minus", "-", 0},   {"x", "x", 0},
-    {"X", "X", 1},         {"X", "X", 2},            {"y", "y", 0},       {"Y", "Y", 1},
-    {"r", "r", 0},         {"R", "R", 1},            {"bracketleft", "[", 0}, {"bracketright", "]", 0},
-    {"c", "c", 0},         {"c", "\x03", 4},         {"Delete", "\x7f", 0}, {"z", "\x1a", 4},
-    {"Z", "\x1a", 5},      {"z", "z", 0},            {"b", "b", 0},       {"v", "v", 0},
-    {"1", "1", 0},         {"5", "5", 0},            {"0", "0", 0},       {"q", "q", 0},
-    {"w", "w", 0},         {"e", "e", 0},            {"BackSpace", "\x08", 0}, {"Shift_L", "", 0},
+    {"Up", "", 0},
+    {"Down", "", 0},
+    {"Left", "", 0},
+    {"Right", "", control_mask},
+    {"plus", "+", 1},
+    {"KP_Add", "+", 0},
+    {"minus", "-", 0},
+    {"x", "x", 0},
+    {"X", "X", 1},
+    {"X", "X", 2},
+    {"y", "y", 0},
+    {"Y", "Y", 1},
+    {"r", "r", 0},
+    {"R", "R", 1},
+    {"bracketleft", "[", 0},
+    {"bracketright", "]", 0},
+    {"c", "c", 0},
+    {"c", "\x03", 4},
+    {"Delete", "\x7f", 0},
+    {"z", "\x1a", 4},
+    {"Z", "\x1a", 5},
+    {"z", "z", 0},
+    {"b", "b", 0},
+    {"v", "v", 0},
+    {"1", "1", 0},
+    {"5", "5", 0},
+    {"0", "0", 0},
+    {"q", "q", 0},
+    {"w", "w", 0},
+    {"e", "e", 0},
+    {"BackSpace", "\x08", 0},
+    {"Shift_L", "", 0},
 };
 
 // Keys held down, with how often they repeat: long enough to take a part below
@@ -37,7 +61,7 @@ struct Burst {
 };
 const std::vector<Burst> bursts{
     {{"minus", "-", 0}, 300}, {{"X", "X", 1}, 300}, {{"Y", "Y", 1}, 300},
-    {{"plus", "+", 1}, 60},   {{"x", "x", 0}, 60},   {{"y", "y", 0}, 60},
+    {{"plus", "+", 1}, 60},   {{"x", "x", 0}, 60},  {{"y", "y", 0}, 60},
 };
 
 // AddressSanitizer holds freed memory back on purpose (and finds leaks itself).

@@ -56,7 +56,7 @@ TEST_F(BlendRows, OpaqueReplacesAndTransparentLeaves) {
     std::vector<std::uint32_t> under{word(255, 200, 100, 50), word(255, 200, 100, 50), 0, word(90, 80, 70, 60)};
     blend_over_rows(over.data(), under.data(), under.size());
     EXPECT_EQ(under, (std::vector<std::uint32_t>{word(255, 10, 20, 30), word(255, 200, 100, 50),
-                                                  word(255, 255, 255, 255), word(90, 80, 70, 60)}));
+                                                 word(255, 255, 255, 255), word(90, 80, 70, 60)}));
 }
 
 }  // namespace

@@ -55,39 +55,147 @@ INSTANTIATE_TEST_SUITE_P(
     Table, DeviceSizes,
     ::testing::Values(
         // At a ratio of 1 the screen's pixels are the canvas's.
-        DeviceCase{"HalfAtOne", {300, 200}, 0.5, 0.5, 0, 1, {150, 100}, {150, 100}, {150, 100}, {150, 100},
-                   75, 100, 75, 100},
-        DeviceCase{"UpThenDownAtOne", {200, 100}, 0.49995, 0.49995, 0, 1, {99, 49}, {99, 49}, {99, 49}, {99, 49},
-                   101, 126, 101, 126},
-        DeviceCase{"OneDegreeAtOne", {300, 200}, 0.5, 0.5, 1, 1, {150, 100}, {152, 104}, {150, 100}, {152, 104},
-                   74, 98, 74, 98},
+        DeviceCase{
+            "HalfAtOne", {300, 200}, 0.5, 0.5, 0, 1, {150, 100}, {150, 100}, {150, 100}, {150, 100}, 75, 100, 75, 100},
+        DeviceCase{"UpThenDownAtOne",
+                   {200, 100},
+                   0.49995,
+                   0.49995,
+                   0,
+                   1,
+                   {99, 49},
+                   {99, 49},
+                   {99, 49},
+                   {99, 49},
+                   101,
+                   126,
+                   101,
+                   126},
+        DeviceCase{"OneDegreeAtOne",
+                   {300, 200},
+                   0.5,
+                   0.5,
+                   1,
+                   1,
+                   {150, 100},
+                   {152, 104},
+                   {150, 100},
+                   {152, 104},
+                   74,
+                   98,
+                   74,
+                   98},
         // At 2 a picture at half size is drawn from its own pixels, its
         // box exactly twice the canvas box.
-        DeviceCase{"HalfAtTwo", {300, 200}, 0.5, 0.5, 0, 2, {150, 100}, {150, 100}, {300, 200}, {300, 200},
-                   75, 100, 150, 200},
-        DeviceCase{"QuarterTurnAtTwo", {300, 200}, 0.5, 0.5, 90, 2, {150, 100}, {100, 150}, {300, 200},
-                   {200, 300}, 100, 75, 200, 150},
+        DeviceCase{
+            "HalfAtTwo", {300, 200}, 0.5, 0.5, 0, 2, {150, 100}, {150, 100}, {300, 200}, {300, 200}, 75, 100, 150, 200},
+        DeviceCase{"QuarterTurnAtTwo",
+                   {300, 200},
+                   0.5,
+                   0.5,
+                   90,
+                   2,
+                   {150, 100},
+                   {100, 150},
+                   {300, 200},
+                   {200, 300},
+                   100,
+                   75,
+                   200,
+                   150},
         // The dropped half of 301 x 201 reaches the screen at 2: 150.5
         // canvas pixels are 301 device pixels. The device box is one pixel
         // wider than twice the canvas box, centred within half a pixel.
-        DeviceCase{"HalvesAtTwo", {301, 201}, 0.5, 0.5, 0, 2, {150, 100}, {150, 100}, {301, 201}, {301, 201},
-                   75, 100, 150, 200},
-        DeviceCase{"HalvesAtOneAndAHalf", {301, 201}, 0.5, 0.5, 0, 1.5, {150, 100}, {150, 100}, {225, 150},
-                   {225, 150}, 75, 100, 113, 150},
+        DeviceCase{"HalvesAtTwo",
+                   {301, 201},
+                   0.5,
+                   0.5,
+                   0,
+                   2,
+                   {150, 100},
+                   {150, 100},
+                   {301, 201},
+                   {301, 201},
+                   75,
+                   100,
+                   150,
+                   200},
+        DeviceCase{"HalvesAtOneAndAHalf",
+                   {301, 201},
+                   0.5,
+                   0.5,
+                   0,
+                   1.5,
+                   {150, 100},
+                   {150, 100},
+                   {225, 150},
+                   {225, 150},
+                   75,
+                   100,
+                   113,
+                   150},
         // 187.5 x 125 device pixels, 187 x 125 turned by 1 degree.
-        DeviceCase{"OneDegreeAtOneAndAQuarter", {300, 200}, 0.5, 0.5, 1, 1.25, {150, 100}, {152, 104},
-                   {187, 125}, {191, 129}, 74, 98, 92, 123},
-        DeviceCase{"OwnWidthTurnedAtOneAndAHalf", {200, 100}, 0.55, 0.5, 270, 1.5, {110, 50}, {50, 110},
-                   {165, 75}, {75, 165}, 125, 95, 188, 143},
+        DeviceCase{"OneDegreeAtOneAndAQuarter",
+                   {300, 200},
+                   0.5,
+                   0.5,
+                   1,
+                   1.25,
+                   {150, 100},
+                   {152, 104},
+                   {187, 125},
+                   {191, 129},
+                   74,
+                   98,
+                   92,
+                   123},
+        DeviceCase{"OwnWidthTurnedAtOneAndAHalf",
+                   {200, 100},
+                   0.55,
+                   0.5,
+                   270,
+                   1.5,
+                   {110, 50},
+                   {50, 110},
+                   {165, 75},
+                   {75, 165},
+                   125,
+                   95,
+                   188,
+                   143},
         // Places left of and above the canvas.
-        DeviceCase{"OffTheCanvasAtTwo", {202, 102}, 0.5, 0.5, 0, 2, {101, 51}, {101, 51}, {202, 102}, {202, 102},
-                   -30, -20, -60, -40},
+        DeviceCase{"OffTheCanvasAtTwo",
+                   {202, 102},
+                   0.5,
+                   0.5,
+                   0,
+                   2,
+                   {101, 51},
+                   {101, 51},
+                   {202, 102},
+                   {202, 102},
+                   -30,
+                   -20,
+                   -60,
+                   -40},
         // At the edge of the failure rules: one canvas pixel wide, which a
         // screen at 1.5 draws one device pixel wide and at 2 two.
-        DeviceCase{"OnePixelWideAtOneAndAHalf", {2, 40}, 0.5, 0.5, 0, 1.5, {1, 20}, {1, 20}, {1, 30}, {1, 30},
-                   150, 140, 225, 210},
-        DeviceCase{"OnePixelWideAtTwo", {2, 40}, 0.5, 0.5, 0, 2, {1, 20}, {1, 20}, {2, 40}, {2, 40}, 150, 140,
-                   300, 280}),
+        DeviceCase{"OnePixelWideAtOneAndAHalf",
+                   {2, 40},
+                   0.5,
+                   0.5,
+                   0,
+                   1.5,
+                   {1, 20},
+                   {1, 20},
+                   {1, 30},
+                   {1, 30},
+                   150,
+                   140,
+                   225,
+                   210},
+        DeviceCase{
+            "OnePixelWideAtTwo", {2, 40}, 0.5, 0.5, 0, 2, {1, 20}, {1, 20}, {2, 40}, {2, 40}, 150, 140, 300, 280}),
     [](const auto& row) { return row.param.name; });
 
 TEST(DeviceSizes, BelowOneCanvasPixelFailsWhateverTheRatio) {
@@ -115,8 +223,9 @@ TEST(DeviceSizes, OverTheLimitsOnTheScreenFailsOrShrinksToFit) {
             try {
                 draw_size(request, false);
             } catch (const std::runtime_error& error) {
-                EXPECT_NE(std::string(error.what()).find("wide.png: cannot draw at " + std::to_string(2 * max_drawn_side) +
-                                                         " x 20 screen pixels: over the limit"),
+                EXPECT_NE(std::string(error.what())
+                              .find("wide.png: cannot draw at " + std::to_string(2 * max_drawn_side) +
+                                    " x 20 screen pixels: over the limit"),
                           std::string::npos)
                     << error.what();
                 throw;
@@ -142,8 +251,8 @@ TEST(DeviceSizes, DevicePicturesStayCentredOnTheCanvasBox) {
     std::uniform_int_distribution<int> place(-500, 1500);
     for (double ratio : {1.0, 1.25, 1.5, 2.0}) {
         for (int i = 0; i < 2000; ++i) {
-            const DrawRequest request{{side(random), side(random)}, factor(random), factor(random), angle(random),
-                                      ratio, "p.png"};
+            const DrawRequest request{
+                {side(random), side(random)}, factor(random), factor(random), angle(random), ratio, "p.png"};
             DrawSize size;
             try {
                 size = draw_size(request, false);
@@ -157,9 +266,9 @@ TEST(DeviceSizes, DevicePicturesStayCentredOnTheCanvasBox) {
             const auto off_centre = [ratio](int start, int length, int device, int device_length) {
                 return std::abs(device + device_length / 2.0 - ratio * (start + length / 2.0));
             };
-            SCOPED_TRACE(::testing::Message() << request.original.width << " x " << request.original.height
-                                              << " at " << request.scale_x << ", " << request.scale_y << ", "
-                                              << request.angle << " degrees, ratio " << ratio);
+            SCOPED_TRACE(::testing::Message()
+                         << request.original.width << " x " << request.original.height << " at " << request.scale_x
+                         << ", " << request.scale_y << ", " << request.angle << " degrees, ratio " << ratio);
             EXPECT_LE(off_centre(left, size.shown.width, device_left, size.device_shown.width), 0.5);
             EXPECT_LE(off_centre(top, size.shown.height, device_top, size.device_shown.height), 0.5);
             EXPECT_LT(std::abs(size.device_shown.width - ratio * size.shown.width), 2 * ratio + 2);

@@ -98,8 +98,7 @@ TEST(FarEdge, TheTurnPicksThePixelUnderEachCentreAtTheFarCorner) {
             const int top = int(std::lround(-u * s / c + box.height / 2.0L)) - 25;
             return Rect{left, std::clamp(top, 0, box.height - 50), 70, 50};
         };
-        for (const Rect region : {on_the_source(box.width - 70), on_the_source(0),
-                                  on_the_source(box.width / 2 - 35)}) {
+        for (const Rect region : {on_the_source(box.width - 70), on_the_source(0), on_the_source(box.width / 2 - 35)}) {
             std::vector<std::uint32_t> out(std::size_t(region.width) * std::size_t(region.height));
             render(source, width, height, angle, region, scratch, out.data(), region.width);
             int checked = 0, inside = 0;

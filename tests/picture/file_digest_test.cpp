@@ -40,7 +40,8 @@ TEST(FileDigest, IsSha256) {
 TEST(FileDigest, PiecesOfAnySizeGiveTheDigestOfTheWhole) {
     const std::vector<std::uint8_t> bytes = some_bytes(1000);
     const FileDigest::Value whole = digest_in_pieces(bytes, bytes.size());
-    for (const std::size_t piece : {1, 7, 31, 32, 33, 64, 999}) EXPECT_EQ(digest_in_pieces(bytes, piece), whole) << piece;
+    for (const std::size_t piece : {1, 7, 31, 32, 33, 64, 999})
+        EXPECT_EQ(digest_in_pieces(bytes, piece), whole) << piece;
 }
 
 // One byte changed anywhere (in a whole block, in the tail, first or last),
@@ -48,7 +49,8 @@ TEST(FileDigest, PiecesOfAnySizeGiveTheDigestOfTheWhole) {
 TEST(FileDigest, AnyChangeChangesIt) {
     const std::vector<std::uint8_t> bytes = some_bytes(1000);
     const FileDigest::Value original = digest_in_pieces(bytes, 100);
-    for (const std::size_t at : {std::size_t{0}, std::size_t{31}, std::size_t{500}, std::size_t{990}, std::size_t{999}}) {
+    for (const std::size_t at :
+         {std::size_t{0}, std::size_t{31}, std::size_t{500}, std::size_t{990}, std::size_t{999}}) {
         std::vector<std::uint8_t> changed = bytes;
         changed[at] ^= 1;
         EXPECT_NE(digest_in_pieces(changed, 100), original) << at;

@@ -47,8 +47,8 @@ TEST_P(WeightTable, IsAsWideAsTheWidestWindow) {
 
 INSTANTIATE_TEST_SUITE_P(Ratios, WeightTable,
                          testing::Values(Ratio{300, 600}, Ratio{400, 1111}, Ratio{3000, 1500}, Ratio{4000, 1789},
-                                         Ratio{1200, 800}, Ratio{999, 270}, Ratio{5000, 500}, Ratio{7, 3},
-                                         Ratio{5, 1}, Ratio{2, 9}));
+                                         Ratio{1200, 800}, Ratio{999, 270}, Ratio{5000, 500}, Ratio{7, 3}, Ratio{5, 1},
+                                         Ratio{2, 9}));
 
 }  // namespace
 }  // namespace cobble

@@ -47,9 +47,9 @@ void expect_same_redraw(const Placed& part, RenderScratch& scratch, KeptPicture&
     std::vector<std::uint32_t> from_scratch(words, untouched);
     render(part.current, t.width, t.height, part.angle, region, scratch, kept, through_kept.data(), stride);
     render(part.current, t.width, t.height, part.angle, region, fresh, from_scratch.data(), stride);
-    ASSERT_EQ(through_kept, from_scratch) << step << ": " << size_text(part.original.width, part.original.height)
-                                          << " to " << size_text(t.width, t.height) << " at " << part.angle
-                                          << " degrees, centred at " << part.x << ", " << part.y;
+    ASSERT_EQ(through_kept, from_scratch)
+        << step << ": " << size_text(part.original.width, part.original.height) << " to "
+        << size_text(t.width, t.height) << " at " << part.angle << " degrees, centred at " << part.x << ", " << part.y;
 }
 
 // Random sequences of moves (small steps and jumps past the kept margin),
@@ -107,20 +107,18 @@ TEST(KeptPicture, EverySequenceRedrawsAsFromScratchBitForBit) {
                     what = "brightness";
                     break;
                 case 8:
-                    part.current = fill_silhouette(part.original, {Color{uint8_t(between(0, 255)), 40, 90, 255}},
-                                                   part.current);
+                    part.current =
+                        fill_silhouette(part.original, {Color{uint8_t(between(0, 255)), 40, 90, 255}}, part.current);
                     what = "fill";
                     break;
-                default:
-                    what = "redraw";
-                    break;
+                default: what = "redraw"; break;
             }
             if (part.target().width < 1 || part.target().height < 1) {
                 part.scale /= 0.99 * 0.99;
                 continue;
             }
-            expect_same_redraw(part, scratch, kept, fresh, "part " + std::to_string(n) + ", step " +
-                                                               std::to_string(step) + " (" + what + ")");
+            expect_same_redraw(part, scratch, kept, fresh,
+                               "part " + std::to_string(n) + ", step " + std::to_string(step) + " (" + what + ")");
             if (::testing::Test::HasFatalFailure()) return;
             if (part.target() == before_target && part.current.rgba.serial() == before_source) {
                 (kept.window() == before_window ? reused : left_window) += 1;

@@ -130,8 +130,9 @@ TEST_F(KernelTargets, FillsAreExactInEveryLane) {
     ASSERT_GE(targets().size(), 1u);
     for (const std::int64_t target : targets()) {
         hwy::SetSupportedTargetsForTest(target);
-        for (const auto& flat : {std::array<std::uint8_t, 4>{177, 53, 70, 255}, std::array<std::uint8_t, 4>{255, 0, 255, 0},
-                                 std::array<std::uint8_t, 4>{0, 0, 0, 255}}) {
+        for (const auto& flat :
+             {std::array<std::uint8_t, 4>{177, 53, 70, 255}, std::array<std::uint8_t, 4>{255, 0, 255, 0},
+              std::array<std::uint8_t, 4>{0, 0, 0, 255}}) {
             for (const std::size_t bytes : {pixels.size(), std::size_t(12)}) {
                 std::vector<std::uint8_t> out(bytes);
                 fill_silhouette_rows(pixels.data(), out.data(), bytes, flat.data());

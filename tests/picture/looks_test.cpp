@@ -17,8 +17,8 @@ TEST(PaletteColor, HoldsTheThirteenFills) {
         char character;
         Color color;
     } rows[] = {
-        {'1', {177, 53, 70, 255}},  {'2', {248, 180, 0, 255}},   {'3', {145, 141, 64, 255}},
-        {'4', {106, 76, 156, 255}}, {'5', {22, 94, 131, 255}},   {'6', {255, 228, 225, 255}},
+        {'1', {177, 53, 70, 255}},   {'2', {248, 180, 0, 255}},   {'3', {145, 141, 64, 255}},
+        {'4', {106, 76, 156, 255}},  {'5', {22, 94, 131, 255}},   {'6', {255, 228, 225, 255}},
         {'7', {255, 105, 180, 255}}, {'8', {142, 169, 154, 255}}, {'9', {255, 244, 79, 255}},
         {'0', {176, 224, 230, 255}}, {'q', {0, 0, 0, 255}},       {'w', {255, 255, 255, 255}},
         {'e', {128, 128, 128, 255}},
@@ -72,9 +72,8 @@ TEST(AdjustBrightness, DarkerAndBrighterForEveryValue) {
     const Picture brighter = adjust_brightness(ramp, 1.1);
     for (int v = 0; v < 256; ++v) {
         const int w = 255 - v;
-        EXPECT_EQ(color_at(darker, v, 0),
-                  (Color{std::uint8_t(9 * v / 10), std::uint8_t(9 * w / 10), std::uint8_t(9 * v / 10),
-                         std::uint8_t(v ^ 0x5a)}))
+        EXPECT_EQ(color_at(darker, v, 0), (Color{std::uint8_t(9 * v / 10), std::uint8_t(9 * w / 10),
+                                                 std::uint8_t(9 * v / 10), std::uint8_t(v ^ 0x5a)}))
             << v;
         EXPECT_EQ(color_at(brighter, v, 0),
                   (Color{std::uint8_t(std::min(255, 11 * v / 10)), std::uint8_t(std::min(255, 11 * w / 10)),

@@ -154,7 +154,8 @@ TEST(MemoryBudget, SystemRoomRefusesWhatNoMachineHas) {
         memory_action("huge.png", "read", [] { check_memory(std::size_t{1} << 60, "a huge picture"); });
         FAIL() << "no error";
     } catch (const OutOfMemory& e) {
-        EXPECT_TRUE(std::string(e.what()).starts_with("huge.png: cannot read: a huge picture needs 1099511627776.0 MiB, only "))
+        EXPECT_TRUE(
+            std::string(e.what()).starts_with("huge.png: cannot read: a huge picture needs 1099511627776.0 MiB, only "))
             << e.what();
     }
 }

@@ -16,8 +16,7 @@ namespace {
 
 constexpr std::uint32_t untouched = 0x12345678;
 
-std::vector<std::uint32_t> from_blocks(const Picture& source, int width, int height, int angle,
-                                       std::ptrdiff_t stride) {
+std::vector<std::uint32_t> from_blocks(const Picture& source, int width, int height, int angle, std::ptrdiff_t stride) {
     const Picture turned = turn(resample(source, width, height), angle);
     std::vector<std::uint32_t> out(std::size_t(stride) * std::size_t(turned.height), untouched);
     premultiply_argb32(turned, out.data(), stride);
@@ -32,10 +31,10 @@ TEST(Render, IsTheBuildingBlocksBitForBit) {
     const struct {
         int source_width, source_height, width, height, angle;
     } cases[] = {
-        {90, 70, 45, 35, 0},    {90, 70, 45, 35, 30},  {90, 70, 45, 35, 90},   {90, 70, 45, 35, 180},
-        {90, 70, 45, 35, 270},  {90, 70, 45, 35, 1},   {90, 70, 45, 35, 359},  {90, 70, 90, 70, 0},
-        {90, 70, 90, 70, 45},   {30, 20, 77, 51, 200}, {30, 20, 30, 61, 91},   {300, 200, 150, 100, 1},
-        {1200, 801, 600, 400, 30}, {5, 3, 1, 1, 10},   {64, 48, 17, 48, 135},
+        {90, 70, 45, 35, 0},       {90, 70, 45, 35, 30},  {90, 70, 45, 35, 90},  {90, 70, 45, 35, 180},
+        {90, 70, 45, 35, 270},     {90, 70, 45, 35, 1},   {90, 70, 45, 35, 359}, {90, 70, 90, 70, 0},
+        {90, 70, 90, 70, 45},      {30, 20, 77, 51, 200}, {30, 20, 30, 61, 91},  {300, 200, 150, 100, 1},
+        {1200, 801, 600, 400, 30}, {5, 3, 1, 1, 10},      {64, 48, 17, 48, 135},
     };
     RenderScratch scratch;
     for (const auto& c : cases) {
@@ -57,7 +56,8 @@ TEST(Render, RefusesWhatResampleAndTurnRefuse) {
     const Rect corner{0, 0, 2, 2};
     EXPECT_THROW(render(source, 0, 5, 30, corner, scratch, out.data(), 2), std::invalid_argument);
     EXPECT_THROW(render(source, max_drawn_side + 1, 5, 0, corner, scratch, out.data(), 2), std::invalid_argument);
-    EXPECT_THROW(render(source, max_drawn_side, max_drawn_side / 2, 45, corner, scratch, out.data(), 2), std::invalid_argument);
+    EXPECT_THROW(render(source, max_drawn_side, max_drawn_side / 2, 45, corner, scratch, out.data(), 2),
+                 std::invalid_argument);
     EXPECT_THROW(render(Picture(), 5, 5, 0, corner, scratch, out.data(), 2), std::invalid_argument);
     EXPECT_EQ(out, std::vector<std::uint32_t>(4, untouched));
 }

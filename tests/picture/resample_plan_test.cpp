@@ -75,7 +75,7 @@ TEST(ResamplePlan, OfAWindowHoldsThoseRowsOfTheWholeTables) {
         Rect window;
     };
     const Case cases[] = {
-        {800, 600, 53, 41, {10, 7, 20, 30}},   {800, 600, 53, 41, {0, 0, 53, 41}},
+        {800, 600, 53, 41, {10, 7, 20, 30}},    {800, 600, 53, 41, {0, 0, 53, 41}},
         {120, 90, 700, 500, {650, 3, 50, 497}}, {120, 90, 700, 500, {300, 200, 1, 1}},
         {3000, 20, 7, 19, {2, 5, 3, 14}},
     };
@@ -90,12 +90,12 @@ TEST(ResamplePlan, OfAWindowHoldsThoseRowsOfTheWholeTables) {
         EXPECT_EQ(kept.work, fresh.work);
         expect_rows_of_whole(kept.horizontal, c.source_width, c.width, c.window.left, kept.reach.left,
                              kept.reach.width);
-        expect_rows_of_whole(kept.vertical, c.source_height, c.height, c.window.top, kept.reach.top,
-                             kept.reach.height);
+        expect_rows_of_whole(kept.vertical, c.source_height, c.height, c.window.top, kept.reach.top, kept.reach.height);
         // A group of four rows and a tile of columns read no more than the span and the tile reach.
         for (int y = 0; y + 4 <= c.window.height; ++y) {
-            EXPECT_LE(kept.vertical.first[std::size_t(y) + 3] + kept.vertical.taps - kept.vertical.first[std::size_t(y)],
-                      kept.span);
+            EXPECT_LE(
+                kept.vertical.first[std::size_t(y) + 3] + kept.vertical.taps - kept.vertical.first[std::size_t(y)],
+                kept.span);
         }
         EXPECT_LE(kept.tile_reach, kept.reach.width);
     }

@@ -171,13 +171,13 @@ TEST_P(ResampleErrors, ThrowWithTheSizes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ResampleErrors,
-    ::testing::Values(BadCase{0, 0, 10, 10, "0 x 0"}, BadCase{5, 0, 10, 10, "5 x 0"},
-                      BadCase{10, 10, 0, 5, "0 x 5"}, BadCase{10, 10, 5, 0, "5 x 0"},
-                      BadCase{10, 10, -3, 5, "-3 x 5"},
-                      BadCase{10, 10, max_side + 1, 1, std::to_string(max_side + 1) + " x 1"},
-                      BadCase{10, 10, 8193, 8193, "8193 x 8193"}, BadCase{10, 10, 1, max_side + 1, "x 32768"}));
+INSTANTIATE_TEST_SUITE_P(Cases, ResampleErrors,
+                         ::testing::Values(BadCase{0, 0, 10, 10, "0 x 0"}, BadCase{5, 0, 10, 10, "5 x 0"},
+                                           BadCase{10, 10, 0, 5, "0 x 5"}, BadCase{10, 10, 5, 0, "5 x 0"},
+                                           BadCase{10, 10, -3, 5, "-3 x 5"},
+                                           BadCase{10, 10, max_side + 1, 1, std::to_string(max_side + 1) + " x 1"},
+                                           BadCase{10, 10, 8193, 8193, "8193 x 8193"},
+                                           BadCase{10, 10, 1, max_side + 1, "x 32768"}));
 
 }  // namespace
 }  // namespace cobble

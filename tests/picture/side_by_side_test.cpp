@@ -211,10 +211,10 @@ TEST_F(SideBySide, UnpremultipliesEachRowAsOnItsOwn) {
                     unpremultiply_argb_row(rows[std::size_t(r)].data(), want_words.data(), pixels);
                     unpremultiply_row(rows[std::size_t(r)].data(), want_bytes.data(), pixels);
                 }
-                EXPECT_EQ(words[std::size_t(r)], want_words) << hwy::TargetName(target) << " row " << r << " of "
-                                                             << count;
-                EXPECT_EQ(bytes[std::size_t(r)], want_bytes) << hwy::TargetName(target) << " row " << r << " of "
-                                                             << count;
+                EXPECT_EQ(words[std::size_t(r)], want_words)
+                    << hwy::TargetName(target) << " row " << r << " of " << count;
+                EXPECT_EQ(bytes[std::size_t(r)], want_bytes)
+                    << hwy::TargetName(target) << " row " << r << " of " << count;
             }
         }
     }

@@ -26,9 +26,7 @@ struct TurnedSizeCase {
     Size expected;
 };
 
-void PrintTo(const TurnedSizeCase& c, std::ostream* out) {
-    *out << size_text(c.width, c.height) << " at " << c.angle;
-}
+void PrintTo(const TurnedSizeCase& c, std::ostream* out) { *out << size_text(c.width, c.height) << " at " << c.angle; }
 
 class TurnedSize : public ::testing::TestWithParam<TurnedSizeCase> {};
 

@@ -8,10 +8,10 @@ namespace cobble {
 
 // How the editor's decoder and libspng fared on one file.
 enum class Agreement {
-    same_pixels,      // both read it, to the same pixels
-    both_refuse,      // both refused it
-    known_difference, // they differ in a way known_differences names
-    disagree,         // they differ otherwise: a fault in one of them
+    same_pixels,       // both read it, to the same pixels
+    both_refuse,       // both refused it
+    known_difference,  // they differ in a way known_differences names
+    disagree,          // they differ otherwise: a fault in one of them
 };
 
 // The differences between the two decoders that are allowed, each found from

@@ -20,10 +20,10 @@ struct Format {
 };
 
 constexpr Format formats[] = {
-    {ColorType::grey, 1},       {ColorType::grey, 2},        {ColorType::grey, 4},        {ColorType::grey, 8},
-    {ColorType::grey, 16},      {ColorType::grey_alpha, 8},  {ColorType::grey_alpha, 16}, {ColorType::rgb, 8},
-    {ColorType::rgb, 16},       {ColorType::rgb_alpha, 8},   {ColorType::rgb_alpha, 16},  {ColorType::palette, 1},
-    {ColorType::palette, 2},    {ColorType::palette, 4},     {ColorType::palette, 8},
+    {ColorType::grey, 1},    {ColorType::grey, 2},       {ColorType::grey, 4},        {ColorType::grey, 8},
+    {ColorType::grey, 16},   {ColorType::grey_alpha, 8}, {ColorType::grey_alpha, 16}, {ColorType::rgb, 8},
+    {ColorType::rgb, 16},    {ColorType::rgb_alpha, 8},  {ColorType::rgb_alpha, 16},  {ColorType::palette, 1},
+    {ColorType::palette, 2}, {ColorType::palette, 4},    {ColorType::palette, 8},
 };
 
 struct Size {
@@ -36,8 +36,8 @@ constexpr Size sizes[] = {{1, 1}, {3, 2}, {9, 10}, {37, 19}};
 RawPicture picture_of(Format format, Size size, bool interlaced, std::uint32_t seed) {
     RawPicture raw{size.width, size.height, format.bit_depth, format.type, interlaced, {}};
     raw.samples.resize(std::size_t(size.width) * size.height * std::size_t(channels(format.type)));
-    const std::uint32_t top = format.type == ColorType::palette ? std::min(1u << format.bit_depth, 200u)
-                                                                 : 1u << format.bit_depth;
+    const std::uint32_t top =
+        format.type == ColorType::palette ? std::min(1u << format.bit_depth, 200u) : 1u << format.bit_depth;
     for (std::uint16_t& s : raw.samples) {
         seed = seed * 1664525u + 1013904223u;
         // Mostly smooth, with jumps, so that every filter meets both.
@@ -97,8 +97,8 @@ TEST(DecoderAgreement, EveryBuilderCase) {
                     for (const int data_chunks : {1, 3}) {
                         expect_agreement(png_file(png_chunks(raw, extra, data_chunks)),
                                          "type " + std::to_string(int(format.type)) + " depth " +
-                                             std::to_string(format.bit_depth) + " " + std::to_string(size.width) +
-                                             "x" + std::to_string(size.height) + (interlaced ? " interlaced" : "") +
+                                             std::to_string(format.bit_depth) + " " + std::to_string(size.width) + "x" +
+                                             std::to_string(size.height) + (interlaced ? " interlaced" : "") +
                                              " with " + std::to_string(extra.size()) + " chunks");
                     }
                 }
@@ -120,8 +120,10 @@ TEST(DecoderAgreement, EveryByteDamaged) {
                 for (const std::uint8_t flip : {0x01, 0x80, 0xff}) {
                     Bytes file = good;
                     file[at] ^= flip;
-                    expect_agreement(file, std::to_string(int(format.type)) + "/" + std::to_string(format.bit_depth) +
-                                               " byte " + std::to_string(at) + " ^ " + std::to_string(flip), true);
+                    expect_agreement(file,
+                                     std::to_string(int(format.type)) + "/" + std::to_string(format.bit_depth) +
+                                         " byte " + std::to_string(at) + " ^ " + std::to_string(flip),
+                                     true);
                 }
             }
             for (std::size_t size = 0; size < good.size(); ++size) {

@@ -29,8 +29,8 @@ TEST_F(Expand, EightBitRowsOnEveryTarget) {
                 for (std::uint32_t x = 0; x < pixels; ++x) {
                     for (std::size_t c = 0; c < 4; ++c) {
                         const std::uint8_t expected = c < channels ? row[x * channels + c] : 255;
-                        ASSERT_EQ(out[x * 4 + c], expected) << hwy::TargetName(target) << ": " << pixels
-                                                            << " pixels, pixel " << x << " channel " << c;
+                        ASSERT_EQ(out[x * 4 + c], expected)
+                            << hwy::TargetName(target) << ": " << pixels << " pixels, pixel " << x << " channel " << c;
                     }
                 }
                 for (std::size_t i = pixels * 4; i < out.size(); ++i) ASSERT_EQ(out[i], 0xee) << "past the row";

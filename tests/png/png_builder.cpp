@@ -11,14 +11,10 @@ namespace cobble {
 int channels(ColorType type) {
     switch (type) {
         case ColorType::grey:
-        case ColorType::palette:
-            return 1;
-        case ColorType::grey_alpha:
-            return 2;
-        case ColorType::rgb:
-            return 3;
-        case ColorType::rgb_alpha:
-            return 4;
+        case ColorType::palette: return 1;
+        case ColorType::grey_alpha: return 2;
+        case ColorType::rgb: return 3;
+        case ColorType::rgb_alpha: return 4;
     }
     throw std::invalid_argument("unknown colour type");
 }
@@ -96,7 +92,11 @@ std::uint8_t filtered(int filter, const Bytes& row, const Bytes& up, std::size_t
     const int a = i >= pixel_bytes ? row[i - pixel_bytes] : 0;
     const int b = up[i];
     const int c = i >= pixel_bytes ? up[i - pixel_bytes] : 0;
-    const int predicted = filter == 1 ? a : filter == 2 ? b : filter == 3 ? (a + b) / 2 : filter == 4 ? paeth(a, b, c) : 0;
+    const int predicted = filter == 1   ? a
+                          : filter == 2 ? b
+                          : filter == 3 ? (a + b) / 2
+                          : filter == 4 ? paeth(a, b, c)
+                                        : 0;
     return std::uint8_t(row[i] - predicted);
 }
 

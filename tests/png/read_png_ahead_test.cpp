@@ -34,8 +34,8 @@ RawPicture large_picture(int bit_depth = 8, std::uint32_t width = 1100, std::uin
 }
 
 Bytes with_data(const RawPicture& picture, const Bytes& data) {
-    return png_file({ihdr(picture.width, picture.height, picture.bit_depth, picture.type, false), {"IDAT", data},
-                     {"IEND", {}}});
+    return png_file(
+        {ihdr(picture.width, picture.height, picture.bit_depth, picture.type, false), {"IDAT", data}, {"IEND", {}}});
 }
 
 // The picture's zlib stream up to half its scanlines, then a block of the
@@ -113,8 +113,8 @@ protected:
 
     void write(const RawPicture& raw, const std::vector<Chunk>& before_data = {}) const {
         const Bytes bytes = png_file(png_chunks(raw, before_data, 3));
-        std::ofstream(path_, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                     std::streamsize(bytes.size()));
+        std::ofstream(path_, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
 
     std::filesystem::path path_ = std::filesystem::path(testing::TempDir()) / "inflate_ahead.png";

@@ -25,9 +25,7 @@ RawPicture small_picture(ColorType type = ColorType::rgb_alpha) {
     return picture;
 }
 
-Bytes good_file() {
-    return png_file(png_chunks(small_picture(), {}, 2));
-}
+Bytes good_file() { return png_file(png_chunks(small_picture(), {}, 2)); }
 
 // The file with the byte at `at` changed.
 Bytes flipped(Bytes file, std::size_t at) {
@@ -46,8 +44,8 @@ std::size_t checksum_end(const Bytes& file, const std::string& type) {
 // A file whose header states `width` x `height` and whose image data is a few
 // bytes: a decoder that allocates before checking would ask for the full size.
 Bytes header_only(std::uint32_t width, std::uint32_t height) {
-    return png_file({ihdr(width, height, 8, ColorType::rgb_alpha, false), {"IDAT", {0x78, 0x9c, 0x03, 0x00}},
-                     {"IEND", {}}});
+    return png_file(
+        {ihdr(width, height, 8, ColorType::rgb_alpha, false), {"IDAT", {0x78, 0x9c, 0x03, 0x00}}, {"IEND", {}}});
 }
 
 struct Refusal {
@@ -60,8 +58,8 @@ void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.name; 
 
 // A file of `picture`'s header with `data` in its one IDAT chunk.
 Bytes with_data(const RawPicture& picture, const Bytes& data) {
-    return png_file({ihdr(picture.width, picture.height, picture.bit_depth, picture.type, false), {"IDAT", data},
-                     {"IEND", {}}});
+    return png_file(
+        {ihdr(picture.width, picture.height, picture.bit_depth, picture.type, false), {"IDAT", data}, {"IEND", {}}});
 }
 
 Bytes compressed(const Bytes& bytes) {
@@ -109,7 +107,8 @@ std::vector<Refusal> refusals() {
         {"DataAfterTheStream", with_data(small_picture(), data_and({0})),
          "damaged (data after the end of the IDAT stream)"},
         {"DataForFewerRows", with_data(small_picture(), image_data(fewer_rows)), "damaged (the picture data is short)"},
-        {"DataForMoreRows", with_data(fewer_rows, image_data(small_picture())), "damaged (the picture data is too long)"},
+        {"DataForMoreRows", with_data(fewer_rows, image_data(small_picture())),
+         "damaged (the picture data is too long)"},
         {"UnknownFilter", with_data(small_picture(), compressed(unknown_filter)), "damaged (invalid filter type)"},
         {"HugeHeader", header_only(100000, 100000),
          "damaged (its picture data is too short for 100000 x 100000 pixels)"},
@@ -163,8 +162,8 @@ protected:
 
     std::filesystem::path write(const std::string& name, const Bytes& bytes) {
         const std::filesystem::path path = folder_ / name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    std::streamsize(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return path;
     }
 
@@ -206,8 +205,9 @@ TEST_F(PngFile, RefusesAFileOverTheMemoryBudget) {
     const std::filesystem::path big = write("big.png", good_file());
     std::filesystem::resize_file(big, std::size_t{48} << 20);
     const MemoryBudgetForTests budget(std::uint64_t{32} << 20);
-    EXPECT_EQ(refusal(big), big.string() + ": cannot read: its file of 50331649 bytes needs 48.0 MiB, only 32.0 MiB "
-                                           "free (memory budget)");
+    EXPECT_EQ(refusal(big), big.string() +
+                                ": cannot read: its file of 50331649 bytes needs 48.0 MiB, only 32.0 MiB "
+                                "free (memory budget)");
 }
 
 }  // namespace

@@ -32,8 +32,7 @@ const Layout layouts[] = {
 class ReadAgain : public testing::TestWithParam<Layout> {
 protected:
     void SetUp() override {
-        path_ = std::filesystem::path(testing::TempDir()) /
-                ("read_again_" + std::string(GetParam().name) + ".png");
+        path_ = std::filesystem::path(testing::TempDir()) / ("read_again_" + std::string(GetParam().name) + ".png");
     }
     void TearDown() override { std::filesystem::remove(path_); }
 
@@ -42,7 +41,8 @@ protected:
     RawPicture picture(int changed_row = -1) const {
         RawPicture raw{17, 13, GetParam().bit_depth, ColorType::rgb_alpha, GetParam().interlaced, {}};
         const std::uint32_t top = (1u << raw.bit_depth) - 1;
-        for (std::uint32_t i = 0; i < 17 * 13 * 4; ++i) raw.samples.push_back(std::uint16_t((i * 2654435761u) % (top + 1)));
+        for (std::uint32_t i = 0; i < 17 * 13 * 4; ++i)
+            raw.samples.push_back(std::uint16_t((i * 2654435761u) % (top + 1)));
         if (changed_row >= 0) {
             std::uint16_t& sample = raw.samples[std::size_t(changed_row) * 17 * 4 + 9];
             sample = std::uint16_t(top - sample);
@@ -52,8 +52,8 @@ protected:
 
     void write(const RawPicture& raw, const std::vector<Chunk>& before_data = {}) const {
         const Bytes bytes = png_file(png_chunks(raw, before_data));
-        std::ofstream(path_, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                     std::streamsize(bytes.size()));
+        std::ofstream(path_, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
 
     std::filesystem::path path_;
@@ -114,8 +114,8 @@ TEST_P(ReadAgain, DamagedFileIsRefusedAlthoughItsRowsMatch) {
     Bytes bytes = png_file(png_chunks(picture()));
     const std::size_t end = last_chunk_at(bytes, "IEND");
     bytes[end - 1] ^= 0x5a;  // the last byte of the image data's checksum
-    std::ofstream(path_, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 std::streamsize(bytes.size()));
+    std::ofstream(path_, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     try {
         read_png(path_, first);
         FAIL() << "read a damaged file";

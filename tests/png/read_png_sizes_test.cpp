@@ -74,8 +74,9 @@ TEST(PngSizes, PictureOverTheBudgetIsRefusedNamingTheFile) {
         read_png_bytes(file, "claims.png");
         FAIL() << "read a picture over the budget";
     } catch (const OutOfMemory& e) {
-        EXPECT_STREQ(e.what(), "claims.png: cannot read: a 4000 x 4000 picture needs 61.0 MiB, only 16.0 MiB free "
-                               "(memory budget)");
+        EXPECT_STREQ(e.what(),
+                     "claims.png: cannot read: a 4000 x 4000 picture needs 61.0 MiB, only 16.0 MiB free "
+                     "(memory budget)");
     }
 }
 

@@ -64,8 +64,8 @@ TEST_F(Unfilter, SameAsTheFormatOnEveryTarget) {
                     up.resize(bytes);
                     out.resize(bytes);
                     ASSERT_EQ(out, unfiltered(filter, in, up, pixel_bytes))
-                        << hwy::TargetName(target) << ": filter " << filter << ", " << pixel_bytes
-                        << " bytes a pixel, " << pixels << " pixels";
+                        << hwy::TargetName(target) << ": filter " << filter << ", " << pixel_bytes << " bytes a pixel, "
+                        << pixels << " pixels";
                 }
             }
         }

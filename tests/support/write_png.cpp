@@ -20,8 +20,8 @@ void write_png(const std::filesystem::path& path, const Picture& picture) {
     int error = spng_set_png_file(ctx.get(), file.get());
     if (!error) error = spng_set_ihdr(ctx.get(), &ihdr);
     if (!error)
-        error = spng_encode_image(ctx.get(), picture.rgba.data(), picture.rgba.size(), SPNG_FMT_PNG,
-                                  SPNG_ENCODE_FINALIZE);
+        error =
+            spng_encode_image(ctx.get(), picture.rgba.data(), picture.rgba.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
     if (error) throw std::runtime_error(path.string() + ": cannot encode: " + spng_strerror(error));
 }
 
