@@ -136,6 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
         Sequence{"LooksOfADeletedPart", {"b", "b", "1", "v", "Delete", "^z", "^z"}, 0},
         // A look whose redraw fails while one waits shows the look before it.
         Sequence{"LooksAcrossBelowOnePixel", {"b", "v", "X", "b", "2", "v", "x", "x", "b"}, 5},
+        // The canvas keeps the look of "v", which waited when "X" came.
+        Sequence{"EndsBelowOnePixelAfterAWaitingLook", {"b", "v", "X", "b", "1"}, 3},
         Sequence{"ScalesBothWays", {"+", "+", "y", "Y", "-", "r", "-", "x"}, 1},
         // A press picks by the rectangles the keys before it leave: the narrow
         // part has moved next to the press, which is nearer the wide part's
