@@ -19,7 +19,8 @@ struct DrawRequest;
 // Every operation that changes the look, size, turn or place ends with
 // update_image(), which rebuilds the shown picture from `current` at full
 // resolution, so repeated scaling and turning never compound losses. The editor
-// may set `angle` and `current` itself and then call update_image().
+// may set `angle` and `current` itself (after settle_look()) and then call
+// update_image().
 class Part {
 public:
     // Reads `filename` and shows it on `canvas`, centred at (x, y), on top of
