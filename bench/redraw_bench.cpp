@@ -117,6 +117,25 @@ void looks_bench(benchmark::State& state, bool fill) {
     }
 }
 
+// Four brightness steps queued while a redraw runs, as a held key leaves
+// them on a loaded machine: one pass a press, or the steps composed into one
+// ChannelMap and made in one pass, as the editor makes them.
+void queued_looks_bench(benchmark::State& state, bool merged) {
+    const Picture original = generated_picture(4000, 3000);
+    Picture current = adjust_brightness(original, 1.0);
+    const double steps[] = {0.9, 1.1, 0.9, 1.1};
+    for (auto _ : state) {
+        if (merged) {
+            ChannelMap map;
+            for (const double step : steps) map.then_brighten(brightness_tenths(step));
+            current = map_channels(current, map, current);
+        } else {
+            for (const double step : steps) current = adjust_brightness(current, step, current);
+        }
+        benchmark::DoNotOptimize(current.rgba.data());
+    }
+}
+
 bool write_pictures(const std::string& folder) {
     std::vector<Case> all(std::begin(cases), std::end(cases));
     all.push_back(photo_cases[0]);
@@ -165,6 +184,13 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("looks/fill/4000x3000", cobble::looks_bench, true)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
+    for (const bool merged : {false, true}) {
+        benchmark::RegisterBenchmark(merged ? "looks/queued4/one_pass" : "looks/queued4/pass_a_press",
+                                     cobble::queued_looks_bench, merged)
+            ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime()
+            ->UseRealTime();
+    }
     for (const double factor : {0.25, 0.5, 1.0, 2.0, 4.0, 8.0}) {
         benchmark::RegisterBenchmark(("canvas/4000x3000/30/x" + std::to_string(factor).substr(0, 4)).c_str(),
                                      cobble::canvas_bench, factor)

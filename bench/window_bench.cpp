@@ -32,6 +32,7 @@
 #include "editor/pointer.h"
 #include "editor/startup.h"
 #include "picture/draw_size.h"
+#include "picture/part.h"
 #include "picture/render.h"
 #include "write_png.h"
 
@@ -150,6 +151,27 @@ void keys(benchmark::State& state, Kind kind) { press_keys(state, kind, double(s
 // shown one.
 void keys_fit(benchmark::State& state, Kind kind) { press_keys(state, kind, fit_scale); }
 
+// Looks held on the photo shrunk to fit while redraws merge, as the running
+// program merges them: range(3) presses of "b" and "v" in turn come while a
+// redraw runs, then the one redraw that shows them all.
+void queued_looks(benchmark::State& state) {
+    Editor editor(int(state.range(0)), int(state.range(1)), int(state.range(2)), fit_scale);
+    const MergedRedraws merged;
+    // The first look of a part allocates its own `current`.
+    send_key(editor.view, Qt::Key_B, "b");
+    flush_redraws();
+    std::int64_t step = 0;
+    for (auto _ : state) {
+        for (std::int64_t press = 0; press < state.range(3); ++press) {
+            const bool darker = step++ % 2 == 0;
+            send_key(editor.view, darker ? Qt::Key_B : Qt::Key_V, darker ? "b" : "v");
+        }
+        flush_redraws();
+        editor.view->repaint();
+    }
+    report(state);
+}
+
 // The render alone of the same redraws as keys(), into reused memory: the
 // same picture, sizes, angles and places, at the same screen resolution,
 // without the editor, the canvas item or the repaint.
@@ -245,6 +267,12 @@ BENCHMARK_CAPTURE(keys_fit, fill, Kind::fill)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
 BENCHMARK(drag)->Args({photo_width, photo_height, 0})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+// The same photo, one and four looks to a redraw.
+BENCHMARK(queued_looks)
+    ->Args({photo_width, photo_height, 0, 1})
+    ->Args({photo_width, photo_height, 0, 4})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 
 }  // namespace
 }  // namespace cobble

@@ -5,7 +5,6 @@
 
 #include "editor/part_commands.h"
 #include "picture/looks.h"
-#include "picture/memory_budget.h"
 
 namespace cobble {
 
@@ -18,18 +17,6 @@ struct KeyRow {
     std::string_view value;
     void (*operation)(EditorState&, Part&);
 };
-
-void step_brightness(Part& part, double factor) {
-    memory_action(part.filename, "change the brightness", [&] {
-        part.release_waiting_look();
-        part.current = adjust_brightness(part.current, factor, part.current);
-        part.update_image();
-    });
-}
-
-void darken(EditorState&, Part& part) { step_brightness(part, 0.9); }
-
-void brighten(EditorState&, Part& part) { step_brightness(part, 1.1); }
 
 // Tried in order; the first row that matches runs.
 constexpr std::array key_table{
@@ -50,8 +37,8 @@ constexpr std::array key_table{
     KeyRow{Match::character, "c", [](EditorState& s, Part&) { copy_selected_part(s); }},
     KeyRow{Match::symbol, "Delete", [](EditorState& s, Part&) { delete_selected_part(s); }},
     // Looks.
-    KeyRow{Match::character, "b", darken},
-    KeyRow{Match::character, "v", brighten},
+    KeyRow{Match::character, "b", [](EditorState&, Part& p) { p.step_brightness(0.9); }},
+    KeyRow{Match::character, "v", [](EditorState&, Part& p) { p.step_brightness(1.1); }},
 };
 
 bool matches(const KeyRow& row, const KeyEvent& event) {

@@ -22,9 +22,10 @@ void make_room_for_one(std::vector<std::unique_ptr<Part>>& parts) {
 }  // namespace
 
 void copy_selected_part(EditorState& state) {
-    const Part* source = state.selected;
+    Part* source = state.selected;
     if (!source) return;
     memory_action(source->filename, "copy", [&] {
+        source->settle_look();
         // Room first, so that nothing can fail once the copy is shown.
         make_room_for_one(state.parts);
         auto copy = std::make_unique<Part>(state.canvas, source->filename, source->x + 30, source->y + 30,

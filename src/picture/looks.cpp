@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <stdexcept>
-#include <string>
 #include <utility>
 
 #include "picture/brightness_rows.h"
+#include "picture/channel_map_rows.h"
 #include "picture/fill_rows.h"
 #include "picture/worker_pool.h"
 
@@ -72,15 +70,29 @@ std::optional<Color> palette_color(char character) {
 }
 
 Picture adjust_brightness(const Picture& image, double factor, Picture& recycled) {
-    // Whole tenths, taken from the factor exactly: 0.9 * 10 is 9 within
-    // rounding, and the arithmetic on them is exact integer arithmetic.
-    const double tenths = std::round(factor * 10);
-    if (!(std::abs(factor * 10 - tenths) < 1e-9 && tenths >= 0 && tenths <= max_brightness_tenths))
-        throw std::invalid_argument("brightness: a factor of " + std::to_string(factor) +
-                                    " is not a whole number of tenths from 0 to " +
-                                    std::to_string(max_brightness_tenths / 10));
+    const unsigned tenths = brightness_tenths(factor);
     return map_rows(image, recycled, [&](const std::uint8_t* from, std::uint8_t* to, std::size_t bytes) {
-        brighten_tenths(from, to, bytes, unsigned(tenths));
+        brighten_tenths(from, to, bytes, tenths);
+    });
+}
+
+Picture map_channels(const Picture& image, const ChannelMap& map, Picture& recycled) {
+    return map_rows(image, recycled, [&](const std::uint8_t* from, std::uint8_t* to, std::size_t bytes) {
+        map_channels_rows(from, to, bytes, map.table());
+    });
+}
+
+Picture fill_silhouette(const Picture& original, Color color, const ChannelMap& then, Picture& recycled) {
+    if (then.identity()) return fill_silhouette(original, color, recycled);
+    const std::uint8_t flat[4] = {color.r, color.g, color.b, color.a};
+    return map_rows(original, recycled, [&](const std::uint8_t* from, std::uint8_t* to, std::size_t bytes) {
+        // Mapped while the filled pixels are still in cache.
+        constexpr std::size_t chunk = 32 * 1024;
+        for (std::size_t done = 0; done < bytes; done += chunk) {
+            const std::size_t n = std::min(chunk, bytes - done);
+            fill_silhouette_rows(from + done, to + done, n, flat);
+            map_channels_rows(to + done, to + done, n, then.table());
+        }
     });
 }
 

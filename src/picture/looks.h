@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "picture/channel_map.h"
 #include "picture/picture.h"
 
 namespace cobble {
@@ -26,5 +27,14 @@ Picture fill_silhouette(const Picture& original, Color color, Picture& recycled)
 // `recycled`, as fill_silhouette().
 Picture adjust_brightness(const Picture& image, double factor);
 Picture adjust_brightness(const Picture& image, double factor, Picture& recycled);
+
+// A copy of `image` with R, G and B each through `map`, A unchanged: any run
+// of brightness steps in one pass, bit for bit the same as one
+// adjust_brightness() per step. With `recycled`, as fill_silhouette().
+Picture map_channels(const Picture& image, const ChannelMap& map, Picture& recycled);
+
+// fill_silhouette() and then R, G and B through `then`, in one pass: a fill
+// followed by brightness steps.
+Picture fill_silhouette(const Picture& original, Color color, const ChannelMap& then, Picture& recycled);
 
 }  // namespace cobble

@@ -19,6 +19,8 @@ namespace {
 bool merging = false;
 // The parts with a waiting redraw, in the order it was first asked for.
 std::vector<Part*> waiting_parts;
+// The parts with a waiting look.
+std::vector<Part*> unsettled_parts;
 
 }  // namespace
 
@@ -26,11 +28,20 @@ MergedRedraws::MergedRedraws() { merging = true; }
 
 MergedRedraws::~MergedRedraws() {
     merging = false;
+    // A waiting look owns the pixels it is written into: it takes no memory.
+    for (Part* part : std::vector<Part*>(unsettled_parts)) part->settle_look();
     for (Part* part : std::exchange(waiting_parts, {})) part->waiting_.reset();
 }
 
 void flush_redraws() {
     std::exception_ptr failure;
+    for (Part* part : std::vector<Part*>(unsettled_parts)) {
+        try {
+            memory_action(part->filename, "redraw", [&] { part->settle_look(); });
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    }
     const std::vector<Part*> parts = std::exchange(waiting_parts, {});
     for (Part* part : parts) {
         std::optional<Part::Fields> drawn = std::exchange(part->waiting_, std::nullopt);
@@ -61,6 +72,7 @@ Part::Part(Canvas& canvas_, std::filesystem::path filename_, int x_, int y_, dou
 
 Part::~Part() {
     if (waiting_) std::erase(waiting_parts, this);
+    if (look_) std::erase(unsettled_parts, this);
     if (id && canvas.has_item(*id)) canvas.remove(*id);
 }
 
@@ -136,11 +148,49 @@ void Part::resize_y(double factor) {
 }
 
 void Part::tint_color(Color color) {
-    memory_action(filename, "fill", [&] {
+    change_look("fill", [&] { look_ = WaitingLook{color, ChannelMap()}; });
+}
+
+void Part::step_brightness(double factor) {
+    const unsigned tenths = brightness_tenths(factor);
+    change_look("change the brightness", [&] {
+        if (!look_) look_.emplace();
+        look_->steps.then_brighten(tenths);
+    });
+}
+
+template <typename Change>
+void Part::change_look(std::string_view action, Change change) {
+    memory_action(filename, action, [&] {
         release_waiting_look();
-        current = fill_silhouette(original, color, current);
+        // A waiting redraw that this look's does not replace (its sizes do
+        // not draw) shows the look as it is now.
+        if (waiting_ && !drawable_ && waiting_->current.rgba.size() == 0) {
+            settle_look();
+            waiting_->current = current;
+        }
+        const std::optional<WaitingLook> before = look_;
+        change();
+        if (!merging || !current.rgba.alone()) {
+            try {
+                settle_look();
+            } catch (...) {
+                look_ = before;  // a refused look changes nothing
+                throw;
+            }
+        } else if (!before) {
+            unsettled_parts.push_back(this);
+        }
         update_image();
     });
+}
+
+void Part::settle_look() {
+    if (!look_) return;
+    current = look_->fill ? fill_silhouette(original, *look_->fill, look_->steps, current)
+                          : map_channels(current, look_->steps, current);
+    look_.reset();
+    std::erase(unsettled_parts, this);
 }
 
 void Part::release_waiting_look() {
@@ -163,6 +213,10 @@ void Part::recreate() {
     id.reset();
     tkimg.reset();
     current = original;
+    if (look_) {
+        std::erase(unsettled_parts, this);
+        look_.reset();
+    }
     x += 10;
     y += 10;
     // Drawn at once, and no redraw from before the deletion waits any more.

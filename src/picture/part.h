@@ -2,8 +2,10 @@
 
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include "canvas/canvas.h"
+#include "picture/channel_map.h"
 #include "picture/picture.h"
 
 namespace cobble {
@@ -17,7 +19,8 @@ struct DrawRequest;
 // Every operation that changes the look, size, turn or place ends with
 // update_image(), which rebuilds the shown picture from `current` at full
 // resolution, so repeated scaling and turning never compound losses. The editor
-// may set `angle` and `current` itself and then call update_image().
+// may set `angle` and `current` itself (after settle_look()) and then call
+// update_image().
 class Part {
 public:
     // Reads `filename` and shows it on `canvas`, centred at (x, y), on top of
@@ -52,11 +55,18 @@ public:
     void resize_x(double factor);
     void resize_y(double factor);
     void tint_color(Color color);
+    // A brightness step of `factor` (0.9 or 1.1) on the current look.
+    void step_brightness(double factor);
 
-    // Called before a look replaces `current`: a waiting redraw that the
-    // look's own is to replace lets go of the old look's pixels, so that the
-    // new look can be written into them (see PictureWriter).
-    void release_waiting_look();
+    // While a MergedRedraws lives, a look whose pixels `current` alone holds
+    // waits: `current` stays as it was and the look is kept as a fill and a
+    // ChannelMap, so that any number of queued fills and steps cost one pass
+    // over the picture when the redraw that shows them comes. A look that
+    // needs fresh memory is made at once, so the press that asks for it is
+    // the one refused when it does not fit. This makes `current` the part's
+    // look; whoever reads `current` while redraws merge calls it first, and
+    // flush_redraws() calls it for every part.
+    void settle_look();
 
     bool contains(ItemId item) const;
     void bring_to_front();
@@ -95,9 +105,26 @@ private:
         double scale_y = 1;
         Picture current;
     };
-    Fields fields() const { return {x, y, angle, scale_x, scale_y, current}; }
+    // An empty `current` draws the part's own look at the flush.
+    Fields fields() const { return {x, y, angle, scale_x, scale_y, look_ ? Picture() : current}; }
     DrawRequest request(const Fields& drawn, double ratio) const;
     void redraw(const Fields& drawn, bool at_least_one_pixel);
+    // Called before a look replaces `current`: a waiting redraw that the
+    // look's own is to replace lets go of the old look's pixels, so that the
+    // new look can be written into them (see PictureWriter).
+    void release_waiting_look();
+    // A new look: the fill and steps `change` leaves in look_, made at once
+    // or left waiting (see settle_look()), then redrawn.
+    template <typename Change>
+    void change_look(std::string_view action, Change change);
+
+    // A look that waits: `original` filled with `fill`, when there is one,
+    // or else `current`, then R, G and B through `steps`.
+    struct WaitingLook {
+        std::optional<Color> fill;
+        ChannelMap steps;
+    };
+    std::optional<WaitingLook> look_;
 
     // The redraw to show at the next flush_redraws(); its `current` is empty
     // once it has let go of it, for the part's own.

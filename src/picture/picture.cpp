@@ -41,7 +41,7 @@ PictureWriter::PictureWriter(int width_, int height_) : width(width_), height(he
 PictureWriter::PictureWriter(int width_, int height_, Picture& recycled) : width(width_), height(height_) {
     // Pixels no other picture holds can change without anyone seeing it;
     // they were allocated writable, as every picture's are.
-    if (recycled.width == width && recycled.height == height && recycled.rgba.bytes_.use_count() == 1) {
+    if (recycled.width == width && recycled.height == height && recycled.rgba.alone()) {
         bytes_ = std::const_pointer_cast<std::uint8_t[]>(std::move(recycled.rgba.bytes_));
         recycled = Picture();
         recycled_ = true;

@@ -32,6 +32,9 @@ public:
 
     // Whether both hold the very same buffer, not just equal bytes.
     bool shares(const PixelBytes& other) const { return bytes_ == other.bytes_; }
+    // Whether no other picture holds these bytes: a PictureWriter then
+    // writes into them and takes no fresh memory.
+    bool alone() const { return bytes_.use_count() == 1; }
 
     // Names these bytes: every picture written gets a number of its own,
     // which its copies share, also when it was written into the recycled

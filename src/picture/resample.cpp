@@ -4,7 +4,8 @@
 //
 //  1. Plan (resample_plan.h). From the whole source and target sizes, the
 //     PassOrder: which axes are filtered at all, and which pass goes first
-//     (the one that leaves the cheaper second pass). Then, for the window of
+//     (the cheaper order, counting the laying side by side of every source
+//     row that filtering across first makes). Then, for the window of
 //     target pixels to make, the Lanczos weights of its columns and rows
 //     (exactly those of the whole table, for those indices only) and the
 //     reach: the source rectangle they read. Everything after works inside

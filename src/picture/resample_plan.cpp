@@ -35,16 +35,23 @@ double down_first_cost(double source_width, double width, double height, int h_t
     return height * source_width * v_taps + height * width * h_taps;
 }
 
-double across_first_cost(double source_height, double width, double height, int h_taps, int v_taps) {
-    return source_height * width * h_taps + height * width * v_taps;
+// Filtering across first also lays every source row side by side and
+// premultiplies it into floats, where summing down first reads the bytes as
+// its sums need them: measured on the 48-megapixel photo shrunk to fit, that
+// costs about as much as eight multiply-adds a source pixel.
+constexpr double side_by_side_cost = 8;
+
+double across_first_cost(double source_width, double source_height, double width, double height, int h_taps,
+                         int v_taps) {
+    return source_width * source_height * side_by_side_cost + source_height * width * h_taps + height * width * v_taps;
 }
 
 }  // namespace
 
 // Both passes cost alike per pixel and tap, as each multiplies whole vectors
-// by one weight at a time. On a tie the vertical pass goes first: it hands its
-// rows to the horizontal one already side by side, where the other order must
-// lay them side by side and back.
+// by one weight at a time; filtering across first costs the laying side by
+// side of every source pixel on top. On a tie the vertical pass goes first:
+// it hands its rows to the horizontal one already side by side.
 PassOrder pass_order(int source_width, int source_height, int width, int height) {
     const bool across = width != source_width;
     const bool down = height != source_height;
@@ -54,7 +61,7 @@ PassOrder pass_order(int source_width, int source_height, int width, int height)
     const int h_taps = lanczos_taps(source_width, width);
     const int v_taps = lanczos_taps(source_height, height);
     return down_first_cost(source_width, width, height, h_taps, v_taps) <=
-                   across_first_cost(source_height, width, height, h_taps, v_taps)
+                   across_first_cost(source_width, source_height, width, height, h_taps, v_taps)
                ? PassOrder::down_then_across
                : PassOrder::across_then_down;
 }
@@ -97,9 +104,10 @@ void update_plan(ResamplePlan& plan, int source_width, int source_height, int wi
     // The work of the window's own passes, and reading its reach.
     const int h_taps = across ? plan.horizontal.taps : 0;
     const int v_taps = down ? plan.vertical.taps : 0;
-    const double passes = plan.order == PassOrder::across_then_down
-                              ? across_first_cost(plan.reach.height, window.width, window.height, h_taps, v_taps)
-                              : down_first_cost(plan.reach.width, window.width, window.height, h_taps, v_taps);
+    const double passes =
+        plan.order == PassOrder::across_then_down
+            ? across_first_cost(plan.reach.width, plan.reach.height, window.width, window.height, h_taps, v_taps)
+            : down_first_cost(plan.reach.width, window.width, window.height, h_taps, v_taps);
     plan.work = std::int64_t(passes) + std::int64_t{plan.reach.width} * plan.reach.height;
 }
 

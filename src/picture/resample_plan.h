@@ -8,8 +8,8 @@
 namespace cobble {
 
 // Which passes a resample runs, and in which order: none when neither axis
-// changes, one when only one does, and when both do, the order that leaves
-// the cheaper second pass.
+// changes, one when only one does, and when both do, the cheaper order
+// (see pass_order()).
 enum class PassOrder { copy, across_only, down_only, down_then_across, across_then_down };
 
 // Target columns summed down, filtered across and divided back a tile at a

@@ -9,6 +9,7 @@
 #include "editor/keys.h"
 #include "editor/pointer.h"
 #include "editor_fixture.h"
+#include "picture/looks.h"
 
 namespace cobble::test {
 namespace {
@@ -120,22 +121,31 @@ TEST_P(MergedRedrawsTest, ShowAndWriteWhatPressByPressDoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, MergedRedrawsTest,
-    ::testing::Values(Sequence{"MovesAndTurns", {"Right", "Right", "Up", "r", "r", "R", "Down", "Left"}, 0},
-                      Sequence{"BelowOnePixelAndBack", {"Right", "X", "Left", "Left", "x", "x", "Up"}, 4},
-                      // The last redraw that would succeed is that of "r": the moves and the
-                      // look after it are in the fields but not on the canvas.
-                      Sequence{"EndsBelowOnePixel", {"Right", "r", "X", "Left", "b", "Down"}, 4},
-                      Sequence{"LooksBelowOnePixelShowLater", {"X", "b", "1", "v", "x", "x"}, 5},
-                      Sequence{"Looks", {"b", "b", "v", "1", "b", "w", "v"}, 0},
-                      Sequence{"ScalesBothWays", {"+", "+", "y", "Y", "-", "r", "-", "x"}, 1},
-                      // A press picks by the rectangles the keys before it leave: the narrow
-                      // part has moved next to the press, which is nearer the wide part's
-                      // rectangle than where the narrow one was drawn before.
-                      Sequence{"PressAfterKeys",
-                               then(std::vector<std::string>(40, "Right"), {"@342,200", "Left", "@300,200", "r"}), 0},
-                      Sequence{
-                          "CopyDeleteUndo", {"Right", "c", "Up", "Delete", "Right", "^z", "@330,230", "Left", "r"}, 0},
-                      Sequence{"FailingPressThenPick", {"X", "Right", "@301,200", "x", "x", "Up"}, 3}),
+    ::testing::Values(
+        Sequence{"MovesAndTurns", {"Right", "Right", "Up", "r", "r", "R", "Down", "Left"}, 0},
+        Sequence{"BelowOnePixelAndBack", {"Right", "X", "Left", "Left", "x", "x", "Up"}, 4},
+        // The last redraw that would succeed is that of "r": the moves and the
+        // look after it are in the fields but not on the canvas.
+        Sequence{"EndsBelowOnePixel", {"Right", "r", "X", "Left", "b", "Down"}, 4},
+        Sequence{"LooksBelowOnePixelShowLater", {"X", "b", "1", "v", "x", "x"}, 5},
+        Sequence{"Looks", {"b", "b", "v", "1", "b", "w", "v"}, 0},
+        // Queued looks wait for the flush; a copy, a move, a deletion and an
+        // undo between them see and keep each look as it was at their press.
+        Sequence{
+            "LooksAroundCopiesAndMoves", {"b", "v", "v", "c", "b", "Right", "1", "b", "Delete", "^z", "v", "b"}, 0},
+        Sequence{"LooksOfADeletedPart", {"b", "b", "1", "v", "Delete", "^z", "^z"}, 0},
+        // A look whose redraw fails while one waits shows the look before it.
+        Sequence{"LooksAcrossBelowOnePixel", {"b", "v", "X", "b", "2", "v", "x", "x", "b"}, 5},
+        // The canvas keeps the look of "v", which waited when "X" came.
+        Sequence{"EndsBelowOnePixelAfterAWaitingLook", {"b", "v", "X", "b", "1"}, 3},
+        Sequence{"ScalesBothWays", {"+", "+", "y", "Y", "-", "r", "-", "x"}, 1},
+        // A press picks by the rectangles the keys before it leave: the narrow
+        // part has moved next to the press, which is nearer the wide part's
+        // rectangle than where the narrow one was drawn before.
+        Sequence{"PressAfterKeys", then(std::vector<std::string>(40, "Right"), {"@342,200", "Left", "@300,200", "r"}),
+                 0},
+        Sequence{"CopyDeleteUndo", {"Right", "c", "Up", "Delete", "Right", "^z", "@330,230", "Left", "r"}, 0},
+        Sequence{"FailingPressThenPick", {"X", "Right", "@301,200", "x", "x", "Up"}, 3}),
     [](const auto& row) { return row.param.name; });
 
 // Merged input changes the fields at once and draws nothing until the flush.
@@ -157,18 +167,25 @@ TEST_F(MergedRedrawsTest, NothingIsDrawnUntilTheFlush) {
 // Held look keys write each look into the pixels of the one before, merged
 // as press by press: a waiting redraw does not keep the old look's pixels
 // alive when the new look's redraw replaces it (when it does not, the
-// sequences EndsBelowOnePixel and LooksBelowOnePixelShowLater show it).
+// sequences EndsBelowOnePixel and LooksBelowOnePixelShowLater show it). The
+// first look takes its own pixels at its press; the looks queued after it
+// wait, and the flush makes them all in one pass.
 TEST_F(MergedRedrawsTest, LooksWriteIntoThePixelsOfTheLookBefore) {
     Session session({picture("p.png", 40, 40)});
     Part& part = *session.state.parts.front();
     const MergedRedraws merged;
     session.input("b");
+    const Picture first = adjust_brightness(part.current, 1.0);  // a copy of the pixels
     const std::uint8_t* own = part.current.rgba.data();
     EXPECT_NE(own, part.original.rgba.data());
     for (const std::string key : {"b", "v", "1", "b"}) {
         session.input(key);
         EXPECT_EQ(part.current.rgba.data(), own) << key;
     }
+    EXPECT_EQ(part.current, first);
+    flush_redraws();
+    EXPECT_EQ(part.current.rgba.data(), own);
+    EXPECT_EQ(part.current, adjust_brightness(fill_silhouette(part.original, *palette_color('1')), 0.9));
 }
 
 }  // namespace

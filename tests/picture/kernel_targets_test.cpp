@@ -9,6 +9,7 @@
 #include "each_kernel_target.h"
 #include "hwy/targets.h"
 #include "picture/brightness_rows.h"
+#include "picture/channel_map_rows.h"
 #include "picture/fill_rows.h"
 #include "picture/premultiply.h"
 #include "picture/render.h"
@@ -145,6 +146,35 @@ TEST_F(KernelTargets, FillsAreExactInEveryLane) {
             for (std::size_t i = 0; i < pixels.size(); ++i) {
                 ASSERT_EQ(in_place[i], want(i, flat.data())) << hwy::TargetName(target) << ", byte " << i;
             }
+        }
+    }
+}
+
+// A channel map sends R, G and B through its 256-entry table, in vector
+// lanes and tails alike, and keeps A: each value 0 to 255 stands in each
+// channel, in a row longer than any vector and in one shorter than any, and in
+// place. The table is a shuffle, so an index read from the wrong quarter of it
+// or a lane that kept its own value shows.
+TEST_F(KernelTargets, ChannelMapsLookUpEveryEntry) {
+    std::vector<std::uint8_t> pixels(std::size_t(256 * 3 + 7) * 4);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = std::uint8_t(i * 5 / 4 + i % 4 * 83);
+    std::array<std::uint8_t, 256> table;
+    for (std::size_t v = 0; v < table.size(); ++v) table[v] = std::uint8_t(v * 167 + 91);
+    const auto want = [&](std::size_t i) { return i % 4 == 3 ? pixels[i] : table[pixels[i]]; };
+    ASSERT_GE(targets().size(), 1u);
+    for (const std::int64_t target : targets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        for (const std::size_t bytes : {pixels.size(), std::size_t(12)}) {
+            std::vector<std::uint8_t> out(bytes);
+            map_channels_rows(pixels.data(), out.data(), bytes, table.data());
+            for (std::size_t i = 0; i < bytes; ++i) {
+                ASSERT_EQ(out[i], want(i)) << hwy::TargetName(target) << ", byte " << i;
+            }
+        }
+        std::vector<std::uint8_t> in_place = pixels;
+        map_channels_rows(in_place.data(), in_place.data(), in_place.size(), table.data());
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            ASSERT_EQ(in_place[i], want(i)) << hwy::TargetName(target) << ", byte " << i;
         }
     }
 }

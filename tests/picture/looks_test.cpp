@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "test_pictures.h"
@@ -108,6 +110,83 @@ TEST(AdjustBrightness, WhiteFillDarkened) {
         }
     }
     EXPECT_GT(opaque, 0);
+}
+
+// Every value in every channel, beside alphas of every value, and a tail
+// that no vector fills.
+Picture every_value() {
+    PictureWriter written(257, 3);
+    for (int y = 0; y < 3; ++y) {
+        for (int v = 0; v < 257; ++v) {
+            std::uint8_t* p = written.pixel(v, y);
+            p[0] = std::uint8_t(v), p[1] = std::uint8_t(255 - v), p[2] = std::uint8_t(v * 7 + y);
+            p[3] = std::uint8_t(v * 13 + y * 85);
+        }
+    }
+    return written;
+}
+
+// Brightness steps ("b" for 0.9, "v" for 1.1) and fills (palette keys) on a
+// look, applied press by press and merged into one pass: a fill and a
+// ChannelMap composed of the steps after it. Both give the same pixels, bit
+// for bit, also written into the pixels of the look before.
+TEST(ChannelMap, MergedLooksAreThoseOfOnePassAPress) {
+    const std::string sequences[] = {
+        "b",
+        "v",
+        "bv",
+        "vb",
+        "bbvbvvvb",
+        std::string(60, 'b'),
+        std::string(25, 'v'),
+        "vvvvvvvbbbbbbb",
+        "1",
+        "1b",
+        "wbv",
+        "qvvv",
+        "b1vv",
+        "bbw",
+        "vv3bbe",
+        "7" + std::string(30, 'v'),
+    };
+    for (const Picture& original : {every_value(), test::detailed_picture(301, 45, 5)}) {
+        for (const std::string& keys : sequences) {
+            Picture pressed = original;
+            std::optional<Color> fill;
+            ChannelMap steps;
+            for (const char key : keys) {
+                if (key == 'b' || key == 'v') {
+                    pressed = adjust_brightness(pressed, key == 'b' ? 0.9 : 1.1);
+                    steps.then_brighten(key == 'b' ? 9 : 11);
+                } else {
+                    pressed = fill_silhouette(original, *palette_color(key));
+                    fill = palette_color(key);
+                    steps = ChannelMap();
+                }
+            }
+            Picture fresh;
+            const Picture merged =
+                fill ? fill_silhouette(original, *fill, steps, fresh) : map_channels(original, steps, fresh);
+            EXPECT_EQ(merged, pressed) << keys;
+            // Into its own pixels, as a part's look is.
+            Picture own = adjust_brightness(original, 1.0);
+            const std::uint8_t* pixels = own.rgba.data();
+            own = fill ? fill_silhouette(original, *fill, steps, own) : map_channels(own, steps, own);
+            EXPECT_EQ(own.rgba.data(), pixels) << keys;
+            EXPECT_EQ(own, pressed) << keys;
+        }
+    }
+}
+
+TEST(ChannelMap, IdentityUntilAStepChangesAValue) {
+    ChannelMap map;
+    EXPECT_TRUE(map.identity());
+    map.then_brighten(10);
+    EXPECT_TRUE(map.identity());
+    map.then_brighten(9);
+    EXPECT_FALSE(map.identity());
+    EXPECT_EQ(map.table()[255], 229);
+    EXPECT_THROW(map.then_brighten(brightness_tenths(0.95)), std::invalid_argument);
 }
 
 // A look writes into the pixels of the picture it replaces when nothing else

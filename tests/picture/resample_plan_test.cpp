@@ -22,8 +22,8 @@ void PrintTo(const OrderCase& c, std::ostream* out) {
 
 class PassOrders : public ::testing::TestWithParam<OrderCase> {};
 
-// An axis of unchanged size is not filtered; with both, the pass that leaves
-// the cheaper second one goes first, the vertical one on a tie.
+// An axis of unchanged size is not filtered; with both, the cheaper order
+// goes first, the vertical pass on a tie.
 TEST_P(PassOrders, FollowTheSizesAndTheCost) {
     const OrderCase c = GetParam();
     EXPECT_EQ(pass_order(c.source_width, c.source_height, c.width, c.height), c.order);
@@ -34,16 +34,23 @@ TEST_P(PassOrders, FollowTheSizesAndTheCost) {
     EXPECT_EQ(plan.down(), c.height != c.source_height);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PassOrders,
-    ::testing::Values(OrderCase{40, 30, 40, 30, PassOrder::copy}, OrderCase{40, 30, 20, 30, PassOrder::across_only},
-                      OrderCase{40, 30, 40, 90, PassOrder::down_only},
-                      // The same share of each side: a tie.
-                      OrderCase{8064, 6048, 540, 405, PassOrder::down_then_across},
-                      OrderCase{400, 300, 800, 600, PassOrder::down_then_across},
-                      // Much narrower, hardly lower: filtering across first leaves few columns to sum down.
-                      OrderCase{4000, 100, 100, 90, PassOrder::across_then_down},
-                      OrderCase{100, 4000, 90, 100, PassOrder::down_then_across}));
+INSTANTIATE_TEST_SUITE_P(Cases, PassOrders,
+                         ::testing::Values(OrderCase{40, 30, 40, 30, PassOrder::copy},
+                                           OrderCase{40, 30, 20, 30, PassOrder::across_only},
+                                           OrderCase{40, 30, 40, 90, PassOrder::down_only},
+                                           // The same share of each side: a tie.
+                                           OrderCase{8064, 6048, 540, 405, PassOrder::down_then_across},
+                                           OrderCase{400, 300, 800, 600, PassOrder::down_then_across},
+                                           // Much narrower and taller: filtering across first leaves few columns to
+                                           // enlarge down.
+                                           OrderCase{4000, 100, 100, 1000, PassOrder::across_then_down},
+                                           // Much narrower, hardly lower: laying every source row side by side
+                                           // costs more than summing down the wide rows.
+                                           OrderCase{4000, 100, 100, 90, PassOrder::down_then_across},
+                                           // The photo one press above fit: the passes' multiply-adds tie within a
+                                           // tap, and laying 48 megapixels side by side decides.
+                                           OrderCase{8064, 6048, 545, 409, PassOrder::down_then_across},
+                                           OrderCase{100, 4000, 90, 100, PassOrder::down_then_across}));
 
 // The table of a window's pixels is exactly those rows of the whole table,
 // with its windows counted from the reach, which is what they read.

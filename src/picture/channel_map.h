@@ -1,0 +1,35 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace cobble {
+
+// A function of one 8-bit channel value, as the table of its 256 results:
+// what a run of brightness steps does to R, G and B. Steps compose exactly,
+// since each one maps every channel value by itself alone, so any number of
+// them cost one pass over a picture (map_channels() in looks.h).
+class ChannelMap {
+public:
+    // The map that changes nothing.
+    ChannelMap();
+
+    // This map followed by a brightness step of `tenths` / 10:
+    // min(255, floor(v * tenths / 10)), as brighten_tenths() computes it.
+    void then_brighten(unsigned tenths);
+
+    bool identity() const;
+    const std::uint8_t* table() const { return table_.data(); }
+
+    friend bool operator==(const ChannelMap&, const ChannelMap&) = default;
+
+private:
+    std::array<std::uint8_t, 256> table_;
+};
+
+// The whole tenths of a brightness factor (the editor's steps are 0.9 and
+// 1.1), or std::invalid_argument for a factor that is not a whole number of
+// tenths from 0 to max_brightness_tenths / 10.
+unsigned brightness_tenths(double factor);
+
+}  // namespace cobble
