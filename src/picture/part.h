@@ -31,8 +31,8 @@ public:
     // cannot be drawn at these factors, or when memory runs short; no item is
     // created then. `likely` is what the file held when it was read before,
     // if it was: while the file still holds it, `original` shares its pixels.
-    Part(Canvas& canvas, std::filesystem::path filename, int x, int y, double scale_x = 0.5, double scale_y = 0.5,
-         const Picture& likely = Picture());
+    Part(Canvas& canvas, const std::filesystem::path& filename, int x, int y, double scale_x = 0.5,
+         double scale_y = 0.5, const Picture& likely = Picture());
     // As above, showing `read`, what `filename` holds; the file is not read.
     Part(Canvas& canvas, std::filesystem::path filename, int x, int y, double scale_x, double scale_y, JustRead read);
 
