@@ -6,7 +6,8 @@
 #
 #   run      building and starting the editor (scripts/run.sh)
 #   test     on top of run: the tests, end to end in Xvfb and on Wayland
-#            included, and the benchmarks with their peers (scripts/test.sh)
+#            included, and the benchmarks with their peers (scripts/test.sh);
+#            golang-1.19-src for the part of PngSuite its Go sources hold
 #   fuzz     on top of run: the libFuzzer targets, built with clang and the
 #            sanitizers (scripts/fuzz.sh)
 #   package  on top of run: building the Debian package and checking it
@@ -22,6 +23,7 @@ test=(
   libgtest-dev libbenchmark-dev libxtst-dev
   xvfb xdotool x11-utils imagemagick python3-pil python3-numpy
   sway wtype grim qt6-wayland
+  golang-1.19-src
 )
 fuzz=(clang libclang-rt-14-dev)
 lint=(clang-format clang-tidy)

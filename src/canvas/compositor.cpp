@@ -71,8 +71,14 @@ Compositor::Compositor(Color background) : background_(argb({background.r, backg
 void Compositor::resize(Size device) {
     size_ = device;
     const std::size_t count = std::size_t(device.width) * std::size_t(device.height);
-    kept_.assign(count, background_);
-    frame_.assign(count, background_);
+    // The old frames go first, so that they and the new ones are never held
+    // at once.
+    kept_.reset();
+    frame_.reset();
+    kept_ = allocate_words(count);
+    frame_ = allocate_words(count);
+    std::fill_n(kept_.get(), count, background_);
+    std::fill_n(frame_.get(), count, background_);
     kept_layers_.clear();
 }
 
@@ -94,7 +100,7 @@ void Compositor::compose(std::span<const Layer> layers, std::size_t below, const
     for (auto it = differ.first; it != kept_layers_.end(); ++it) stale = bounding(stale, it->place);
     for (auto it = differ.second; it != kept.end(); ++it) stale = bounding(stale, it->place);
     stale = intersection(stale, canvas);
-    if (!stale.empty()) blend_all(kept, stale, kept_.data());
+    if (!stale.empty()) blend_all(kept, stale, kept_.get());
     kept_layers_.assign(kept.begin(), kept.end());
 
     const Rect r = intersection(area, canvas);
@@ -103,9 +109,9 @@ void Compositor::compose(std::span<const Layer> layers, std::size_t below, const
     by_bands(r, above.size(), [&](const Rect& band) {
         for (int y = band.top; y < band.top + band.height; ++y) {
             const std::ptrdiff_t row = std::ptrdiff_t(y) * size_.width + band.left;
-            std::copy_n(kept_.data() + row, band.width, frame_.data() + row);
+            std::copy_n(kept_.get() + row, band.width, frame_.get() + row);
         }
-        blend_layers(above, band, frame_.data(), size_.width);
+        blend_layers(above, band, frame_.get(), size_.width);
     });
 }
 

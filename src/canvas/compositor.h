@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -48,7 +49,7 @@ public:
     void compose(std::span<const Layer> layers, std::size_t below, const Rect& area);
 
     // The frame, `size().width` pixels a row.
-    const std::uint32_t* frame() const { return frame_.data(); }
+    const std::uint32_t* frame() const { return frame_.get(); }
 
     // The composite of `layers` over the background in `area` (within the
     // canvas), without anything kept, into `out` of the canvas's size.
@@ -57,8 +58,9 @@ public:
 private:
     std::uint32_t background_;
     Size size_;
-    std::vector<std::uint32_t> kept_;
-    std::vector<std::uint32_t> frame_;
+    // Fresh memory of the canvas's size each (allocate_words()).
+    std::shared_ptr<std::uint32_t[]> kept_;
+    std::shared_ptr<std::uint32_t[]> frame_;
     // What the kept composite is made of, without their pixels.
     std::vector<Layer> kept_layers_;
 };

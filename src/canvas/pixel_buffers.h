@@ -20,7 +20,7 @@ public:
     // It holds a reference to the pool, so that a buffer that outlives the
     // canvas still has somewhere to go back to.
     struct Buffer {
-        std::unique_ptr<std::uint32_t[]> pixels;
+        std::shared_ptr<std::uint32_t[]> pixels;  // allocate_words()
         std::size_t capacity = 0;
         std::shared_ptr<PixelBuffers> pool;
     };

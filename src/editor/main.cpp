@@ -14,6 +14,8 @@
 int main(int argc, char** argv) {
     using namespace cobble;
     try {
+        // The parts' files are read while the window is made.
+        StartupReads reads;
         Application application(argc, argv);
         application.identify_as("cobble-kit", ":/icons");
         Canvas canvas(Color{0xfd, 0xf5, 0xe6, 0xff});
@@ -23,7 +25,7 @@ int main(int argc, char** argv) {
         // Parts are read before the window is shown, so a start-up failure
         // leaves no window behind.
         EditorState state(canvas);
-        create_startup_parts(state, base_path() / "parts");
+        create_startup_parts(state, reads);
 
         canvas.on_press([&state](const PointerEvent& event) { on_click(state, event); });
         canvas.on_drag([&state](const PointerEvent& event) { on_drag(state, event); });

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "canvas/canvas.h"
 #include "png/png_file.h"
@@ -25,6 +26,7 @@ constexpr std::array startup_parts{
     StartupPart{"conver1.png", 300, 200},
     StartupPart{"conver2.png", 450, 250},
 };
+static_assert(startup_parts.size() == StartupReads::count);
 
 }  // namespace
 
@@ -39,35 +41,38 @@ void create_version_label(Canvas& canvas) {
     canvas.create_text(10, 10, "Ver.0.0", TextStyle{"Arial", 12, Color{0x55, 0x55, 0x55, 0xff}});
 }
 
-// The three files are read side by side, each on a thread of its own, and the
-// parts are made in order from what was read, each as soon as its file is:
-// a part whose file was read finds it unchanged by its digest and takes its
-// pixels without decoding them again. The first part in order that fails, in
-// reading or in drawing, is the one whose error ends start-up.
-void create_startup_parts(EditorState& state, const std::filesystem::path& parts_folder) {
-    struct Read {
-        Picture picture;
-        std::exception_ptr error;
-    };
-    std::array<Read, startup_parts.size()> read;
-    const auto read_one = [&](std::size_t i) {
-        try {
-            read[i].picture = read_png(parts_folder / startup_parts[i].file);
-        } catch (...) {
-            read[i].error = std::current_exception();
-        }
-    };
-    // Threads still reading when a part fails are waited for as this returns.
-    std::array<std::jthread, startup_parts.size()> readers;
-    for (std::size_t i = 1; i < startup_parts.size(); ++i) readers[i] = std::jthread(read_one, i);
-    read_one(0);
+StartupReads::StartupReads() {
+    try {
+        parts_folder_ = base_path() / "parts";
+    } catch (...) {
+        folder_error_ = std::current_exception();
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        readers_[i] = std::jthread([this, i] {
+            try {
+                read_[i].picture = read_png(parts_folder_ / startup_parts[i].file);
+            } catch (...) {
+                read_[i].error = std::current_exception();
+            }
+        });
+    }
+}
+
+Picture StartupReads::take(std::size_t i) {
+    if (folder_error_) std::rethrow_exception(folder_error_);
+    readers_[i].join();
+    if (read_[i].error) std::rethrow_exception(read_[i].error);
+    return std::exchange(read_[i].picture, Picture());
+}
+
+// A part made from a file just read takes its pixels as they are: the file
+// was read moments ago, and is not read again.
+void create_startup_parts(EditorState& state, StartupReads& reads) {
     for (std::size_t i = 0; i < startup_parts.size(); ++i) {
-        if (readers[i].joinable()) readers[i].join();
-        if (read[i].error) std::rethrow_exception(read[i].error);
         const StartupPart& part = startup_parts[i];
-        state.parts.push_back(
-            std::make_unique<Part>(state.canvas, parts_folder / part.file, part.x, part.y, 0.5, 0.5, read[i].picture));
-        read[i].picture = Picture();
+        state.parts.push_back(std::make_unique<Part>(state.canvas, reads.parts_folder() / part.file, part.x, part.y,
+                                                     0.5, 0.5, JustRead{reads.take(i)}));
     }
 }
 

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <exception>
 #include <filesystem>
+#include <thread>
 
 #include "editor/editor_state.h"
+#include "picture/picture.h"
 
 namespace cobble {
 
@@ -15,8 +20,41 @@ std::filesystem::path base_path();
 // the bottom of the stacking order.
 void create_version_label(Canvas& canvas);
 
-// Reads the three start-up parts from `parts_folder` into `state.parts`, in
-// their stacking order. Throws, naming the file, at the first that fails.
-void create_startup_parts(EditorState& state, const std::filesystem::path& parts_folder);
+// The files of the three start-up parts, read from the `parts` folder beside
+// the executable side by side, each on a thread of its own, from the moment
+// this is made: they are read while the window is being made. Nothing read
+// is shown, and no error is passed on, until create_startup_parts() takes
+// them; one that is never taken is waited for as this goes.
+class StartupReads {
+public:
+    static constexpr std::size_t count = 3;
+
+    StartupReads();
+    StartupReads(const StartupReads&) = delete;
+    StartupReads& operator=(const StartupReads&) = delete;
+
+    const std::filesystem::path& parts_folder() const { return parts_folder_; }
+
+    // The picture of part `i` in start-up order, once it is read; rethrows
+    // what reading it, or finding the folder, threw.
+    Picture take(std::size_t i);
+
+private:
+    struct Read {
+        Picture picture;
+        std::exception_ptr error;
+    };
+
+    std::filesystem::path parts_folder_;
+    std::exception_ptr folder_error_;
+    std::array<Read, count> read_;
+    // Last, so that the threads are waited for before what they write goes.
+    std::array<std::jthread, count> readers_;
+};
+
+// Makes the three start-up parts from `reads` into `state.parts`, in their
+// stacking order, each as soon as its file is read. Throws, naming the file,
+// at the first that fails in that order, in reading or in drawing.
+void create_startup_parts(EditorState& state, StartupReads& reads);
 
 }  // namespace cobble

@@ -32,25 +32,27 @@ Rect KeptPicture::window_for(Size target, const Rect& needed) {
 std::uint32_t* KeptPicture::start(const Picture& source, Size target, const Rect& window) {
     serial_ = 0;
     const std::size_t words = std::size_t(window.width) * std::size_t(window.height);
-    if (words > pixels_.capacity()) {
+    if (words > capacity_) {
         // The old pixels go first, so that they and the new ones are never
         // held at once.
         release();
         if (!memory_fits(words * 4)) return nullptr;
+        pixels_ = allocate_words(words);
+        capacity_ = words;
     }
-    pixels_.resize(words);
     source_ = {source.width, source.height};
     target_ = target;
     window_ = window;
     pending_ = source.rgba.serial();
-    return pixels_.data();
+    return pixels_.get();
 }
 
 void KeptPicture::done() { serial_ = pending_; }
 
 void KeptPicture::release() {
     serial_ = 0;
-    pixels_ = {};
+    pixels_.reset();
+    capacity_ = 0;
 }
 
 }  // namespace cobble

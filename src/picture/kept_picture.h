@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "picture/picture.h"
 #include "picture/turn.h"
@@ -44,10 +44,10 @@ public:
     // The kept window, within the target, and its pixels, window().width words
     // a row from its top-left pixel.
     const Rect& window() const { return window_; }
-    const std::uint32_t* pixels() const { return pixels_.data(); }
+    const std::uint32_t* pixels() const { return pixels_.get(); }
     // The pixel at (x, y) of the target, which lies in window().
     const std::uint32_t* at(int x, int y) const {
-        return pixels_.data() + std::ptrdiff_t(y - window_.top) * window_.width + (x - window_.left);
+        return pixels_.get() + std::ptrdiff_t(y - window_.top) * window_.width + (x - window_.left);
     }
 
     // Forgets what is kept and gives its memory back.
@@ -59,7 +59,9 @@ private:
     Size source_;
     Size target_;
     Rect window_;
-    std::vector<std::uint32_t> pixels_;
+    // Fresh memory, written before it is read (allocate_words()).
+    std::shared_ptr<std::uint32_t[]> pixels_;
+    std::size_t capacity_ = 0;
 };
 
 }  // namespace cobble

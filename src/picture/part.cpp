@@ -56,10 +56,14 @@ void flush_redraws() {
     if (failure) std::rethrow_exception(failure);
 }
 
-Part::Part(Canvas& canvas_, std::filesystem::path filename_, int x_, int y_, double scale_x_, double scale_y_,
+Part::Part(Canvas& canvas_, const std::filesystem::path& filename_, int x_, int y_, double scale_x_, double scale_y_,
            const Picture& likely)
+    : Part(canvas_, filename_, x_, y_, scale_x_, scale_y_, JustRead{read_png(filename_, likely)}) {}
+
+Part::Part(Canvas& canvas_, std::filesystem::path filename_, int x_, int y_, double scale_x_, double scale_y_,
+           JustRead read)
     : filename(std::move(filename_)),
-      original(read_png(filename, likely)),
+      original(std::move(read.picture)),
       current(original),
       scale_x(scale_x_),
       scale_y(scale_y_),

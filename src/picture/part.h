@@ -12,6 +12,12 @@ namespace cobble {
 
 struct DrawRequest;
 
+// A picture read from its file by read_png() just now, so that a part made
+// from it need not read the file again.
+struct JustRead {
+    Picture picture;
+};
+
 // One picture placed on the canvas: the picture as read from its file, its
 // current look, its size factors, its angle, the place of its centre, and the
 // canvas item that shows it.
@@ -28,8 +34,10 @@ public:
     // cannot be drawn at these factors, or when memory runs short; no item is
     // created then. `likely` is what the file held when it was read before,
     // if it was: while the file still holds it, `original` shares its pixels.
-    Part(Canvas& canvas, std::filesystem::path filename, int x, int y, double scale_x = 0.5, double scale_y = 0.5,
-         const Picture& likely = Picture());
+    Part(Canvas& canvas, const std::filesystem::path& filename, int x, int y, double scale_x = 0.5,
+         double scale_y = 0.5, const Picture& likely = Picture());
+    // As above, showing `read`, what `filename` holds; the file is not read.
+    Part(Canvas& canvas, std::filesystem::path filename, int x, int y, double scale_x, double scale_y, JustRead read);
 
     // The redraw pipeline: resample `current` to the target size, turn it by
     // `angle`, and show it centred at (x, y); only the pixels that lie on the

@@ -5,8 +5,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "picture/memory_budget.h"
 
@@ -14,13 +16,27 @@ namespace cobble {
 
 std::shared_ptr<std::uint8_t[]> allocate_bytes(std::size_t bytes) {
     constexpr std::size_t huge_page = std::size_t{2} << 20;
-    if (bytes < 2 * huge_page) return std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
-    const std::size_t rounded = (bytes + huge_page - 1) / huge_page * huge_page;
+    constexpr std::size_t page = std::size_t{4} << 10;
+    if (bytes < huge_page) return std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
+    // From two huge pages on the last one is whole too, a third more at
+    // most; below that only the first is, and the rest lies in small pages.
+    const bool whole = bytes >= 2 * huge_page;
+    const std::size_t unit = whole ? huge_page : page;
+    if (bytes > std::numeric_limits<std::size_t>::max() - unit) throw std::bad_alloc();
+    const std::size_t rounded = (bytes + unit - 1) / unit * unit;
     void* pixels = std::aligned_alloc(huge_page, rounded);
     if (!pixels) throw std::bad_alloc();
     // Only advice: without huge pages the memory is as good.
-    madvise(pixels, rounded, MADV_HUGEPAGE);
+    madvise(pixels, whole ? rounded : huge_page, MADV_HUGEPAGE);
     return std::shared_ptr<std::uint8_t[]>(static_cast<std::uint8_t*>(pixels), [](std::uint8_t* p) { std::free(p); });
+}
+
+std::shared_ptr<std::uint32_t[]> allocate_words(std::size_t count) {
+    if (count > std::numeric_limits<std::size_t>::max() / 4) throw std::bad_alloc();
+    std::shared_ptr<std::uint8_t[]> bytes = allocate_bytes(count * 4);
+    // Both allocations are aligned for any word.
+    auto* words = reinterpret_cast<std::uint32_t*>(bytes.get());
+    return std::shared_ptr<std::uint32_t[]>(std::move(bytes), words);
 }
 
 namespace {

@@ -17,6 +17,10 @@ class PictureWriter;
 // picture.
 std::shared_ptr<std::uint8_t[]> allocate_bytes(std::size_t bytes);
 
+// allocate_bytes() for `count` 32-bit words: pixel buffers that are written
+// before they are read.
+std::shared_ptr<std::uint32_t[]> allocate_words(std::size_t count);
+
 // The bytes of a picture, never changed once written. Copies share them, so a
 // part, its copies and the parts on the deletion history hold one buffer for
 // the same pixels.
@@ -53,12 +57,6 @@ private:
     friend struct Picture;
     friend class PictureWriter;
 
-    // `bytes` of fresh memory, not cleared, for large buffers that are written
-    // whole (pictures, files read whole). Large ones lie in huge pages where the
-    // system offers them: their first writes then fault once every 2 MiB instead
-    // of every 4 KiB, which is most of the time a decoder spends storing a fresh
-    // picture.
-    std::shared_ptr<std::uint8_t[]> allocate_bytes(std::size_t bytes);
     std::shared_ptr<const std::uint8_t[]> bytes_;
     std::size_t size_ = 0;
     std::uint64_t serial_ = 0;

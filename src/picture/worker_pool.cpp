@@ -1,11 +1,22 @@
 #include "picture/worker_pool.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 
 namespace cobble {
 
 namespace {
+
+// The cores this process may run on: fewer than the machine has when it is
+// bound to some of them (taskset, a container's cpuset).
+int usable_cores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return std::max(1, int(std::thread::hardware_concurrency()));
+}
 
 // Below this many operations, waking a helper costs more than it saves.
 constexpr std::int64_t work_worth_sharing = 200'000;
@@ -36,7 +47,7 @@ WorkerPool::~WorkerPool() {
 }
 
 WorkerPool& WorkerPool::shared() {
-    static WorkerPool pool(std::max(1, int(std::thread::hardware_concurrency())) - 1);
+    static WorkerPool pool(usable_cores() - 1);
     return pool;
 }
 

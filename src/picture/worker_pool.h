@@ -21,7 +21,8 @@ public:
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
-    // The pool of the picture kernels: one helper for each core beyond the first.
+    // The pool of the picture kernels: one helper for each core beyond the
+    // first that the process may run on.
     static WorkerPool& shared();
 
     // How many threads can work at once: the helpers and the caller.

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <memory>
 #include <functional>
 #include <string>
 
 #include "editor_fixture.h"
+#include "png/png_file.h"
 
 namespace cobble::test {
 namespace {
@@ -74,6 +77,26 @@ TEST_F(PartTest, ConstructionReadsTheFileAndDrawsOnTop) {
     EXPECT_TRUE(first.contains(*first.id));
     EXPECT_FALSE(first.contains(*second.id));
     EXPECT_FALSE(first.contains(label));
+}
+
+// As start-up makes its parts: the picture read moments ago is shown as it
+// is, the file is not read again, and a copy made later still knows the file
+// by its digest when it holds what it held.
+TEST_F(PartTest, APartMadeFromAPictureJustReadTakesItsPixels) {
+    const std::filesystem::path file = picture("a.png", 40, 20);
+    const Picture read = read_png(file);
+    std::filesystem::remove(file);
+    state.parts.push_back(std::make_unique<Part>(canvas, file, 100, 100, 0.5, 0.5, JustRead{read}));
+    const Part& part = *state.parts.back();
+    EXPECT_TRUE(part.original.rgba.shares(read.rgba));
+    EXPECT_EQ(shown(part), (Rect{90, 95, 20, 10}));
+
+    ASSERT_NE(part.original.rgba.file_digest(), nullptr);
+    EXPECT_EQ(*part.original.rgba.file_digest(), *read.rgba.file_digest());
+
+    picture("a.png", 40, 20);
+    const Part again(canvas, file, 200, 100, 0.5, 0.5, part.original);
+    EXPECT_TRUE(again.original.rgba.shares(read.rgba));
 }
 
 TEST_F(PartTest, ConstructionFailuresCreateNoItem) {

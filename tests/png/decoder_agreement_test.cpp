@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -131,6 +134,53 @@ TEST(DecoderAgreement, EveryByteDamaged) {
                                  "cut at " + std::to_string(size), true);
             }
         }
+    }
+}
+
+Bytes file_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A part of PngSuite, from the copy Debian's Go sources ship
+// (golang-1.19-src): every colour type and depth (basn*), with background
+// (ftb*) and transparency (ftp*) chunks. Every file reads to the same pixels.
+TEST(DecoderAgreement, PngSuite) {
+    const std::filesystem::path folder = std::filesystem::path(COBBLE_PNGSUITE_DIR) / "pngsuite";
+    ASSERT_TRUE(std::filesystem::is_directory(folder))
+        << folder << " is missing: scripts/install-deps.sh test installs it";
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".png") continue;
+        expect_agreement(file_bytes(entry.path()), entry.path().filename().string());
+        ++files;
+    }
+    EXPECT_EQ(files, 35);
+}
+
+// The damaged files beside that copy, each with how the two fare.
+TEST(DecoderAgreement, DamagedFilesBesidePngSuite) {
+    const struct {
+        const char* file;
+        Agreement agreement;
+    } cases[] = {
+        {"invalid-crc32.png", Agreement::both_refuse},
+        {"invalid-noend.png", Agreement::both_refuse},
+        {"invalid-zlib.png", Agreement::both_refuse},
+        // Cut after its picture data: libspng reads it, the editor does not.
+        {"invalid-trunc.png", Agreement::known_difference},
+        // Indices past its palette of 255 entries, which both read alike.
+        {"invalid-palette.png", Agreement::same_pixels},
+    };
+    const std::filesystem::path folder = COBBLE_PNGSUITE_DIR;
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        files += entry.path().filename().string().starts_with("invalid-") ? 1 : 0;
+    }
+    EXPECT_EQ(files, int(std::size(cases))) << "damaged files in " << folder;
+    for (const auto& c : cases) {
+        std::string detail;
+        EXPECT_EQ(compare_decoders(file_bytes(folder / c.file), &detail), c.agreement) << c.file << ": " << detail;
     }
 }
 
