@@ -44,7 +44,7 @@ DisplayImage DisplayImage::make(PixelBuffers& pool, int width, int height, const
     pixels->serial = next_serial();
     if (!shown.empty()) {
         pixels->buffer = pool.take(std::size_t(shown.width) * std::size_t(shown.height));
-        draw(pixels->buffer->pixels.get(), shown.width);
+        draw(pixels->buffer->pixels(), shown.width);
     }
     DisplayImage display;
     display.pixels_ = std::move(pixels);

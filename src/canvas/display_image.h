@@ -58,7 +58,7 @@ public:
         std::uint64_t serial = 0;
         PixelBuffers::Loan buffer;  // empty when shown is
 
-        const std::uint32_t* data() const { return buffer ? buffer->pixels.get() : nullptr; }
+        const std::uint32_t* data() const { return buffer ? buffer->pixels() : nullptr; }
     };
     const std::shared_ptr<const Pixels>& pixels() const { return pixels_; }
 

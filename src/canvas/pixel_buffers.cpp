@@ -4,6 +4,7 @@
 #include <string>
 
 #include "picture/memory_budget.h"
+#include "picture/picture.h"
 
 namespace cobble {
 
@@ -32,7 +33,7 @@ PixelBuffers::Loan PixelBuffers::take(std::size_t count) {
     check_memory(size * 4, "a display picture of " + std::to_string(count) + " pixels");
     auto buffer = std::make_unique<Buffer>();
     // A failure is std::bad_alloc, which the action running names.
-    buffer->pixels.reset(new std::uint32_t[size]);
+    buffer->bytes = allocate_bytes(size * sizeof(std::uint32_t));
     buffer->capacity = size;
     buffer->pool = shared_from_this();
     return Loan(buffer.release());

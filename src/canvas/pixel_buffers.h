@@ -19,10 +19,19 @@ public:
     // A buffer on loan: back to its pool when dropped, however that happens.
     // It holds a reference to the pool, so that a buffer that outlives the
     // canvas still has somewhere to go back to.
+    //
+    // Large buffers lie in huge pages (allocate_bytes()): a pile of
+    // canvas-sized pictures holds gigabytes at two device pixels per canvas
+    // pixel, and mapped in 4 KiB pages that is half a million page-table
+    // entries, which under this machine's hypervisor make every switch into
+    // the process cost about a millisecond per 2 GiB held, charged to
+    // whichever thread wakes: the X event thread, at every input event.
     struct Buffer {
-        std::unique_ptr<std::uint32_t[]> pixels;
+        std::shared_ptr<std::uint8_t[]> bytes;
         std::size_t capacity = 0;
         std::shared_ptr<PixelBuffers> pool;
+
+        std::uint32_t* pixels() const { return reinterpret_cast<std::uint32_t*>(bytes.get()); }
     };
     struct GiveBack {
         void operator()(Buffer* loaned) const;
