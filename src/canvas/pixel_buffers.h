@@ -22,10 +22,10 @@ public:
     //
     // Large buffers lie in huge pages (allocate_bytes()): a pile of
     // canvas-sized pictures holds gigabytes at two device pixels per canvas
-    // pixel, and mapped in 4 KiB pages that is half a million page-table
-    // entries, which under this machine's hypervisor make every switch into
-    // the process cost about a millisecond per 2 GiB held, charged to
-    // whichever thread wakes: the X event thread, at every input event.
+    // pixel, and in 4 KiB pages that is half a million page-table entries.
+    // Under a hypervisor that shadows page tables, they made every wake of a
+    // thread of the program cost about a millisecond more per 2 GiB held,
+    // charged to the thread that woke: the X event thread, at every event.
     struct Buffer {
         std::shared_ptr<std::uint8_t[]> bytes;
         std::size_t capacity = 0;
