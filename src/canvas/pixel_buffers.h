@@ -20,7 +20,7 @@ public:
     // It holds a reference to the pool, so that a buffer that outlives the
     // canvas still has somewhere to go back to.
     //
-    // Large buffers lie in huge pages (allocate_bytes()): a pile of
+    // Buffers of 2 MiB and more lie in huge pages (allocate_bytes()): a pile of
     // canvas-sized pictures holds gigabytes at two device pixels per canvas
     // pixel, and in 4 KiB pages that is half a million page-table entries.
     // Under a hypervisor that shadows page tables, they made every wake of a

@@ -90,9 +90,11 @@ bool huge_pages_offered() {
 TEST(PixelBuffers, LargeBuffersLieInHugePages) {
     if (!huge_pages_offered()) GTEST_SKIP() << "this system offers no huge pages";
     const auto pool = std::make_shared<PixelBuffers>();
-    PixelBuffers::Loan canvas_at_two = pool->take(std::size_t{2048} * 1152);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(canvas_at_two->pixels()) % (std::uintptr_t{2} << 20), 0u);
-    EXPECT_TRUE(huge_page_eligible(canvas_at_two->pixels()));
+    for (const std::size_t canvas_pixels : {std::size_t{1024} * 576, std::size_t{2048} * 1152}) {
+        PixelBuffers::Loan canvas = pool->take(canvas_pixels);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(canvas->pixels()) % (std::uintptr_t{2} << 20), 0u) << canvas_pixels;
+        EXPECT_TRUE(huge_page_eligible(canvas->pixels())) << canvas_pixels;
+    }
     PixelBuffers::Loan small = pool->take(100 * 100);
     EXPECT_NE(reinterpret_cast<std::uintptr_t>(small->pixels()) % (std::uintptr_t{2} << 20), 0u);
 }
