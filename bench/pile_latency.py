@@ -6,13 +6,15 @@ For each pile size K, a fresh program starts with a picture of SIZE as its
 first part (at half size, centred on (150, 150)); the part is picked, raised
 and copied K times: the copies lie on one another at (180, 180), each on top,
 so the top one has the part and K - 1 copies under it (and the two small
-start-up parts). K = 0 moves the part itself, alone but for those two. Then
+start-up parts). K = 0 moves the part itself, alone but for those two. With
+--apart the part moves one pixel right after each copy, so that each copy
+lies one pixel right of the one below and shows pixels of its own. Then
 build/bench/event_latency drags the top part 8 screen pixels back and forth
 and presses Right, one event at a time, timing each to the changed pixel and
 reading the program's CPU per event.
 
     /usr/bin/python3 bench/pile_latency.py BUILD_DIR [--scale 2] [--piles 0,1,50,200]
-                                           [--events 15] [--size 4000x3000]
+                                           [--events 15] [--size 4000x3000] [--apart]
 """
 
 import argparse
@@ -56,7 +58,7 @@ def wait_idle(pid, timeout=120):
     raise RuntimeError("the program did not go idle")
 
 
-def measure(build, pictures, scale, pile, events):
+def measure(build, pictures, scale, pile, events, apart):
     server = harness.XServer(scale)
     installation = harness.Installation(pictures)
     try:
@@ -66,8 +68,9 @@ def measure(build, pictures, scale, pile, events):
             session.settled_shot()
             session.click(150, 150)
             session.keys("bracketright")
+            each = ["c", "Right"] if apart else ["c"]
             for start in range(0, pile, 20):
-                server.tool("xdotool", "key", "--delay", "20", *["c"] * min(20, pile - start))
+                server.tool("xdotool", "key", "--delay", "20", *each * min(20, pile - start))
                 wait_idle(pid)
             at = (180, 180) if pile else (150, 150)
             session.click(*at)
@@ -99,14 +102,16 @@ def main():
     parser.add_argument("--piles", default="0,1,50,200")
     parser.add_argument("--events", type=int, default=15)
     parser.add_argument("--size", default="4000x3000")
+    parser.add_argument("--apart", action="store_true", help="each copy one pixel right of the one below")
     args = parser.parse_args()
     harness._program = os.path.abspath(os.path.join(args.build, "bin", "cobble-kit"))
     width, height = map(int, args.size.split("x"))
     pictures = model.standard_pictures()
     pictures["body"] = photo(width, height)
-    print(f"a {width} x {height} part shown at {width // 2} x {height // 2}, d = {args.scale:g}")
+    apart = ", copies apart" if args.apart else ""
+    print(f"a {width} x {height} part shown at {width // 2} x {height // 2}, d = {args.scale:g}{apart}")
     for pile in map(int, args.piles.split(",")):
-        results, peak = measure(args.build, pictures, args.scale, pile, args.events)
+        results, peak = measure(args.build, pictures, args.scale, pile, args.events, args.apart)
         for kind, line in results.items():
             print(f"{pile:>4} under it, {kind:<7}{line}  peak {peak} MB", flush=True)
 

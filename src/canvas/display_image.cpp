@@ -5,6 +5,7 @@
 #include <atomic>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "picture/draw_size.h"
 #include "picture/size_limits.h"
@@ -12,6 +13,7 @@
 namespace cobble {
 
 DisplayImage::DisplayImage() = default;
+DisplayImage::DisplayImage(std::shared_ptr<const Pixels> pixels) : pixels_(std::move(pixels)) {}
 DisplayImage::~DisplayImage() = default;
 DisplayImage::DisplayImage(const DisplayImage&) = default;
 DisplayImage& DisplayImage::operator=(const DisplayImage&) = default;

@@ -18,6 +18,8 @@ struct ImageBox {
     int width = 0;
     int height = 0;
     double ratio = 1;
+
+    friend bool operator==(const ImageBox&, const ImageBox&) = default;
 };
 
 // Writes a display picture's held pixels: premultiplied 32-bit ARGB
@@ -61,6 +63,8 @@ public:
         const std::uint32_t* data() const { return buffer ? buffer->pixels.get() : nullptr; }
     };
     const std::shared_ptr<const Pixels>& pixels() const { return pixels_; }
+    // A handle on the pixels another handle holds.
+    explicit DisplayImage(std::shared_ptr<const Pixels> pixels);
 
     // A picture of `width` x `height` pixels of which `draw` writes those of
     // `shown` (not called when it is empty) into a buffer of `pool`, which

@@ -19,6 +19,13 @@ public:
     // A buffer on loan: back to its pool when dropped, however that happens.
     // It holds a reference to the pool, so that a buffer that outlives the
     // canvas still has somewhere to go back to.
+    //
+    // Buffers of 2 MiB and more lie in huge pages (allocate_words()): a pile of
+    // canvas-sized pictures holds gigabytes at two device pixels per canvas
+    // pixel, and in 4 KiB pages that is half a million page-table entries.
+    // Under a hypervisor that shadows page tables, they made every wake of a
+    // thread of the program cost about a millisecond more per 2 GiB held,
+    // charged to the thread that woke: the X event thread, at every event.
     struct Buffer {
         std::shared_ptr<std::uint32_t[]> pixels;  // allocate_words()
         std::size_t capacity = 0;

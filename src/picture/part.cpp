@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "canvas/shared_display_images.h"
 #include "picture/draw_size.h"
 #include "picture/looks.h"
 #include "picture/memory_budget.h"
@@ -108,14 +109,26 @@ void Part::redraw(const Fields& drawn, bool at_least_one_pixel) {
     // however many parts there are.
     static RenderScratch scratch;
     static KeptPicture kept;
+    // Copies of a part left where they were made share one display picture.
+    static SharedDisplayImages shared;
     const Size device = size.device_shown;
     const Rect visible = device_region(size, drawn.x, drawn.y, ratio, {Canvas::width, Canvas::height});
-    tkimg =
-        canvas.make_image(device.width, device.height, visible, ImageBox{size.shown.width, size.shown.height, ratio},
-                          [&](std::uint32_t* pixels, std::ptrdiff_t stride) {
-                              render(drawn.current, size.device_resampled.width, size.device_resampled.height,
-                                     drawn.angle, visible, scratch, kept, pixels, stride);
-                          });
+    const ImageBox box{size.shown.width, size.shown.height, ratio};
+    const SharedDisplayImages::Key key{drawn.current.rgba.serial(),
+                                       size.device_resampled.width,
+                                       size.device_resampled.height,
+                                       drawn.angle,
+                                       device.width,
+                                       device.height,
+                                       visible,
+                                       box};
+    tkimg = shared.find_or_make(key, [&] {
+        return canvas.make_image(device.width, device.height, visible, box,
+                                 [&](std::uint32_t* pixels, std::ptrdiff_t stride) {
+                                     render(drawn.current, size.device_resampled.width, size.device_resampled.height,
+                                            drawn.angle, visible, scratch, kept, pixels, stride);
+                                 });
+    });
     if (id) {
         canvas.set_image(*id, *tkimg);
         canvas.move_to(*id, drawn.x, drawn.y);

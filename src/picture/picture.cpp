@@ -16,18 +16,14 @@ namespace cobble {
 
 std::shared_ptr<std::uint8_t[]> allocate_bytes(std::size_t bytes) {
     constexpr std::size_t huge_page = std::size_t{2} << 20;
-    constexpr std::size_t page = std::size_t{4} << 10;
     if (bytes < huge_page) return std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
-    // From two huge pages on the last one is whole too, a third more at
-    // most; below that only the first is, and the rest lies in small pages.
-    const bool whole = bytes >= 2 * huge_page;
-    const std::size_t unit = whole ? huge_page : page;
-    if (bytes > std::numeric_limits<std::size_t>::max() - unit) throw std::bad_alloc();
-    const std::size_t rounded = (bytes + unit - 1) / unit * unit;
-    void* pixels = std::aligned_alloc(huge_page, rounded);
-    if (!pixels) throw std::bad_alloc();
+    // Aligned, so that each whole 2 MiB of it can be one huge page; the
+    // kernel leaves the rest, under 2 MiB, in small pages, so it takes no
+    // more memory than asked for.
+    void* pixels = nullptr;
+    if (posix_memalign(&pixels, huge_page, bytes) != 0) throw std::bad_alloc();
     // Only advice: without huge pages the memory is as good.
-    madvise(pixels, whole ? rounded : huge_page, MADV_HUGEPAGE);
+    madvise(pixels, bytes, MADV_HUGEPAGE);
     return std::shared_ptr<std::uint8_t[]>(static_cast<std::uint8_t*>(pixels), [](std::uint8_t* p) { std::free(p); });
 }
 

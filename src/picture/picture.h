@@ -11,10 +11,11 @@ namespace cobble {
 class PictureWriter;
 
 // `bytes` of fresh memory, not cleared, for large buffers that are written
-// whole (pictures, files read whole). Large ones lie in huge pages where the
-// system offers them: their first writes then fault once every 2 MiB instead
-// of every 4 KiB, which is most of the time a decoder spends storing a fresh
-// picture.
+// whole (pictures, files read whole, display pictures). From 2 MiB on, each
+// whole 2 MiB of them lies in a huge page where the system offers them: their
+// first writes then fault once every 2 MiB instead of every 4 KiB, which is
+// most of the time a decoder spends storing a fresh picture, and the process
+// maps gigabytes of them in few page-table entries.
 std::shared_ptr<std::uint8_t[]> allocate_bytes(std::size_t bytes);
 
 // allocate_bytes() for `count` 32-bit words: pixel buffers that are written

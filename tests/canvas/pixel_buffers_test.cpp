@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "canvas/pixel_buffers.h"
@@ -31,13 +35,13 @@ TEST(PixelBuffers, AFreeBufferServesItsClassAndTheOneBelow) {
     const auto pool = std::make_shared<PixelBuffers>();
     EXPECT_EQ(pool->take(100 * 100)->capacity, 10240u);
     ASSERT_EQ(pool->free_count(), 1u);
-    const std::uint32_t* kept = pool->take(9000)->pixels.get();  // 9216, the class below
-    EXPECT_EQ(pool->take(10240)->pixels.get(), kept);
+    const std::uint32_t* kept = pool->take(9000)->pixels();  // 9216, the class below
+    EXPECT_EQ(pool->take(10240)->pixels(), kept);
 
     PixelBuffers::Loan small = pool->take(1000);
     EXPECT_EQ(small->capacity, 1024u);
     PixelBuffers::Loan large = pool->take(20000);  // a class of its own
-    EXPECT_NE(large->pixels.get(), kept);
+    EXPECT_NE(large->pixels(), kept);
     EXPECT_EQ(large->capacity, 20480u);
 }
 
@@ -46,15 +50,53 @@ TEST(PixelBuffers, AFreeBufferServesItsClassAndTheOneBelow) {
 TEST(PixelBuffers, SteadyRedrawsReuseTheBufferGivenBack) {
     const auto pool = std::make_shared<PixelBuffers>();
     PixelBuffers::Loan shown = pool->take(600 * 400);
-    std::vector<const std::uint32_t*> seen{shown->pixels.get()};
+    std::vector<const std::uint32_t*> seen{shown->pixels()};
     for (int i = 0; i < 40; ++i) {
         PixelBuffers::Loan next = pool->take(std::size_t(600 + i % 7) * std::size_t(400 - i % 5));
-        seen.push_back(next->pixels.get());
+        seen.push_back(next->pixels());
         shown = std::move(next);
     }
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(std::unique(seen.begin(), seen.end()) - seen.begin(), 2);
     EXPECT_LE(pool->free_count(), 1u);
+}
+
+// Whether the kernel may back the mapping holding `address` with huge pages
+// (its THPeligible line in /proc/self/smaps).
+bool huge_page_eligible(const void* address) {
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    std::ifstream smaps("/proc/self/smaps");
+    bool inside = false;
+    for (std::string line; std::getline(smaps, line);) {
+        std::uintptr_t start = 0;
+        std::uintptr_t end = 0;
+        char dash = 0;
+        std::istringstream range(line);
+        if (range >> std::hex >> start >> dash >> end && dash == '-') inside = start <= at && at < end;
+        if (inside && line.starts_with("THPeligible:")) return line.find('1') != std::string::npos;
+    }
+    return false;
+}
+
+bool huge_pages_offered() {
+    std::ifstream enabled("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string modes;
+    std::getline(enabled, modes);
+    return !modes.empty() && modes.find("[never]") == std::string::npos;
+}
+
+// Canvas-sized buffers lie in huge pages, so that a pile of them is held in
+// few page-table entries; small ones do not round up to a huge page.
+TEST(PixelBuffers, LargeBuffersLieInHugePages) {
+    if (!huge_pages_offered()) GTEST_SKIP() << "this system offers no huge pages";
+    const auto pool = std::make_shared<PixelBuffers>();
+    for (const std::size_t canvas_pixels : {std::size_t{1024} * 576, std::size_t{2048} * 1152}) {
+        PixelBuffers::Loan canvas = pool->take(canvas_pixels);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(canvas->pixels()) % (std::uintptr_t{2} << 20), 0u) << canvas_pixels;
+        EXPECT_TRUE(huge_page_eligible(canvas->pixels())) << canvas_pixels;
+    }
+    PixelBuffers::Loan small = pool->take(100 * 100);
+    EXPECT_NE(reinterpret_cast<std::uintptr_t>(small->pixels()) % (std::uintptr_t{2} << 20), 0u);
 }
 
 }  // namespace

@@ -66,6 +66,15 @@ TEST_F(SharedPictures, LookOnOnePartNeverShowsOnAnother) {
     EXPECT_EQ(source.original, read_png(source.filename));
 }
 
+// A copy that shows the very pixels of its source holds no display
+// picture of its own, and so is made with no memory to spare.
+TEST_F(SharedPictures, CopyShowingTheSamePixelsNeedsNoRoom) {
+    const MemoryBudgetForTests no_room(0);
+    const Part& copy = copy_of_source();
+    EXPECT_EQ(copy.tkimg->pixels(), source.tkimg->pixels());
+    EXPECT_EQ(check_invariants(), "");
+}
+
 TEST_F(SharedPictures, UndoBringsBackTheOriginalLook) {
     const Picture first_shown = source.tkimg->to_picture();
     on_key(state, {"w", "w", 0});
@@ -98,9 +107,11 @@ const Refusal refusals[] = {
 class OutOfMemoryTest : public EditorFixture, public ::testing::WithParamInterface<Refusal> {
 protected:
     OutOfMemoryTest() {
+        // The selected part lies near the bottom edge, so that its copy, 30
+        // pixels lower, shows pixels of its own and needs memory for them.
         int x = 150;
         for (const char* name : {"p0.png", "p1.png", "p2.png"}) {
-            add_part(picture(name, 200, 150), x, 250);
+            add_part(picture(name, 200, 150), x, x == 150 ? 530 : 250);
             x += 250;
         }
         state.selected = state.parts[1].get();

@@ -85,6 +85,34 @@ TEST_F(PartCommandsTest, TwoCopiesLieTogetherAndACopyOfACopyGoesFurther) {
     EXPECT_EQ(state.parts.back()->y, 260);
 }
 
+// Copies that show the same pixels hold them once: lying together, or
+// anywhere the whole of them shows. One changed, or moved partly off the
+// canvas, holds its own, and the others still share theirs.
+TEST_F(PartCommandsTest, CopiesLyingTogetherShareTheirDisplayPicture) {
+    parts[1]->rotate(30);
+    state.selected = parts[1];
+    for (int i = 0; i < 3; ++i) copy_selected_part(state);
+    ASSERT_EQ(state.parts.size(), 6u);
+    const auto held = [&](std::size_t i) { return state.parts[i]->tkimg->pixels().get(); };
+    EXPECT_EQ(held(3), held(4));
+    EXPECT_EQ(held(3), held(5));
+    EXPECT_EQ(held(3), held(1));  // the whole of the source shows too
+
+    const Picture together = state.parts[3]->tkimg->to_picture();
+    state.parts[4]->tint_color({200, 10, 10, 255});
+    state.parts[5]->move(0, 100);
+    EXPECT_EQ(held(5), held(3));
+    state.parts[5]->move(-320, -100);  // its left edge off the canvas
+    EXPECT_NE(held(4), held(3));
+    EXPECT_NE(held(5), held(3));
+    EXPECT_NE(state.parts[4]->tkimg->to_picture(), together);
+    EXPECT_EQ(state.parts[3]->tkimg->to_picture(), together);
+
+    // Moved back, it shows the very pixels again.
+    state.parts[5]->move(320, 0);
+    EXPECT_EQ(held(5), held(3));
+}
+
 TEST_F(PartCommandsTest, CopyReadsTheFileAgain) {
     state.selected = parts[0];
     write_png(parts[0]->filename, flat_picture(40, 20, {0, 0, 255, 255}));
