@@ -208,14 +208,14 @@ TEST_F(CanvasTest, ABufferComesBackWhenTheDrawThrows) {
     std::uint32_t* first = nullptr;
     try {
         PixelBuffers::Loan loan = pool->take(6000);
-        first = loan->pixels();
+        first = loan->pixels.get();
         throw std::runtime_error("draw failed");
     } catch (const std::runtime_error&) {
     }
     EXPECT_EQ(pool->free_count(), 1u);
     // A picture of its size class, or of the class below, takes it again.
-    EXPECT_EQ(pool->take(6000)->pixels(), first);
-    EXPECT_EQ(pool->take(5000)->pixels(), first);
+    EXPECT_EQ(pool->take(6000)->pixels.get(), first);
+    EXPECT_EQ(pool->take(5000)->pixels.get(), first);
 
     EXPECT_THROW(canvas.make_image(30, 30, Rect{0, 0, 30, 30},
                                    [](std::uint32_t*, std::ptrdiff_t) { throw std::runtime_error("draw failed"); }),

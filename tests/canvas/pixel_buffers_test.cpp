@@ -35,13 +35,13 @@ TEST(PixelBuffers, AFreeBufferServesItsClassAndTheOneBelow) {
     const auto pool = std::make_shared<PixelBuffers>();
     EXPECT_EQ(pool->take(100 * 100)->capacity, 10240u);
     ASSERT_EQ(pool->free_count(), 1u);
-    const std::uint32_t* kept = pool->take(9000)->pixels();  // 9216, the class below
-    EXPECT_EQ(pool->take(10240)->pixels(), kept);
+    const std::uint32_t* kept = pool->take(9000)->pixels.get();  // 9216, the class below
+    EXPECT_EQ(pool->take(10240)->pixels.get(), kept);
 
     PixelBuffers::Loan small = pool->take(1000);
     EXPECT_EQ(small->capacity, 1024u);
     PixelBuffers::Loan large = pool->take(20000);  // a class of its own
-    EXPECT_NE(large->pixels(), kept);
+    EXPECT_NE(large->pixels.get(), kept);
     EXPECT_EQ(large->capacity, 20480u);
 }
 
@@ -50,10 +50,10 @@ TEST(PixelBuffers, AFreeBufferServesItsClassAndTheOneBelow) {
 TEST(PixelBuffers, SteadyRedrawsReuseTheBufferGivenBack) {
     const auto pool = std::make_shared<PixelBuffers>();
     PixelBuffers::Loan shown = pool->take(600 * 400);
-    std::vector<const std::uint32_t*> seen{shown->pixels()};
+    std::vector<const std::uint32_t*> seen{shown->pixels.get()};
     for (int i = 0; i < 40; ++i) {
         PixelBuffers::Loan next = pool->take(std::size_t(600 + i % 7) * std::size_t(400 - i % 5));
-        seen.push_back(next->pixels());
+        seen.push_back(next->pixels.get());
         shown = std::move(next);
     }
     std::sort(seen.begin(), seen.end());
@@ -92,11 +92,11 @@ TEST(PixelBuffers, LargeBuffersLieInHugePages) {
     const auto pool = std::make_shared<PixelBuffers>();
     for (const std::size_t canvas_pixels : {std::size_t{1024} * 576, std::size_t{2048} * 1152}) {
         PixelBuffers::Loan canvas = pool->take(canvas_pixels);
-        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(canvas->pixels()) % (std::uintptr_t{2} << 20), 0u) << canvas_pixels;
-        EXPECT_TRUE(huge_page_eligible(canvas->pixels())) << canvas_pixels;
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(canvas->pixels.get()) % (std::uintptr_t{2} << 20), 0u) << canvas_pixels;
+        EXPECT_TRUE(huge_page_eligible(canvas->pixels.get())) << canvas_pixels;
     }
     PixelBuffers::Loan small = pool->take(100 * 100);
-    EXPECT_NE(reinterpret_cast<std::uintptr_t>(small->pixels()) % (std::uintptr_t{2} << 20), 0u);
+    EXPECT_NE(reinterpret_cast<std::uintptr_t>(small->pixels.get()) % (std::uintptr_t{2} << 20), 0u);
 }
 
 }  // namespace
