@@ -92,7 +92,8 @@ TEST(PixelBuffers, LargeBuffersLieInHugePages) {
     const auto pool = std::make_shared<PixelBuffers>();
     for (const std::size_t canvas_pixels : {std::size_t{1024} * 576, std::size_t{2048} * 1152}) {
         PixelBuffers::Loan canvas = pool->take(canvas_pixels);
-        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(canvas->pixels.get()) % (std::uintptr_t{2} << 20), 0u) << canvas_pixels;
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(canvas->pixels.get()) % (std::uintptr_t{2} << 20), 0u)
+            << canvas_pixels;
         EXPECT_TRUE(huge_page_eligible(canvas->pixels.get())) << canvas_pixels;
     }
     PixelBuffers::Loan small = pool->take(100 * 100);
