@@ -1,14 +1,15 @@
 #include "editor/startup.h"
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <memory>
 #include <string_view>
 #include <system_error>
 #include <thread>
-#include <utility>
 
 #include "canvas/canvas.h"
+#include "picture/worker_pool.h"
 #include "png/png_file.h"
 
 namespace cobble {
@@ -27,6 +28,13 @@ constexpr std::array startup_parts{
     StartupPart{"conver2.png", 450, 250},
 };
 static_assert(startup_parts.size() == StartupReads::count);
+
+// Files read side by side: one for each core the kernels may use. Each large
+// file is inflated on a thread of its own while its reader unfilters, but the
+// two wait on each other too often to fill two cores alone.
+std::size_t readers_at_once() {
+    return std::clamp<std::size_t>(std::size_t(WorkerPool::shared().width()), 1, StartupReads::count);
+}
 
 }  // namespace
 
@@ -48,12 +56,17 @@ StartupReads::StartupReads() {
         folder_error_ = std::current_exception();
         return;
     }
-    for (std::size_t i = 0; i < count; ++i) {
-        readers_[i] = std::jthread([this, i] {
-            try {
-                read_[i].picture = read_png(parts_folder_ / startup_parts[i].file);
-            } catch (...) {
-                read_[i].error = std::current_exception();
+    for (std::size_t i = 0; i < count; ++i) read_[i] = reading_[i].get_future();
+    const std::size_t readers = readers_at_once();
+    readers_.reserve(readers);
+    for (std::size_t first = 0; first < readers; ++first) {
+        readers_.emplace_back([this, first, readers] {
+            for (std::size_t i = first; i < count; i += readers) {
+                try {
+                    reading_[i].set_value(read_png(parts_folder_ / startup_parts[i].file));
+                } catch (...) {
+                    reading_[i].set_exception(std::current_exception());
+                }
             }
         });
     }
@@ -61,9 +74,7 @@ StartupReads::StartupReads() {
 
 Picture StartupReads::take(std::size_t i) {
     if (folder_error_) std::rethrow_exception(folder_error_);
-    readers_[i].join();
-    if (read_[i].error) std::rethrow_exception(read_[i].error);
-    return std::exchange(read_[i].picture, Picture());
+    return read_[i].get();
 }
 
 // A part made from a file just read takes its pixels as they are: the file

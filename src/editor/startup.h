@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <exception>
 #include <filesystem>
+#include <future>
 #include <thread>
+#include <vector>
 
 #include "editor/editor_state.h"
 #include "picture/picture.h"
@@ -21,10 +23,15 @@ std::filesystem::path base_path();
 void create_version_label(Canvas& canvas);
 
 // The files of the three start-up parts, read from the `parts` folder beside
-// the executable side by side, each on a thread of its own, from the moment
-// this is made: they are read while the window is being made. Nothing read
-// is shown, and no error is passed on, until create_startup_parts() takes
-// them; one that is never taken is waited for as this goes.
+// the executable from the moment this is made: they are read while the
+// window is being made. As many files are read side by side as the process
+// has cores to run on, each reader taking its files in start-up order, so on
+// two cores the third file waits for the first: the first part is read
+// sooner and drawn while the third is read, and the third file's bytes go
+// into the memory the first's gave back, which is cheaper to touch than
+// fresh memory. Nothing read is shown, and no error is passed on, until
+// create_startup_parts() takes them; one that is never taken is waited for
+// as this goes.
 class StartupReads {
 public:
     static constexpr std::size_t count = 3;
@@ -40,16 +47,12 @@ public:
     Picture take(std::size_t i);
 
 private:
-    struct Read {
-        Picture picture;
-        std::exception_ptr error;
-    };
-
     std::filesystem::path parts_folder_;
     std::exception_ptr folder_error_;
-    std::array<Read, count> read_;
+    std::array<std::promise<Picture>, count> reading_;
+    std::array<std::future<Picture>, count> read_;
     // Last, so that the threads are waited for before what they write goes.
-    std::array<std::jthread, count> readers_;
+    std::vector<std::jthread> readers_;
 };
 
 // Makes the three start-up parts from `reads` into `state.parts`, in their

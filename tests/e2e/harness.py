@@ -162,10 +162,16 @@ class Launch:
         os.makedirs(self.work_dir)
         self.program = program
 
-    def start(self, server):
+    def start(self, server, cores=None):
+        """Starts the program; with `cores` (a number) bound to that many of
+        the cores this process may run on."""
         self.stderr = open(os.path.join(self.root, "stderr.txt"), "w+b")
+        bind = None
+        if cores is not None:
+            chosen = sorted(os.sched_getaffinity(0))[:cores]
+            bind = lambda: os.sched_setaffinity(0, chosen)
         return subprocess.Popen([self.program], cwd=self.work_dir, env=server.env, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.DEVNULL, stderr=self.stderr)
+                                stdout=subprocess.DEVNULL, stderr=self.stderr, preexec_fn=bind)
 
     def stderr_text(self):
         self.stderr.seek(0)

@@ -18,12 +18,13 @@ class StartUpFailures(unittest.TestCase):
         self.server = harness.XServer()
         self.addCleanup(self.server.stop)
 
-    def run_to_exit(self, pictures):
-        """Runs the program until it exits (bounded), watching that no window
-        shows meanwhile; returns (exit status, stderr, windows seen)."""
+    def run_to_exit(self, pictures, cores=None):
+        """Runs the program until it exits (bounded), on `cores` cores when
+        given, watching that no window shows meanwhile; returns (exit status,
+        stderr, windows seen)."""
         installation = harness.Installation(pictures)
         self.addCleanup(installation.remove)
-        process = installation.start(self.server)
+        process = installation.start(self.server, cores)
         self.addCleanup(harness.stop_process, process)
         windows = set()
         deadline = time.monotonic() + EXIT_TIMEOUT
@@ -53,17 +54,30 @@ class StartUpFailures(unittest.TestCase):
 
 
     def test_the_first_failing_part_in_order_ends_the_program(self):
-        # The parts are read side by side: conver2's missing file fails at
-        # once, while conver1's large file fails only at its end. conver1
-        # comes first in start-up order, so its error is the one shown.
+        # conver2's missing file fails at once, while conver1's large file
+        # fails only at its end. conver1 comes first in start-up order, so
+        # its error is the one shown, however many files are read side by
+        # side: all three on this machine, two on two cores (conver2 read
+        # after body, beside conver1), one at a time on one core.
         big = io.BytesIO()
         Image.new("RGB", (6000, 4000), (10, 20, 30)).save(big, "PNG", compress_level=1)
         damaged = big.getvalue()[:-1] + bytes([big.getvalue()[-1] ^ 1])
         pictures = dict(model.standard_pictures(), conver1=damaged, conver2=None)
-        status, stderr, windows = self.run_to_exit(pictures)
+        for cores in (None, 2, 1):
+            with self.subTest(cores=cores or "all"):
+                status, stderr, windows = self.run_to_exit(pictures, cores)
+                self.assertNotEqual(status, 0, "exit status")
+                self.assertRegex(stderr, r"^cobble-kit: [^\n]*conver1\.png: damaged \(checksum mismatch\)\n?$",
+                                 "one line naming the first failing file")
+                self.assertEqual(windows, set(), "windows seen while it ran")
+
+    def test_a_failing_first_part_is_shown_on_one_core_too(self):
+        # One reader takes the files in turn: body's error is the one shown,
+        # though conver2, read after it, fails too.
+        pictures = dict(model.standard_pictures(), body=b"\x89PNG\r\n\x1a\nnot really", conver2=None)
+        status, stderr, windows = self.run_to_exit(pictures, cores=1)
         self.assertNotEqual(status, 0, "exit status")
-        self.assertRegex(stderr, r"^cobble-kit: [^\n]*conver1\.png: damaged \(checksum mismatch\)\n?$",
-                         "one line naming the first failing file")
+        self.assertRegex(stderr, r"^cobble-kit: [^\n]*body\.png: [^\n]+\n?$", "one line naming body")
         self.assertEqual(windows, set(), "windows seen while it ran")
 
 
