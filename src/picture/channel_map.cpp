@@ -13,6 +13,8 @@ namespace cobble {
 ChannelMap::ChannelMap() { std::iota(table_.begin(), table_.end(), std::uint8_t{0}); }
 
 void ChannelMap::then_brighten(unsigned tenths) {
+    ++steps_;
+    last_tenths_ = tenths;
     for (std::uint8_t& v : table_) v = std::uint8_t(std::min(255u, v * tenths / 10));
 }
 

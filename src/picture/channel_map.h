@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace cobble {
 
@@ -20,11 +21,17 @@ public:
 
     bool identity() const;
     const std::uint8_t* table() const { return table_.data(); }
+    // The tenths of the one brightness step this map is, if it is one:
+    // brighten_tenths() makes that step in every vector target's own lanes,
+    // where the table is looked up in vector lanes only with AVX-512.
+    std::optional<unsigned> single_step() const { return steps_ == 1 ? std::optional(last_tenths_) : std::nullopt; }
 
-    friend bool operator==(const ChannelMap&, const ChannelMap&) = default;
+    friend bool operator==(const ChannelMap& a, const ChannelMap& b) { return a.table_ == b.table_; }
 
 private:
     std::array<std::uint8_t, 256> table_;
+    unsigned steps_ = 0;
+    unsigned last_tenths_ = 10;
 };
 
 // The whole tenths of a brightness factor (the editor's steps are 0.9 and

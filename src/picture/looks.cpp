@@ -46,6 +46,16 @@ Picture map_rows(const Picture& in, Picture& recycled, RowsOperation operation) 
     return out;
 }
 
+// R, G and B of `bytes` bytes of pixels through `map`: a single brightness
+// step by its arithmetic, fast in every vector target's lanes, and any other
+// map by its table.
+void channel_rows(const std::uint8_t* from, std::uint8_t* to, std::size_t bytes, const ChannelMap& map) {
+    if (const std::optional<unsigned> tenths = map.single_step())
+        brighten_tenths(from, to, bytes, *tenths);
+    else
+        map_channels_rows(from, to, bytes, map.table());
+}
+
 }  // namespace
 
 Picture fill_silhouette(const Picture& original, Color color, Picture& recycled) {
@@ -70,15 +80,14 @@ std::optional<Color> palette_color(char character) {
 }
 
 Picture adjust_brightness(const Picture& image, double factor, Picture& recycled) {
-    const unsigned tenths = brightness_tenths(factor);
-    return map_rows(image, recycled, [&](const std::uint8_t* from, std::uint8_t* to, std::size_t bytes) {
-        brighten_tenths(from, to, bytes, tenths);
-    });
+    ChannelMap step;
+    step.then_brighten(brightness_tenths(factor));
+    return map_channels(image, step, recycled);
 }
 
 Picture map_channels(const Picture& image, const ChannelMap& map, Picture& recycled) {
     return map_rows(image, recycled, [&](const std::uint8_t* from, std::uint8_t* to, std::size_t bytes) {
-        map_channels_rows(from, to, bytes, map.table());
+        channel_rows(from, to, bytes, map);
     });
 }
 
@@ -91,7 +100,7 @@ Picture fill_silhouette(const Picture& original, Color color, const ChannelMap& 
         for (std::size_t done = 0; done < bytes; done += chunk) {
             const std::size_t n = std::min(chunk, bytes - done);
             fill_silhouette_rows(from + done, to + done, n, flat);
-            map_channels_rows(to + done, to + done, n, then.table());
+            channel_rows(to + done, to + done, n, then);
         }
     });
 }
