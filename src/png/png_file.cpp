@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "picture/background_digest.h"
 #include "picture/file_digest.h"
 #include "picture/memory_budget.h"
 #include "picture/size_limits.h"
@@ -110,9 +111,7 @@ Picture read_png(const std::filesystem::path& path, const Picture& likely) {
         const FileBytes read = read_file(file.get(), path, name);
         file.reset();
         Picture picture = decode(read.bytes(), name, likely);
-        FileDigest digest;
-        digest.add(read.bytes());
-        picture.rgba.set_file_digest(digest.value());
+        picture.rgba.set_file_digest(std::make_shared<const BackgroundDigest>(read.data, read.size));
         return picture;
     });
 }

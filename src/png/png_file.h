@@ -38,7 +38,8 @@ inline constexpr std::uint64_t max_inflate_ratio = 1032;
 // read but not decoded, and the result shares likely's pixels. Otherwise it
 // is decoded row by row, and while its rows equal likely's the result still
 // shares them and no picture is allocated; a row that differs gives the
-// result pixels of its own.
+// result pixels of its own. The digest of the file just decoded is made in
+// the background (background_digest.h), holding the file's bytes till then.
 Picture read_png(const std::filesystem::path& path, const Picture& likely = Picture());
 
 // As read_png, for a PNG file already in memory; `name` stands for the file in
