@@ -78,12 +78,15 @@ Picture StartupReads::take(std::size_t i) {
 }
 
 // A part made from a file just read takes its pixels as they are: the file
-// was read moments ago, and is not read again.
+// was read moments ago, and is not read again. Only the last part, on top,
+// keeps its resampled picture: each part made after another would forget
+// the other's at once.
 void create_startup_parts(EditorState& state, StartupReads& reads) {
     for (std::size_t i = 0; i < startup_parts.size(); ++i) {
         const StartupPart& part = startup_parts[i];
+        const bool last = i + 1 == startup_parts.size();
         state.parts.push_back(std::make_unique<Part>(state.canvas, reads.parts_folder() / part.file, part.x, part.y,
-                                                     0.5, 0.5, JustRead{reads.take(i)}));
+                                                     0.5, 0.5, JustRead{reads.take(i), last}));
     }
 }
 

@@ -72,7 +72,7 @@ Part::Part(Canvas& canvas_, std::filesystem::path filename_, int x_, int y_, dou
       x(x_),
       y(y_) {
     // Drawn at once, merging or not: a part is made with its item.
-    memory_action(filename, "redraw", [&] { redraw(fields(), false); });
+    memory_action(filename, "redraw", [&] { redraw(fields(), false, read.keep_resampled); });
 }
 
 Part::~Part() {
@@ -99,7 +99,7 @@ DrawRequest Part::request(const Fields& drawn, double ratio) const {
     return {{original.width, original.height}, drawn.scale_x, drawn.scale_y, drawn.angle, ratio, filename.string()};
 }
 
-void Part::redraw(const Fields& drawn, bool at_least_one_pixel) {
+void Part::redraw(const Fields& drawn, bool at_least_one_pixel, bool keep_resampled) {
     const double ratio = canvas.device_pixel_ratio();
     const DrawSize size = draw_size(request(drawn, ratio), at_least_one_pixel);
     // Memory reused from one redraw to the next, of any part: the editor
@@ -125,8 +125,14 @@ void Part::redraw(const Fields& drawn, bool at_least_one_pixel) {
     tkimg = shared.find_or_make(key, [&] {
         return canvas.make_image(device.width, device.height, visible, box,
                                  [&](std::uint32_t* pixels, std::ptrdiff_t stride) {
-                                     render(drawn.current, size.device_resampled.width, size.device_resampled.height,
-                                            drawn.angle, visible, scratch, kept, pixels, stride);
+                                     const Size resampled = size.device_resampled;
+                                     if (keep_resampled) {
+                                         render(drawn.current, resampled.width, resampled.height, drawn.angle, visible,
+                                                scratch, kept, pixels, stride);
+                                     } else {
+                                         render(drawn.current, resampled.width, resampled.height, drawn.angle, visible,
+                                                scratch, pixels, stride);
+                                     }
                                  });
     });
     if (id) {

@@ -16,6 +16,10 @@ struct DrawRequest;
 // from it need not read the file again.
 struct JustRead {
     Picture picture;
+    // Whether drawing the part keeps its resampled picture for the redraws
+    // that follow (render.h). One is kept for the whole editor, so it is not
+    // worth its work for a part that another part is made after at once.
+    bool keep_resampled = true;
 };
 
 // One picture placed on the canvas: the picture as read from its file, its
@@ -116,7 +120,7 @@ private:
     // An empty `current` draws the part's own look at the flush.
     Fields fields() const { return {x, y, angle, scale_x, scale_y, look_ ? Picture() : current}; }
     DrawRequest request(const Fields& drawn, double ratio) const;
-    void redraw(const Fields& drawn, bool at_least_one_pixel);
+    void redraw(const Fields& drawn, bool at_least_one_pixel, bool keep_resampled = true);
     // Called before a look replaces `current`: a waiting redraw that the
     // look's own is to replace lets go of the old look's pixels, so that the
     // new look can be written into them (see PictureWriter).

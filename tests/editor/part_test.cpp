@@ -99,6 +99,22 @@ TEST_F(PartTest, APartMadeFromAPictureJustReadTakesItsPixels) {
     EXPECT_TRUE(again.original.rgba.shares(read.rgba));
 }
 
+// A part that keeps no resampled picture shows the same pixels, and so do
+// its redraws.
+TEST_F(PartTest, APartThatKeepsNoResampledPictureShowsTheSame) {
+    const std::filesystem::path file = picture("a.png", 900, 700);
+    const Picture read = read_png(file);
+    auto part = std::make_unique<Part>(canvas, file, 300, 250, 0.5, 0.5, JustRead{read, false});
+    const Picture made = canvas.render();
+    part->rotate(90);
+    const Picture turned = canvas.render();
+    part.reset();
+    const auto keeping = std::make_unique<Part>(canvas, file, 300, 250, 0.5, 0.5, JustRead{read, true});
+    EXPECT_EQ(canvas.render(), made);
+    keeping->rotate(90);
+    EXPECT_EQ(canvas.render(), turned);
+}
+
 TEST_F(PartTest, ConstructionFailuresCreateNoItem) {
     EXPECT_THROW(add_part(folder / "missing.png", 0, 0), std::runtime_error);
     EXPECT_THROW(add_part(picture("thin.png", 1, 40), 0, 0), std::runtime_error);
