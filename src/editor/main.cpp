@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "canvas/canvas.h"
+#include "canvas/session_bus.h"
 #include "canvas/window.h"
 #include "editor/editor_state.h"
 #include "editor/keys.h"
@@ -14,6 +15,8 @@
 int main(int argc, char** argv) {
     using namespace cobble;
     try {
+        // Before any thread starts: it may set an environment variable.
+        keep_dbus_from_launching_a_bus();
         // The parts' files are read while the window is made.
         StartupReads reads;
         Application application(argc, argv);
