@@ -15,13 +15,12 @@
 namespace cobble {
 
 std::shared_ptr<std::uint8_t[]> allocate_bytes(std::size_t bytes) {
-    constexpr std::size_t huge_page = std::size_t{2} << 20;
-    if (bytes < huge_page) return std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
+    if (bytes < huge_page_bytes) return std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
     // Aligned, so that each whole 2 MiB of it can be one huge page; the
     // kernel leaves the rest, under 2 MiB, in small pages, so it takes no
     // more memory than asked for.
     void* pixels = nullptr;
-    if (posix_memalign(&pixels, huge_page, bytes) != 0) throw std::bad_alloc();
+    if (posix_memalign(&pixels, huge_page_bytes, bytes) != 0) throw std::bad_alloc();
     // Only advice: without huge pages the memory is as good.
     madvise(pixels, bytes, MADV_HUGEPAGE);
     return std::shared_ptr<std::uint8_t[]>(static_cast<std::uint8_t*>(pixels), [](std::uint8_t* p) { std::free(p); });

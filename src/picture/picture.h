@@ -11,12 +11,15 @@ namespace cobble {
 
 class PictureWriter;
 
+// The size of a huge page.
+inline constexpr std::size_t huge_page_bytes = std::size_t{2} << 20;
+
 // `bytes` of fresh memory, not cleared, for large buffers that are written
-// whole (pictures, files read whole, display pictures). From 2 MiB on, each
-// whole 2 MiB of them lies in a huge page where the system offers them: their
-// first writes then fault once every 2 MiB instead of every 4 KiB, which is
-// most of the time a decoder spends storing a fresh picture, and the process
-// maps gigabytes of them in few page-table entries.
+// whole (pictures, files read whole, display pictures). From huge_page_bytes
+// on, each whole 2 MiB of them lies in a huge page where the system offers
+// them: their first writes then fault once every 2 MiB instead of every
+// 4 KiB, which is most of the time a decoder spends storing a fresh picture,
+// and the process maps gigabytes of them in few page-table entries.
 std::shared_ptr<std::uint8_t[]> allocate_bytes(std::size_t bytes);
 
 // allocate_bytes() for `count` 32-bit words: pixel buffers that are written

@@ -1,6 +1,9 @@
 #include "png/inflate_ahead.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "picture/picture.h"
 
 #include "png/unfilter_rows.h"
 
@@ -19,7 +22,13 @@ InflateAhead::InflateAhead(const PngChunks& png, std::string_view name, std::siz
       line_bytes_(line_bytes),
       lines_(png.header.height),
       batch_lines_(std::uint32_t(std::max<std::size_t>(1, batch_bytes / line_bytes))) {
-    for (Batch& batch : batches_) batch.bytes.resize(std::size_t(batch_lines_) * line_bytes_ + unfilter_padding);
+    // Not cleared: the inflated scanlines fill each batch before it is read,
+    // and the padding after the last of them is cleared as they come. At
+    // 2 MiB it takes one huge page (picture.h), cheaper to touch first than
+    // the small pages of a smaller block.
+    const std::size_t batch_bytes = std::size_t(batch_lines_) * line_bytes_ + unfilter_padding;
+    memory_ = allocate_bytes(std::max(batches_.size() * batch_bytes, huge_page_bytes));
+    for (std::size_t i = 0; i < batches_.size(); ++i) batches_[i].bytes = memory_.get() + i * batch_bytes;
     thread_ = std::thread([this] { inflate_all(); });
 }
 
@@ -42,7 +51,9 @@ void InflateAhead::inflate_all() {
                 if (stopping_) return;
             }
             const std::uint32_t lines = std::min(batch_lines_, lines_ - line);
-            inflate_.read({batch.bytes.data(), std::size_t(lines) * line_bytes_});
+            const std::size_t bytes = std::size_t(lines) * line_bytes_;
+            inflate_.read({batch.bytes, bytes});
+            std::memset(batch.bytes + bytes, 0, unfilter_padding);
             {
                 const std::lock_guard lock(mutex_);
                 batch.lines = lines;
@@ -78,7 +89,7 @@ const std::uint8_t* InflateAhead::next(std::size_t) {
         taken_ = 0;
         wait_for(batches_[taking_]);
     }
-    return batches_[taking_].bytes.data() + std::size_t(taken_++) * line_bytes_;
+    return batches_[taking_].bytes + std::size_t(taken_++) * line_bytes_;
 }
 
 void InflateAhead::finish() {

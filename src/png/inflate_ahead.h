@@ -5,11 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
-#include <vector>
 
 #include "png/png_chunks.h"
 #include "png/png_inflate.h"
@@ -41,7 +41,7 @@ public:
 
 private:
     struct Batch {
-        std::vector<std::uint8_t> bytes;
+        std::uint8_t* bytes = nullptr;
         std::uint32_t lines = 0;
         bool full = false;
     };
@@ -54,6 +54,8 @@ private:
     const std::size_t line_bytes_;
     const std::uint32_t lines_;
     const std::uint32_t batch_lines_;
+    // The batches' bytes, in one block.
+    std::shared_ptr<std::uint8_t[]> memory_;
     std::array<Batch, 4> batches_;
     std::size_t taking_ = 0;   // the batch next() takes from
     std::uint32_t taken_ = 0;  // scanlines taken from it
