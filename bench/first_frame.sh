@@ -9,26 +9,45 @@
 # that order, from a copy of the program beside them; Pillow's decoding of
 # the same three files is then timed in the same run, taking turns, for the
 # ratio.
+#
+# FIRST_FRAME_BEFORE=DIR also times the program of build folder DIR, taking
+# turns with BUILD_DIR's run by run, for a change's before and after.
+# FIRST_FRAME_PAUSE=SECONDS waits that long before each launch: on some
+# virtual machines memory the guest has not used for a few seconds costs
+# several times as much to touch first, as at a launch the user makes.
 set -euo pipefail
 . "$(dirname "$0")/private_screen.sh"
 build=${1:-build}
 runs=${2:-15}
 shift $(( $# < 2 ? $# : 2 ))
+before=${FIRST_FRAME_BEFORE:-}
+pause=${FIRST_FRAME_PAUSE:-0}
 program=$build/bin/cobble-kit
+before_program=${before:+$before/bin/cobble-kit}
 if [ $# -gt 0 ]; then
   [ $# -eq 3 ] || { echo "first_frame.sh: give three photos, or none" >&2; exit 2; }
   copy=$(program_with_parts "$build" "$@")
   program=$copy/cobble-kit
+  if [ -n "$before" ]; then
+    before_copy=$(program_with_parts "$before" "$@")
+    before_program=$before_copy/cobble-kit
+  fi
 fi
 start_private_xvfb
-trap 'kill $xvfb 2>/dev/null; [ -n "${copy:-}" ] && rm -rf "$copy"' EXIT
+trap 'kill $xvfb 2>/dev/null; rm -rf "${copy:-}" "${before_copy:-}"' EXIT
 summary() { sort -n | awk -v what="$1" '{ t[NR] = $1 } END { printf "%s: runs %d  min %.1f ms  median %.1f ms  max %.1f ms\n", what, NR, t[1], t[int((NR + 1) / 2)], t[NR] }'; }
 # The centre of the body part, at (150, 150) on the canvas.
 "$build/bench/first_frame" "$program" 150 150 >/dev/null  # warm the file cache
 times=()
+before_times=()
 pillow=()
 for _ in $(seq "$runs"); do
+  sleep "$pause"
   times+=("$("$build/bench/first_frame" "$program" 150 150)")
+  if [ -n "$before" ]; then
+    sleep "$pause"
+    before_times+=("$("$build/bench/first_frame" "$before_program" 150 150)")
+  fi
   if [ $# -gt 0 ]; then
     pillow+=("$(/usr/bin/python3 -c '
 import sys, time
@@ -42,6 +61,9 @@ print(f"{(time.perf_counter() - start) * 1000:.1f}")' "$@")")
   fi
 done
 printf '%s\n' "${times[@]}" | summary "first frame"
+if [ -n "$before" ]; then
+  printf '%s\n' "${before_times[@]}" | summary "first frame of $before"
+fi
 if [ $# -gt 0 ]; then
   printf '%s\n' "${pillow[@]}" | summary "Pillow decoding the three"
 fi
