@@ -26,9 +26,9 @@ InflateAhead::InflateAhead(const PngChunks& png, std::string_view name, std::siz
     // and the padding after the last of them is cleared as they come. At
     // 2 MiB it takes one huge page (picture.h), cheaper to touch first than
     // the small pages of a smaller block.
-    const std::size_t batch_bytes = std::size_t(batch_lines_) * line_bytes_ + unfilter_padding;
-    memory_ = allocate_bytes(std::max(batches_.size() * batch_bytes, huge_page_bytes));
-    for (std::size_t i = 0; i < batches_.size(); ++i) batches_[i].bytes = memory_.get() + i * batch_bytes;
+    const std::size_t each = std::size_t(batch_lines_) * line_bytes_ + unfilter_padding;
+    memory_ = allocate_bytes(std::max(batches_.size() * each, huge_page_bytes));
+    for (std::size_t i = 0; i < batches_.size(); ++i) batches_[i].bytes = memory_.get() + i * each;
     thread_ = std::thread([this] { inflate_all(); });
 }
 
