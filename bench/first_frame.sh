@@ -41,10 +41,16 @@ summary() { sort -n | awk -v what="$1" '{ t[NR] = $1 } END { printf "%s: runs %d
 times=()
 before_times=()
 pillow=()
-for _ in $(seq "$runs"); do
+for run in $(seq "$runs"); do
+  # The two programs swap places each run: the one launched first meets
+  # memory the other (or Pillow) has not just given back.
+  if [ -n "$before" ] && [ $((run % 2)) -eq 0 ]; then
+    sleep "$pause"
+    before_times+=("$("$build/bench/first_frame" "$before_program" 150 150)")
+  fi
   sleep "$pause"
   times+=("$("$build/bench/first_frame" "$program" 150 150)")
-  if [ -n "$before" ]; then
+  if [ -n "$before" ] && [ $((run % 2)) -eq 1 ]; then
     sleep "$pause"
     before_times+=("$("$build/bench/first_frame" "$before_program" 150 150)")
   fi
