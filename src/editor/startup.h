@@ -27,9 +27,9 @@ void create_version_label(Canvas& canvas);
 // window is being made. As many files are read side by side as the process
 // has cores to run on, each reader taking its files in start-up order, so on
 // two cores the third file waits for the first: the first part is read
-// sooner and drawn while the third is read. Nothing read is shown, and no error is passed on, until
-// create_startup_parts() takes them; one that is never taken is waited for
-// as this goes.
+// sooner and drawn while the third is read. Nothing read is shown, and no
+// error is passed on, until create_startup_parts() takes them; one that is
+// never taken is waited for as this goes.
 class StartupReads {
 public:
     static constexpr std::size_t count = 3;
