@@ -25,32 +25,29 @@ BackgroundDigest::BackgroundDigest(std::shared_ptr<const std::uint8_t[]> bytes, 
     : bytes_(std::move(bytes)), size_(size), thread_([this] { make(); }) {}
 
 BackgroundDigest::~BackgroundDigest() {
-    {
-        const std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
+    stopping_ = true;
     thread_.join();
 }
 
 void BackgroundDigest::make() {
     run_only_when_idle();
+    std::optional<FileDigest::Value> value;
+    std::exception_ptr error;
     try {
         FileDigest digest;
         for (std::size_t at = 0; at < size_; at += piece_bytes) {
-            {
-                const std::lock_guard lock(mutex_);
-                if (stopping_) return;
-            }
+            if (stopping_) return;
             digest.add({bytes_.get() + at, std::min(piece_bytes, size_ - at)});
         }
-        const FileDigest::Value value = digest.value();
+        value = digest.value();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    bytes_.reset();
+    {
         const std::lock_guard lock(mutex_);
         value_ = value;
-        bytes_.reset();
-    } catch (...) {
-        const std::lock_guard lock(mutex_);
-        error_ = std::current_exception();
-        bytes_.reset();
+        error_ = error;
     }
     made_.notify_all();
 }

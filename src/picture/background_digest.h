@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -39,7 +40,7 @@ private:
     std::size_t size_;
     mutable std::mutex mutex_;
     mutable std::condition_variable made_;
-    bool stopping_ = false;
+    std::atomic<bool> stopping_ = false;
     std::optional<FileDigest::Value> value_;
     std::exception_ptr error_;
     // Last, so that the thread starts once the rest is made.
