@@ -5,7 +5,7 @@
 #include <memory>
 #include <utility>
 
-#include "picture/background_digest.h"
+#include "picture/file_digest.h"
 
 namespace cobble {
 
@@ -51,11 +51,10 @@ public:
     std::uint64_t serial() const { return serial_; }
 
     // The digest of the file these bytes were decoded from, or null: a file
-    // that still has this digest decodes to these bytes. It may still be
-    // being made, and is waited for. Setting it changes no byte, and no other
-    // picture that shares them.
-    const FileDigest::Value* file_digest() const { return file_ ? &file_->value() : nullptr; }
-    void set_file_digest(std::shared_ptr<const BackgroundDigest> digest) { file_ = std::move(digest); }
+    // that still has this digest decodes to these bytes. Setting it changes
+    // no byte, and no other picture that shares them.
+    const FileDigest::Value* file_digest() const { return file_ ? file_.get() : nullptr; }
+    void set_file_digest(const FileDigest::Value& digest) { file_ = std::make_shared<const FileDigest::Value>(digest); }
 
     friend bool operator==(const PixelBytes& a, const PixelBytes& b);
 
@@ -66,7 +65,7 @@ private:
     std::shared_ptr<const std::uint8_t[]> bytes_;
     std::size_t size_ = 0;
     std::uint64_t serial_ = 0;
-    std::shared_ptr<const BackgroundDigest> file_;
+    std::shared_ptr<const FileDigest::Value> file_;
 };
 
 // An RGBA picture: `width` x `height` pixels of four 8-bit channels R, G, B, A

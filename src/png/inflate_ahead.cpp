@@ -17,10 +17,10 @@ constexpr std::size_t batch_bytes = std::size_t{256} << 10;
 
 }  // namespace
 
-InflateAhead::InflateAhead(const PngChunks& png, std::string_view name, std::size_t line_bytes)
-    : inflate_(png.data, name),
+InflateAhead::InflateAhead(PngWalk& walk, std::string_view name, std::size_t line_bytes)
+    : inflate_(walk, name),
       line_bytes_(line_bytes),
-      lines_(png.header.height),
+      lines_(walk.chunks().header.height),
       batch_lines_(std::uint32_t(std::max<std::size_t>(1, batch_bytes / line_bytes))) {
     // Not cleared: the inflated scanlines fill each batch before it is read,
     // and the padding after the last of them is cleared as they come. At

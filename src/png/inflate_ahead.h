@@ -22,9 +22,10 @@ namespace cobble {
 // Memory stays a few batches of scanlines, whatever the picture's size.
 class InflateAhead {
 public:
-    // `png` outlives this. The picture's scanlines are each `line_bytes`
-    // long, their filter byte included.
-    InflateAhead(const PngChunks& png, std::string_view name, std::size_t line_bytes);
+    // `walk`, at the start of the picture data, outlives this and is not
+    // used by others until finish() returns. The picture's scanlines are
+    // each `line_bytes` long, their filter byte included.
+    InflateAhead(PngWalk& walk, std::string_view name, std::size_t line_bytes);
     // Stops the thread, also while it still inflates.
     ~InflateAhead();
     InflateAhead(const InflateAhead&) = delete;

@@ -29,6 +29,9 @@ namespace {
 
 constexpr std::uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 constexpr std::uint32_t max_length = 0x7fffffff;
+// The bytes of a chunk kept for its handler: all of any IHDR, PLTE or tRNS
+// of a length the format allows.
+constexpr std::size_t kept_bytes = 256 * 3;
 
 std::uint32_t be32(const std::uint8_t* p) {
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]);
@@ -49,8 +52,10 @@ bool bit_depth_allowed(PngColor color, int depth) {
     return false;
 }
 
-PngHeader read_header(std::span<const std::uint8_t> data, std::string_view name) {
-    if (data.size() != 13) png_fail(name, "damaged (invalid IHDR length)");
+// Each chunk's handler has its length and its first bytes, all of them for
+// any length it allows.
+PngHeader read_header(std::uint32_t length, std::span<const std::uint8_t> data, std::string_view name) {
+    if (length != 13) png_fail(name, "damaged (invalid IHDR length)");
     PngHeader header;
     header.width = be32(&data[0]);
     header.height = be32(&data[4]);
@@ -70,11 +75,11 @@ PngHeader read_header(std::span<const std::uint8_t> data, std::string_view name)
     return header;
 }
 
-void read_palette(std::span<const std::uint8_t> data, PngChunks& png, std::string_view name) {
+void read_palette(std::uint32_t length, std::span<const std::uint8_t> data, PngChunks& png, std::string_view name) {
     const PngColor color = png.header.color;
     if (color == PngColor::grey || color == PngColor::grey_alpha) png_fail(name, "damaged (PLTE in a grey picture)");
-    const std::size_t entries = data.size() / 3;
-    if (data.size() % 3 != 0 || entries == 0 || entries > 256 ||
+    const std::size_t entries = length / 3;
+    if (length % 3 != 0 || entries == 0 || entries > 256 ||
         (color == PngColor::palette && entries > (std::size_t{1} << png.header.bit_depth))) {
         png_fail(name, "damaged (invalid PLTE length)");
     }
@@ -87,19 +92,20 @@ void read_palette(std::span<const std::uint8_t> data, PngChunks& png, std::strin
     }
 }
 
-void read_transparency(std::span<const std::uint8_t> data, PngChunks& png, std::string_view name) {
+void read_transparency(std::uint32_t length, std::span<const std::uint8_t> data, PngChunks& png,
+                       std::string_view name) {
     switch (png.header.color) {
         case PngColor::palette:
             if (png.palette_size == 0) png_fail(name, "damaged (tRNS before PLTE)");
-            if (data.size() > std::size_t(png.palette_size)) png_fail(name, "damaged (invalid tRNS length)");
-            for (std::size_t i = 0; i < data.size(); ++i) png.palette[i * 4 + 3] = data[i];
+            if (length > std::uint32_t(png.palette_size)) png_fail(name, "damaged (invalid tRNS length)");
+            for (std::size_t i = 0; i < length; ++i) png.palette[i * 4 + 3] = data[i];
             return;
         case PngColor::grey:
-            if (data.size() != 2) png_fail(name, "damaged (invalid tRNS length)");
+            if (length != 2) png_fail(name, "damaged (invalid tRNS length)");
             png.key = std::array<std::uint16_t, 3>{be16(&data[0]), 0, 0};
             return;
         case PngColor::rgb:
-            if (data.size() != 6) png_fail(name, "damaged (invalid tRNS length)");
+            if (length != 6) png_fail(name, "damaged (invalid tRNS length)");
             png.key = std::array<std::uint16_t, 3>{be16(&data[0]), be16(&data[2]), be16(&data[4])};
             return;
         case PngColor::grey_alpha:
@@ -109,74 +115,134 @@ void read_transparency(std::span<const std::uint8_t> data, PngChunks& png, std::
 
 }  // namespace
 
-PngChunks walk_png_chunks(std::span<const std::uint8_t> bytes, std::string_view name) {
-    if (bytes.empty()) png_fail(name, "empty file");
-    if (bytes.size() < std::size(signature) || !std::equal(std::begin(signature), std::end(signature), bytes.begin())) {
-        png_fail(name, "not a PNG file");
+PngWalk::PngWalk(PngInput& input, std::string_view name) : input_(input), name_(name), kept_(kept_bytes) {
+    std::array<std::uint8_t, std::size(signature)> start{};
+    const std::size_t got = read_up_to(start.data(), start.size());
+    if (got == 0) png_fail(name_, "empty file");
+    if (got < start.size() || !std::equal(std::begin(signature), std::end(signature), start.begin())) {
+        png_fail(name_, "not a PNG file");
     }
-    PngChunks png;
-    bool seen_header = false;
-    bool data_ended = false;
-    bool seen_palette = false;
-    bool seen_transparency = false;
-    std::size_t ancillary = 0;
-    std::size_t at = std::size(signature);
-    for (;;) {
-        if (bytes.size() - at < 8) png_fail(name, "truncated (the file ends early)");
-        const std::uint32_t length = be32(&bytes[at]);
-        const std::uint8_t* type = &bytes[at + 4];
-        if (length > max_length) png_fail(name, "damaged (chunk length over 2^31 - 1)");
-        if (bytes.size() - at - 8 < std::size_t(length) + 4) png_fail(name, "truncated (the file ends early)");
-        if (!std::all_of(type, type + 4, [](std::uint8_t c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; })) {
-            png_fail(name, "damaged (invalid chunk type)");
-        }
-        const std::span<const std::uint8_t> data = bytes.subspan(at + 8, length);
-        if (crc32_gzip_refl(0, type, std::uint64_t(length) + 4) != be32(data.data() + length)) {
-            png_fail(name, "damaged (checksum mismatch)");
-        }
-        at += std::size_t(length) + 12;
+    read_chunk_start();
+    walk();
+}
 
-        const bool is_data = is_type(type, "IDAT");
-        if (!seen_header) {
-            if (!is_type(type, "IHDR")) png_fail(name, "damaged (the first chunk is not IHDR)");
-            png.header = read_header(data, name);
-            seen_header = true;
-            continue;
-        }
-        if (!is_data && !png.data.empty()) data_ended = true;
-        if (is_data) {
-            if (data_ended) png_fail(name, "damaged (IDAT chunks apart)");
-            if (png.header.color == PngColor::palette && png.palette_size == 0) {
-                png_fail(name, "damaged (missing PLTE for indexed image)");
+bool PngWalk::is(const char (&type)[5]) const { return is_type(type_.data(), type); }
+
+std::size_t PngWalk::read_up_to(std::uint8_t* out, std::size_t bytes) {
+    std::size_t got = 0;
+    while (got < bytes) {
+        const std::span<const std::uint8_t> piece = input_.take(bytes - got);
+        if (piece.empty()) break;
+        std::copy(piece.begin(), piece.end(), out + got);
+        got += piece.size();
+    }
+    return got;
+}
+
+void PngWalk::read_exactly(std::uint8_t* out, std::size_t bytes) {
+    if (read_up_to(out, bytes) != bytes) png_fail(name_, "truncated (the file ends early)");
+}
+
+void PngWalk::read_chunk_start() {
+    std::array<std::uint8_t, 8> start{};
+    read_exactly(start.data(), start.size());
+    length_ = be32(&start[0]);
+    std::copy_n(&start[4], 4, type_.begin());
+    if (length_ > max_length) png_fail(name_, "damaged (chunk length over 2^31 - 1)");
+    if (!std::all_of(type_.begin(), type_.end(),
+                     [](std::uint8_t c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; })) {
+        png_fail(name_, "damaged (invalid chunk type)");
+    }
+    checksum_ = crc32_gzip_refl(0, type_.data(), type_.size());
+    left_ = length_;
+}
+
+void PngWalk::read_chunk_rest() {
+    while (left_ != 0) {
+        const std::span<const std::uint8_t> piece = input_.take(left_);
+        if (piece.empty()) png_fail(name_, "truncated (the file ends early)");
+        const std::size_t at = length_ - left_;
+        if (at < kept_.size()) std::copy_n(piece.begin(), std::min(piece.size(), kept_.size() - at), &kept_[at]);
+        checksum_ = crc32_gzip_refl(checksum_, piece.data(), piece.size());
+        left_ -= std::uint32_t(piece.size());
+    }
+    check_checksum();
+}
+
+void PngWalk::check_checksum() {
+    std::array<std::uint8_t, 4> stated{};
+    read_exactly(stated.data(), stated.size());
+    if (checksum_ != be32(stated.data())) png_fail(name_, "damaged (checksum mismatch)");
+}
+
+void PngWalk::walk() {
+    for (;; read_chunk_start()) {
+        if (is("IDAT")) {
+            if (!seen_header_) png_fail(name_, "damaged (the first chunk is not IHDR)");
+            if (data_ended_) png_fail(name_, "damaged (IDAT chunks apart)");
+            if (chunks_.header.color == PngColor::palette && chunks_.palette_size == 0) {
+                png_fail(name_, "damaged (missing PLTE for indexed image)");
             }
-            png.data.push_back(data);
-            png.data_bytes += length;
-        } else if (is_type(type, "IEND")) {
-            if (png.data.empty()) png_fail(name, "damaged (no IDAT chunk)");
-            if (length != 0) png_fail(name, "damaged (invalid IEND length)");
-            return png;
-        } else if (is_type(type, "IHDR")) {
-            png_fail(name, "damaged (a second IHDR)");
-        } else if (is_type(type, "PLTE")) {
-            if (!png.data.empty()) png_fail(name, "damaged (PLTE after IDAT)");
-            if (seen_palette || seen_transparency) png_fail(name, "damaged (PLTE out of place)");
-            seen_palette = true;
-            read_palette(data, png, name);
-        } else if (is_type(type, "tRNS")) {
-            if (!png.data.empty()) png_fail(name, "damaged (tRNS after IDAT)");
-            if (seen_transparency) png_fail(name, "damaged (a second tRNS)");
-            seen_transparency = true;
-            read_transparency(data, png, name);
-        } else if ((type[0] & 0x20) == 0) {
-            png_fail(name, "damaged (unknown critical chunk)");
+            in_data_ = true;
+            return;
+        }
+        read_chunk_rest();
+        const std::span<const std::uint8_t> data(kept_.data(), std::min<std::size_t>(length_, kept_.size()));
+        if (!seen_header_) {
+            if (!is("IHDR")) png_fail(name_, "damaged (the first chunk is not IHDR)");
+            chunks_.header = read_header(length_, data, name_);
+            seen_header_ = true;
+        } else if (is("IEND")) {
+            if (!data_ended_) png_fail(name_, "damaged (no IDAT chunk)");
+            if (length_ != 0) png_fail(name_, "damaged (invalid IEND length)");
+            return;
+        } else if (is("IHDR")) {
+            png_fail(name_, "damaged (a second IHDR)");
+        } else if (is("PLTE")) {
+            if (data_ended_) png_fail(name_, "damaged (PLTE after IDAT)");
+            if (seen_palette_ || seen_transparency_) png_fail(name_, "damaged (PLTE out of place)");
+            seen_palette_ = true;
+            read_palette(length_, data, chunks_, name_);
+        } else if (is("tRNS")) {
+            if (data_ended_) png_fail(name_, "damaged (tRNS after IDAT)");
+            if (seen_transparency_) png_fail(name_, "damaged (a second tRNS)");
+            seen_transparency_ = true;
+            read_transparency(length_, data, chunks_, name_);
+        } else if ((type_[0] & 0x20) == 0) {
+            png_fail(name_, "damaged (unknown critical chunk)");
         } else {
-            ancillary += length;
-            if (length > max_ancillary_chunk_bytes || ancillary > max_ancillary_bytes) {
-                png_fail(name, "needs more memory than allowed (ancillary chunks are limited to " +
-                                   std::to_string(max_ancillary_bytes >> 20) + " MiB)");
+            ancillary_ += length_;
+            if (length_ > max_ancillary_chunk_bytes || ancillary_ > max_ancillary_bytes) {
+                png_fail(name_, "needs more memory than allowed (ancillary chunks are limited to " +
+                                    std::to_string(max_ancillary_bytes >> 20) + " MiB)");
             }
         }
     }
+}
+
+std::span<const std::uint8_t> PngWalk::next_data() {
+    while (in_data_) {
+        if (left_ != 0) {
+            const std::span<const std::uint8_t> piece = input_.take(left_);
+            if (piece.empty()) png_fail(name_, "truncated (the file ends early)");
+            checksum_ = crc32_gzip_refl(checksum_, piece.data(), piece.size());
+            left_ -= std::uint32_t(piece.size());
+            return piece;
+        }
+        check_checksum();
+        read_chunk_start();
+        if (!is("IDAT")) {
+            in_data_ = false;
+            data_ended_ = true;
+        }
+    }
+    return {};
+}
+
+void PngWalk::finish() {
+    while (!next_data().empty()) {
+    }
+    walk();
 }
 
 }  // namespace cobble

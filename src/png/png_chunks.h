@@ -6,7 +6,10 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <string>
 #include <vector>
+
+#include "png/png_input.h"
 
 namespace cobble {
 
@@ -30,9 +33,7 @@ struct PngHeader {
     std::size_t row_bytes(std::uint32_t pixels) const { return (std::uint64_t(pixels) * pixel_bits() + 7) / 8; }
 };
 
-// What a PNG file holds for its pixels. The chunk walk has checked every
-// chunk's checksum, and that the critical chunks come in the order and with
-// the contents the format requires; the other chunks are skipped unread.
+// What a PNG file's chunks before its picture data say of its pixels.
 struct PngChunks {
     PngHeader header;
     // The palette as straight RGBA, its alpha from tRNS (255 where tRNS gives
@@ -42,17 +43,73 @@ struct PngChunks {
     // The transparent key colour of a grey or RGB picture, in its own bit
     // depth: grey in key[0], else R, G, B.
     std::optional<std::array<std::uint16_t, 3>> key;
-    // The contents of the IDAT chunks, in order: together one zlib stream.
-    std::vector<std::span<const std::uint8_t>> data;
-    std::uint64_t data_bytes = 0;
 };
 
-// Walks the chunks of the PNG file `bytes`. Throws std::runtime_error naming
-// `name` and the reason when the file is not a PNG file, is truncated, has a
-// chunk whose checksum does not match, or breaks the format's rules for IHDR,
-// PLTE, tRNS, IDAT or IEND. Ancillary chunks are limited to
-// max_ancillary_bytes in all, as the editor never reads them.
-PngChunks walk_png_chunks(std::span<const std::uint8_t> bytes, std::string_view name);
+// Walks the chunks of a PNG file as its bytes come, without holding them:
+// the chunks before the picture data first, then the picture data (the IDAT
+// chunks' contents, together one zlib stream) a piece at a time, then the
+// chunks after it. Every chunk's checksum is checked, and that the critical
+// chunks come in the order and with the contents the format requires; the
+// other chunks are skipped unread, and limited to max_ancillary_bytes in
+// all, as the editor never reads them.
+//
+// Throws std::runtime_error naming the file and the reason when it is not a
+// PNG file, is truncated, has a chunk whose checksum does not match, or
+// breaks the format's rules for IHDR, PLTE, tRNS, IDAT or IEND: as soon as
+// the walk comes to it.
+class PngWalk {
+public:
+    // Walks up to the picture data. `input` outlives this; `name` names the
+    // file in messages.
+    PngWalk(PngInput& input, std::string_view name);
+
+    const PngChunks& chunks() const { return chunks_; }
+
+    // The most bytes of picture data the rest of the file can hold.
+    std::uint64_t data_bytes_at_most() const { return input_.left_at_most(); }
+
+    // The next piece of the picture data, readable until the next call;
+    // empty once it ends. Each IDAT chunk's checksum is checked before the
+    // piece after its last one is given.
+    std::span<const std::uint8_t> next_data();
+
+    // Walks the chunks after the picture data, up to IEND; the picture data
+    // not yet taken is skipped.
+    void finish();
+
+private:
+    // Walks on from the chunk begun, up to the start of the picture data or
+    // past IEND.
+    void walk();
+    // Reads the next `bytes` (a few) bytes of the file into `out`, or as many
+    // as are left; returns how many.
+    std::size_t read_up_to(std::uint8_t* out, std::size_t bytes);
+    // The same, where the file must not end first.
+    void read_exactly(std::uint8_t* out, std::size_t bytes);
+    // Reads the next chunk's length and type into length_ and type_.
+    void read_chunk_start();
+    // Reads the rest of the chunk begun, and checks its checksum; keeps its
+    // first kept_.size() bytes.
+    void read_chunk_rest();
+    void check_checksum();
+    bool is(const char (&type)[5]) const;
+
+    PngInput& input_;
+    std::string name_;
+    PngChunks chunks_;
+    std::uint32_t length_ = 0;
+    std::array<std::uint8_t, 4> type_{};
+    std::uint32_t checksum_ = 0;
+    // Bytes of the chunk begun still to read.
+    std::uint32_t left_ = 0;
+    std::vector<std::uint8_t> kept_;
+    bool seen_header_ = false;
+    bool seen_palette_ = false;
+    bool seen_transparency_ = false;
+    bool in_data_ = false;
+    bool data_ended_ = false;
+    std::size_t ancillary_ = 0;
+};
 
 inline constexpr std::size_t max_ancillary_chunk_bytes = std::size_t{8} << 20;
 inline constexpr std::size_t max_ancillary_bytes = std::size_t{32} << 20;

@@ -37,8 +37,8 @@ std::span<const Pass> passes(const PngHeader& header) {
 // unfilter_padding bytes after it, until the next is taken.
 class Scanlines {
 public:
-    Scanlines(const PngChunks& png, std::string_view name)
-        : inflate_(png.data, name), left_(filtered_bytes(png.header)) {}
+    Scanlines(PngWalk& walk, std::string_view name)
+        : inflate_(walk, name), left_(filtered_bytes(walk.chunks().header)) {}
 
     // The next scanline of `bytes` bytes, its filter byte first.
     const std::uint8_t* next(std::size_t bytes) {
@@ -121,21 +121,23 @@ Picture decode_rows(const PngChunks& png, Lines& lines, Unfilter& unfilter, cons
     return std::move(rows).picture();
 }
 
-Picture decode_rows(const PngChunks& png, std::string_view name, const Picture& likely) {
+Picture decode_rows(PngWalk& walk, std::string_view name, const Picture& likely) {
+    const PngChunks& png = walk.chunks();
     Unfilter unfilter(png.header, png.header.width, name);
     if (filtered_bytes(png.header) >= inflate_ahead_bytes) {
-        InflateAhead lines(png, name, unfilter.filtered_bytes());
+        InflateAhead lines(walk, name, unfilter.filtered_bytes());
         return decode_rows(png, lines, unfilter, likely);
     }
-    Scanlines lines(png, name);
+    Scanlines lines(walk, name);
     return decode_rows(png, lines, unfilter, likely);
 }
 
 // Interlaced pictures arrive in seven passes over the whole picture, so they
 // are decoded whole and compared at the end.
-Picture decode_interlaced(const PngChunks& png, std::string_view name, const Picture& likely) {
+Picture decode_interlaced(PngWalk& walk, std::string_view name, const Picture& likely) {
+    const PngChunks& png = walk.chunks();
     const PngHeader& header = png.header;
-    Scanlines lines(png, name);
+    Scanlines lines(walk, name);
     PictureWriter picture(int(header.width), int(header.height));
     for (const Pass& pass : adam7) {
         const std::uint32_t width = pass.width(header);
@@ -163,8 +165,8 @@ std::uint64_t filtered_bytes(const PngHeader& header) {
     return bytes;
 }
 
-Picture decode_png(const PngChunks& png, std::string_view name, const Picture& likely) {
-    return png.header.interlaced ? decode_interlaced(png, name, likely) : decode_rows(png, name, likely);
+Picture decode_png(PngWalk& walk, std::string_view name, const Picture& likely) {
+    return walk.chunks().header.interlaced ? decode_interlaced(walk, name, likely) : decode_rows(walk, name, likely);
 }
 
 }  // namespace cobble

@@ -12,10 +12,11 @@ namespace cobble {
 // filter byte, in Adam7's seven passes when interlaced.
 std::uint64_t filtered_bytes(const PngHeader& header);
 
-// Decodes the picture data of the walked file `png` into straight 8-bit RGBA
-// (expand_rows.h), its size already checked. Throws std::runtime_error naming
-// `name` when the data is damaged, ends early or runs on past the picture.
-// The result shares `likely`'s pixels when they are the same (shared_rows.h).
-Picture decode_png(const PngChunks& png, std::string_view name, const Picture& likely);
+// Decodes the picture data `walk` is at into straight 8-bit RGBA
+// (expand_rows.h), its size already checked, and leaves the walk past it.
+// Throws std::runtime_error naming `name` when the data is damaged, ends
+// early or runs on past the picture. The result shares `likely`'s pixels when
+// they are the same (shared_rows.h).
+Picture decode_png(PngWalk& walk, std::string_view name, const Picture& likely);
 
 }  // namespace cobble

@@ -24,22 +24,22 @@ inline constexpr std::uint64_t max_inflate_ratio = 1032;
 // 16-bit samples are rounded to the nearest 8-bit value. Gamma, background
 // and text chunks do not change the pixels.
 //
-// The file is treated as untrusted, and what it claims is checked before
-// anything of that size is allocated: the file is held in memory while it is
-// read, so it must fit the memory budget (memory_budget.h); a side of more
-// than max_png_side pixels, or picture data too short to inflate to the size
-// the header states, is refused; and the pixels must fit the budget too. A
-// damaged or truncated file is refused, also when the damage lies after the
-// picture data. Throws std::runtime_error whose message names the file and
-// the reason, and OutOfMemory when the file or its pixels do not fit.
+// The file is read a piece at a time and never held whole, so a file of any
+// size may be read. It is treated as untrusted, and what it claims is
+// checked before anything of that size is allocated: a side of more than
+// max_png_side pixels, or a header that states more than the rest of the
+// file could inflate to, is refused; and the pixels must fit the memory
+// budget (memory_budget.h). A damaged or truncated file is refused, also when
+// the damage lies after the picture data. Throws std::runtime_error whose
+// message names the file and the reason, and OutOfMemory when its pixels do
+// not fit.
 //
 // `likely` is the picture read from the file before, if any. When the file
 // still holds the bytes it held then (by their digest, file_digest.h), it is
 // read but not decoded, and the result shares likely's pixels. Otherwise it
 // is decoded row by row, and while its rows equal likely's the result still
 // shares them and no picture is allocated; a row that differs gives the
-// result pixels of its own. The digest of the file just decoded is made in
-// the background (background_digest.h), holding the file's bytes till then.
+// result pixels of its own. The file is digested as it is read.
 Picture read_png(const std::filesystem::path& path, const Picture& likely = Picture());
 
 // As read_png, for a PNG file already in memory; `name` stands for the file in

@@ -4,12 +4,10 @@
 
 #include <limits>
 
-#include "png/png_chunks.h"
-
 namespace cobble {
 
-PngInflate::PngInflate(std::span<const std::span<const std::uint8_t>> data, std::string_view name)
-    : data_(data), name_(name), state_(std::make_unique<inflate_state>()) {
+PngInflate::PngInflate(PngWalk& walk, std::string_view name)
+    : walk_(walk), name_(name), state_(std::make_unique<inflate_state>()) {
     isal_inflate_init(state_.get());
     state_->crc_flag = ISAL_ZLIB;
 }
@@ -20,11 +18,11 @@ std::size_t PngInflate::inflate_some(std::uint8_t* out, std::size_t bytes) {
     inflate_state& s = *state_;
     std::size_t written = 0;
     while (written < bytes && s.block_state != ISAL_BLOCK_FINISH) {
-        // The chunks may be empty.
-        if (s.avail_in == 0 && next_chunk_ < data_.size()) {
-            s.next_in = const_cast<std::uint8_t*>(data_[next_chunk_].data());
-            s.avail_in = std::uint32_t(data_[next_chunk_].size());
-            ++next_chunk_;
+        if (s.avail_in == 0 && !data_ended_) {
+            const std::span<const std::uint8_t> piece = walk_.next_data();
+            s.next_in = const_cast<std::uint8_t*>(piece.data());
+            s.avail_in = std::uint32_t(piece.size());
+            data_ended_ = piece.empty();
         }
         const std::size_t step = std::min<std::size_t>(bytes - written, std::numeric_limits<std::uint32_t>::max());
         const std::uint32_t had_in = s.avail_in;
@@ -37,7 +35,7 @@ std::size_t PngInflate::inflate_some(std::uint8_t* out, std::size_t bytes) {
         // Inflate keeps some bits back, so the stream is cut short only when
         // a step with no input left makes no progress.
         const bool stuck = s.avail_out == step && s.avail_in == had_in && s.block_state != ISAL_BLOCK_FINISH;
-        if (stuck && s.avail_in == 0 && next_chunk_ == data_.size()) {
+        if (stuck && s.avail_in == 0 && data_ended_) {
             png_fail(name_, "truncated (the picture data ends early)");
         }
     }
@@ -53,7 +51,10 @@ void PngInflate::finish() {
     if (inflate_some(&extra, 1) != 0) png_fail(name_, "damaged (the picture data is too long)");
     // Inflate may have taken bytes past the stream's end into its bit buffer.
     bool rest = state_->avail_in != 0 || state_->read_in_length >= 8;
-    for (std::size_t i = next_chunk_; i < data_.size(); ++i) rest = rest || !data_[i].empty();
+    while (!data_ended_) {
+        data_ended_ = walk_.next_data().empty();
+        rest = rest || !data_ended_;
+    }
     if (rest) png_fail(name_, "damaged (data after the end of the IDAT stream)");
 }
 

@@ -6,7 +6,8 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "png/png_chunks.h"
 
 struct inflate_state;
 
@@ -14,13 +15,14 @@ namespace cobble {
 
 // The zlib stream of a picture's IDAT chunks, inflated in the steps its
 // reader asks for (ISA-L's streaming inflate: the fastest inflate on the
-// machines the editor runs on, and it needs no copy of the stream in one
-// piece). The Adler-32 checksum at the end of the stream is checked.
+// machines the editor runs on, and it takes the stream a piece at a time as
+// the chunk walk reads it). The Adler-32 checksum at the end of the stream
+// is checked.
 class PngInflate {
 public:
-    // `data` (the chunks' contents) outlives this; `name` names the file in
-    // messages.
-    PngInflate(std::span<const std::span<const std::uint8_t>> data, std::string_view name);
+    // `walk`, at the start of the picture data, outlives this; `name` names
+    // the file in messages.
+    PngInflate(PngWalk& walk, std::string_view name);
     ~PngInflate();
     PngInflate(const PngInflate&) = delete;
     PngInflate& operator=(const PngInflate&) = delete;
@@ -30,7 +32,8 @@ public:
     void read(std::span<std::uint8_t> out);
 
     // Checks that the stream ends here: no more inflated bytes, the checksum
-    // matches, and no data follows the stream in the chunks.
+    // matches, and no data follows the stream in the chunks, whose walk is
+    // then past the picture data.
     void finish();
 
 private:
@@ -38,8 +41,8 @@ private:
     // bytes written.
     std::size_t inflate_some(std::uint8_t* out, std::size_t bytes);
 
-    std::span<const std::span<const std::uint8_t>> data_;
-    std::size_t next_chunk_ = 0;
+    PngWalk& walk_;
+    bool data_ended_ = false;
     std::string name_;
     std::unique_ptr<inflate_state> state_;
 };

@@ -22,19 +22,29 @@ FileDigest::Value digest_in_pieces(const std::vector<std::uint8_t>& bytes, std::
     return digest.value();
 }
 
-// The standard's own examples: the digest is SHA-256.
-TEST(FileDigest, IsSha256) {
+// The example of RFC 8439 (2.5.2): under a given key, the digest is Poly1305.
+TEST(FileDigest, IsPoly1305) {
     const auto hex = [](const FileDigest::Value& value) {
         std::string text;
         for (std::uint8_t byte : value) text += "0123456789abcdef"[byte >> 4], text += "0123456789abcdef"[byte & 15];
         return text;
     };
-    FileDigest empty;
-    EXPECT_EQ(hex(empty.value()), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    const std::string abc = "abc";
-    FileDigest digest;
-    digest.add({reinterpret_cast<const std::uint8_t*>(abc.data()), abc.size()});
-    EXPECT_EQ(hex(digest.value()), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    const FileDigest::Key key{0x85, 0xd6, 0xbe, 0x78, 0x57, 0x55, 0x6d, 0x33, 0x7f, 0x44, 0x52,
+                              0xfe, 0x42, 0xd5, 0x06, 0xa8, 0x01, 0x03, 0x80, 0x8a, 0xfb, 0x0d,
+                              0xb2, 0xfd, 0x4a, 0xbf, 0xf6, 0xaf, 0x41, 0x49, 0xf5, 0x1b};
+    const std::string message = "Cryptographic Forum Research Group";
+    FileDigest digest(key);
+    digest.add({reinterpret_cast<const std::uint8_t*>(message.data()), message.size()});
+    EXPECT_EQ(hex(digest.value()), "a8061dc1305136c6c22b8baf0c0127a9");
+}
+
+// Every digest of a run is under the same key, and the key is no fixed one.
+TEST(FileDigest, TheRunsKeyIsOneDrawnAtRandom) {
+    const std::vector<std::uint8_t> bytes = some_bytes(100);
+    EXPECT_EQ(digest_in_pieces(bytes, 100), digest_in_pieces(bytes, 100));
+    FileDigest under_zero_key(FileDigest::Key{});
+    under_zero_key.add(bytes);
+    EXPECT_NE(digest_in_pieces(bytes, 100), under_zero_key.value());
 }
 
 TEST(FileDigest, PiecesOfAnySizeGiveTheDigestOfTheWhole) {

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "picture/memory_budget.h"
 #include "png/png_file.h"
 #include "png_builder.h"
 
@@ -114,7 +113,7 @@ std::vector<Refusal> refusals() {
          "damaged (its picture data is too short for 100000 x 100000 pixels)"},
         {"WideHeader", header_only(1048577, 1), "1048577 x 1 pixels is over the limit of 1048576 pixels a side"},
         {"TallHeader", header_only(1, 1048577), "1 x 1048577 pixels is over the limit of 1048576 pixels a side"},
-        {"DataShortOfTheHeader", header_only(1100, 1), "damaged (its picture data is too short for 1100 x 1 pixels)"},
+        {"DataShortOfTheHeader", header_only(6000, 1), "damaged (its picture data is too short for 6000 x 1 pixels)"},
         {"ZeroWidth", header_only(0, 16), "damaged (invalid image width)"},
         {"PaletteWithoutPalette", png_file(png_chunks(small_picture(ColorType::palette))),
          "damaged (missing PLTE for indexed image)"},
@@ -196,18 +195,6 @@ TEST_F(PngFile, MessagesNameTheFile) {
     EXPECT_EQ(refusal(empty), empty.string() + ": empty file");
     const std::filesystem::path damaged = write("damaged.png", flipped(good_file(), checksum_end(good_file(), "IDAT")));
     EXPECT_EQ(refusal(damaged), damaged.string() + ": damaged (checksum mismatch)");
-}
-
-// The file is held in memory while it is read, so a file that does not fit
-// the memory budget is refused before it is read: a sparse file costs no
-// disk space.
-TEST_F(PngFile, RefusesAFileOverTheMemoryBudget) {
-    const std::filesystem::path big = write("big.png", good_file());
-    std::filesystem::resize_file(big, std::size_t{48} << 20);
-    const MemoryBudgetForTests budget(std::uint64_t{32} << 20);
-    EXPECT_EQ(refusal(big), big.string() +
-                                ": cannot read: its file of 50331649 bytes needs 48.0 MiB, only 32.0 MiB "
-                                "free (memory budget)");
 }
 
 }  // namespace

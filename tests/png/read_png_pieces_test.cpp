@@ -1,0 +1,148 @@
+// A file on disk is read a piece at a time and never held whole: the pieces
+// fall anywhere in its chunks, and the pixels, the refusals and the file's
+// digest are what the same file gives read from memory.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "picture/file_digest.h"
+#include "picture/memory_budget.h"
+#include "png/png_file.h"
+#include "png_builder.h"
+
+namespace cobble {
+namespace {
+
+// 900 x 400 RGBA of noise: about 1.4 MB of picture data, which deflate
+// cannot shrink much, so that it spans several of the file's pieces.
+RawPicture noisy_picture() {
+    RawPicture raw{900, 400, 8, ColorType::rgb_alpha, false, {}};
+    raw.samples.resize(std::size_t(raw.width) * raw.height * 4);
+    std::uint32_t seed = 11;
+    for (std::uint16_t& sample : raw.samples) {
+        seed = seed * 1664525u + 1013904223u;
+        sample = std::uint16_t(seed >> 24);
+    }
+    raw.filters = {0, 1, 2, 3, 4};
+    return raw;
+}
+
+// The picture data in IDAT chunks of these sizes in turn, the last taking
+// what is left: empty chunks, chunks of a byte, and one larger than a piece.
+std::vector<Chunk> chunks_of_many_sizes(const RawPicture& raw) {
+    const Bytes data = image_data(raw);
+    const std::size_t sizes[] = {0, 1, 7, 300000, 0, 65536, 3, 500000};
+    std::vector<Chunk> chunks{ihdr(raw.width, raw.height, raw.bit_depth, raw.type, false)};
+    // Text larger than a piece before the data, and after it.
+    chunks.push_back({"tEXt", Bytes(300000, 'n')});
+    chunks.back().data[4] = 0;
+    std::size_t at = 0;
+    for (std::size_t i = 0; at < data.size(); ++i) {
+        const std::size_t size = i < std::size(sizes) ? std::min(sizes[i], data.size() - at) : data.size() - at;
+        chunks.push_back({"IDAT", Bytes(data.begin() + std::ptrdiff_t(at), data.begin() + std::ptrdiff_t(at + size))});
+        at += size;
+    }
+    chunks.push_back({"zTXt", Bytes(70000, 'z')});
+    chunks.back().data[3] = 0;
+    chunks.push_back({"IEND", {}});
+    return chunks;
+}
+
+class PngPieces : public testing::Test {
+protected:
+    void TearDown() override { std::filesystem::remove(path_); }
+
+    void write(const Bytes& bytes) const {
+        std::ofstream(path_, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+
+    // What reading the file gives: its message, or "" once read.
+    static std::string outcome(const auto& read) {
+        try {
+            read();
+        } catch (const std::runtime_error& e) {
+            return e.what();
+        }
+        return "";
+    }
+
+    // A file of its own per test, as tests may run side by side.
+    std::filesystem::path path_ = std::filesystem::path(testing::TempDir()) /
+                                  (std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".png");
+};
+
+TEST_F(PngPieces, GiveThePixelsAndTheDigestOfTheWholeFile) {
+    const RawPicture raw = noisy_picture();
+    Bytes file = png_file(chunks_of_many_sizes(raw));
+    // Bytes after IEND are no part of the picture, but are of the file.
+    file.insert(file.end(), 5000, 0xee);
+    write(file);
+
+    const Picture picture = read_png(path_);
+    ASSERT_EQ(picture.width, int(raw.width));
+    ASSERT_EQ(picture.height, int(raw.height));
+    ASSERT_EQ(picture.rgba.size(), raw.samples.size());
+    for (std::size_t i = 0; i < raw.samples.size(); ++i) ASSERT_EQ(picture.rgba[i], raw.samples[i]) << i;
+
+    FileDigest whole;
+    whole.add(file);
+    ASSERT_NE(picture.rgba.file_digest(), nullptr);
+    EXPECT_EQ(*picture.rgba.file_digest(), whole.value());
+}
+
+// Damage wherever it lies, in a piece or across two, is refused as it is in
+// the same file in memory.
+TEST_F(PngPieces, AreRefusedAsTheFileInMemoryIs) {
+    const Bytes good = png_file(chunks_of_many_sizes(noisy_picture()));
+    const std::size_t large_data = 8 + 25 + 300012 + 12 + 13 + 19;  // the IDAT of 300000 bytes
+    ASSERT_EQ(std::string(good.begin() + std::ptrdiff_t(large_data + 4), good.begin() + std::ptrdiff_t(large_data + 8)),
+              "IDAT");
+    const auto flipped = [&](std::size_t at) {
+        Bytes file = good;
+        file.at(at) ^= 0x21;
+        return file;
+    };
+    const auto cut = [&](std::size_t at) { return Bytes(good.begin(), good.begin() + std::ptrdiff_t(at)); };
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"text checksum", flipped(8 + 25 + 300011), "damaged (checksum mismatch)"},
+        {"large data chunk's checksum", flipped(large_data + 300011), "damaged (checksum mismatch)"},
+        {"data in the large chunk", flipped(large_data + 8 + 270000), "damaged (checksum mismatch)"},
+        {"cut in the large chunk", cut(large_data + 8 + 262000), "truncated (the file ends early)"},
+        {"cut after the data", cut(good.size() - 70012), "truncated (the file ends early)"},
+        {"cut before IEND", cut(good.size() - 12), "truncated (the file ends early)"},
+        {"IEND's checksum", flipped(good.size() - 1), "damaged (checksum mismatch)"},
+    };
+    for (const Case& c : cases) {
+        write(c.file);
+        EXPECT_EQ(outcome([&] { read_png(path_); }), path_.string() + ": " + c.reason) << c.name;
+        EXPECT_EQ(outcome([&] { read_png_bytes(c.file, "in/memory.png"); }), "in/memory.png: " + c.reason) << c.name;
+    }
+}
+
+// The file is never held whole, so it may be larger than the memory budget
+// when its picture is not: a sparse file costs no disk space.
+TEST_F(PngPieces, FileLargerThanTheMemoryBudgetIsRead) {
+    RawPicture raw{24, 16, 8, ColorType::rgb, false, {}};
+    raw.samples.assign(std::size_t(24) * 16 * 3, 200);
+    write(png_file(png_chunks(raw)));
+    std::filesystem::resize_file(path_, std::size_t{48} << 20);
+    const MemoryBudgetForTests budget(std::uint64_t{32} << 20);
+    const Picture picture = read_png(path_);
+    EXPECT_EQ(picture.width, 24);
+    EXPECT_EQ(picture.rgba[0], 200);
+}
+
+}  // namespace
+}  // namespace cobble
