@@ -19,10 +19,11 @@
 namespace cobble {
 namespace {
 
-// 900 x 400 RGBA of noise: about 1.4 MB of picture data, which deflate
-// cannot shrink much, so that it spans several of the file's pieces.
+// 1100 x 1000 RGBA of noise: about 4.4 MB of picture data, which deflate
+// cannot shrink much, so that it spans many of the file's pieces and is
+// inflated on a thread of its own, which then reads the file.
 RawPicture noisy_picture() {
-    RawPicture raw{900, 400, 8, ColorType::rgb_alpha, false, {}};
+    RawPicture raw{1100, 1000, 8, ColorType::rgb_alpha, false, {}};
     raw.samples.resize(std::size_t(raw.width) * raw.height * 4);
     std::uint32_t seed = 11;
     for (std::uint16_t& sample : raw.samples) {
