@@ -1,11 +1,14 @@
 #include "picture/file_digest.h"
 
 #include <openssl/evp.h>
-#include <openssl/rand.h>
+#include <sys/random.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <string>
 
 namespace cobble {
 
@@ -19,10 +22,19 @@ void check(int result) {
     if (result != 1) throw std::runtime_error("the digest of a file failed");
 }
 
+// From the system's generator: OpenSSL's own would first take milliseconds
+// to set itself up, at start-up.
 const FileDigest::Key& run_key() {
     static const FileDigest::Key key = [] {
         FileDigest::Key drawn;
-        check(RAND_bytes(drawn.data(), int(drawn.size())));
+        std::size_t got = 0;
+        while (got < drawn.size()) {
+            const ssize_t more = getrandom(drawn.data() + got, drawn.size() - got, 0);
+            if (more < 0 && errno != EINTR) {
+                throw std::runtime_error(std::string("the key for files' digests: ") + std::strerror(errno));
+            }
+            if (more > 0) got += std::size_t(more);
+        }
         return drawn;
     }();
     return key;

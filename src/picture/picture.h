@@ -15,7 +15,7 @@ class PictureWriter;
 inline constexpr std::size_t huge_page_bytes = std::size_t{2} << 20;
 
 // `bytes` of fresh memory, not cleared, for large buffers that are written
-// whole (pictures, files read whole, display pictures). From huge_page_bytes
+// whole (pictures, display pictures). From huge_page_bytes
 // on, each whole 2 MiB of them lies in a huge page where the system offers
 // them: their first writes then fault once every 2 MiB instead of every
 // 4 KiB, which is most of the time a decoder spends storing a fresh picture,

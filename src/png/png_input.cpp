@@ -23,21 +23,27 @@ std::span<const std::uint8_t> PngMemoryInput::take(std::size_t most) {
 }
 
 PngFileInput::PngFileInput(std::FILE* file, std::uint64_t stated_size, std::string_view name)
-    : file_(file), stated_size_(stated_size), name_(name), buffer_(piece_bytes) {}
+    : file_(file),
+      stated_size_(stated_size),
+      name_(name),
+      // A small file takes a buffer of its size, one byte more telling
+      // whether it ends there.
+      size_(stated_size != 0 && stated_size < piece_bytes ? std::size_t(stated_size) + 1 : piece_bytes),
+      buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(size_)) {}
 
 void PngFileInput::refill() {
     at_ = 0;
-    end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+    end_ = std::fread(buffer_.get(), 1, size_, file_);
     if (std::ferror(file_)) png_fail(name_, std::string("cannot read: ") + std::strerror(errno));
-    ended_ = end_ < buffer_.size();
+    ended_ = end_ < size_;
     read_ += end_;
-    digest_.add({buffer_.data(), end_});
+    digest_.add({buffer_.get(), end_});
 }
 
 std::span<const std::uint8_t> PngFileInput::take(std::size_t most) {
     if (at_ == end_ && !ended_) refill();
     const std::size_t bytes = std::min(most, end_ - at_);
-    const std::span<const std::uint8_t> piece(buffer_.data() + at_, bytes);
+    const std::span<const std::uint8_t> piece(buffer_.get() + at_, bytes);
     at_ += bytes;
     return piece;
 }

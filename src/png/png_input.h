@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "picture/file_digest.h"
 
@@ -57,7 +57,8 @@ private:
     std::FILE* file_;
     std::uint64_t stated_size_;
     std::string name_;
-    std::vector<std::uint8_t> buffer_;
+    std::size_t size_;
+    std::unique_ptr<std::uint8_t[]> buffer_;
     std::size_t at_ = 0;
     std::size_t end_ = 0;
     std::uint64_t read_ = 0;
