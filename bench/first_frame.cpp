@@ -1,6 +1,8 @@
 // Times the editor's launch to its first painted frame, as the user sees it:
 // starts the program, waits for its top-level window to be mapped, and reads
-// one pixel of the screen until a part has been painted there.
+// one pixel of the screen until a part has been painted there. The wait for
+// the window takes no CPU time, which on two cores would be taken from the
+// program: only once it is mapped is the pixel read, every half millisecond.
 //
 //   first_frame PROGRAM X Y
 //
@@ -10,6 +12,7 @@
 // memory until then (VmHWM), in MiB, on standard error.
 
 #include <X11/Xlib.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,6 +35,23 @@ void print_peak(pid_t process) {
     }
 }
 
+// Waits until a window is mapped on the root window, or until `deadline`;
+// returns whether one was.
+bool wait_for_a_window(Display* display, std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == MapNotify) return true;
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        poll(&connection, 1, int(left.count()));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,6 +67,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const unsigned long before = screen_pixel(display, x, y);
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XSync(display, False);
 
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
@@ -57,8 +79,10 @@ int main(int argc, char** argv) {
     // The screen is empty (black) before the window maps; the canvas is
     // "#fdf5e6" before the parts are painted. A part's pixel is neither.
     const unsigned long canvas_background = 0xfdf5e6;
+    const auto deadline = start + std::chrono::seconds(10);
     bool painted = false;
-    while (!painted && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+    wait_for_a_window(display, deadline);
+    while (!painted && std::chrono::steady_clock::now() < deadline) {
         const unsigned long now = screen_pixel(display, x, y);
         painted = now != before && (now & 0xffffff) != canvas_background;
         if (!painted) std::this_thread::sleep_for(std::chrono::microseconds(500));
