@@ -38,8 +38,9 @@ TEST(FileDigest, IsPoly1305) {
     EXPECT_EQ(hex(digest.value()), "a8061dc1305136c6c22b8baf0c0127a9");
 }
 
-// Every digest of a run is under the same key, and the key is no fixed one.
-TEST(FileDigest, TheRunsKeyIsOneDrawnAtRandom) {
+// Every digest of a run is under the same key, which is not the zero key a
+// key left unset would be.
+TEST(FileDigest, EveryDigestOfARunIsUnderOneKey) {
     const std::vector<std::uint8_t> bytes = some_bytes(100);
     EXPECT_EQ(digest_in_pieces(bytes, 100), digest_in_pieces(bytes, 100));
     FileDigest under_zero_key(FileDigest::Key{});
