@@ -1,6 +1,7 @@
 // A file on disk is read a piece at a time and never held whole: the pieces
 // fall anywhere in its chunks, and the pixels, the refusals and the file's
-// digest are what the same file gives read from memory.
+// digest are what the same file gives read from memory. The chunk walk is
+// also given pieces as small as a byte.
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,10 @@
 
 #include "picture/file_digest.h"
 #include "picture/memory_budget.h"
+#include "png/png_chunks.h"
+#include "png/png_decode.h"
 #include "png/png_file.h"
+#include "png/png_input.h"
 #include "png_builder.h"
 
 namespace cobble {
@@ -143,6 +147,88 @@ TEST_F(PngPieces, FileLargerThanTheMemoryBudgetIsRead) {
     const Picture picture = read_png(path_);
     EXPECT_EQ(picture.width, 24);
     EXPECT_EQ(picture.rgba[0], 200);
+}
+
+// A file's bytes at most `piece` at a time, wherever that cuts its chunks.
+class Piecemeal final : public PngInput {
+public:
+    Piecemeal(std::span<const std::uint8_t> bytes, std::size_t piece) : bytes_(bytes), piece_(piece) {}
+
+    std::span<const std::uint8_t> take(std::size_t most) override {
+        const std::span<const std::uint8_t> piece = bytes_.first(std::min({most, piece_, bytes_.size()}));
+        bytes_ = bytes_.subspan(piece.size());
+        return piece;
+    }
+    std::uint64_t left_at_most() const override { return bytes_.size(); }
+
+private:
+    std::span<const std::uint8_t> bytes_;
+    std::size_t piece_;
+};
+
+// The pixels the walk and the decode give for `file` taken `piece` bytes at
+// a time, or the message they throw.
+struct Walked {
+    Picture picture;
+    std::string message;
+};
+
+Walked walked_in_pieces(const Bytes& file, std::size_t piece) {
+    Walked walked;
+    try {
+        Piecemeal input(file, piece);
+        PngWalk walk(input, "pieces.png");
+        walked.picture = decode_png(walk, "pieces.png", Picture());
+        walk.finish();
+    } catch (const std::runtime_error& e) {
+        walked.message = e.what();
+    }
+    return walked;
+}
+
+// A 4-bit palette picture with transparency, text before and after its data,
+// and its data in five IDAT chunks: every chunk the walk keeps or skips.
+Bytes palette_file() {
+    RawPicture raw{13, 9, 4, ColorType::palette, false, {}};
+    for (std::size_t i = 0; i < std::size_t(13) * 9; ++i) raw.samples.push_back(std::uint16_t(i * 7 % 16));
+    raw.filters = {0, 1, 2, 3, 4};
+    Bytes palette;
+    Bytes alpha;
+    for (std::uint8_t i = 0; i < 16; ++i) {
+        palette.insert(palette.end(), {std::uint8_t(i * 16), std::uint8_t(255 - i * 9), std::uint8_t(i * 5)});
+        alpha.push_back(std::uint8_t(i * 17));
+    }
+    std::vector<Chunk> chunks =
+        png_chunks(raw, {{"tEXt", {'N', 'o', 't', 'e', 0, 'a', 'b'}}, {"PLTE", palette}, {"tRNS", alpha}}, 5);
+    chunks.insert(chunks.end() - 1, Chunk{"tIME", {7, 234, 12, 17, 20, 0, 0}});
+    return png_file(chunks);
+}
+
+// Pieces of any size give what the file taken whole gives: the same pixels,
+// and for the file cut at any length the same refusal. A file with any one
+// byte changed is refused, whatever the pieces; which damage is named first
+// may depend on where they fall, as the inflate may meet the damage before
+// the walk meets the chunk's checksum.
+TEST(PngWalkInPieces, GivesWhatTheWholeFileGives) {
+    const Bytes good = palette_file();
+    const Walked whole = walked_in_pieces(good, good.size());
+    ASSERT_EQ(whole.message, "");
+    for (const std::size_t piece : {1, 2, 3, 5, 8, 13}) {
+        const Walked walked = walked_in_pieces(good, piece);
+        ASSERT_EQ(walked.message, "") << "in pieces of " << piece;
+        ASSERT_EQ(walked.picture, whole.picture) << "in pieces of " << piece;
+        for (std::size_t length = 0; length < good.size(); ++length) {
+            const Bytes cut(good.begin(), good.begin() + std::ptrdiff_t(length));
+            const std::string expected = walked_in_pieces(cut, cut.size() + 1).message;
+            ASSERT_NE(expected, "") << "cut at " << length;
+            ASSERT_EQ(walked_in_pieces(cut, piece).message, expected) << "cut at " << length << ", pieces of " << piece;
+        }
+        for (std::size_t at = 0; at < good.size(); ++at) {
+            Bytes changed = good;
+            changed[at] ^= 0x10;
+            ASSERT_NE(walked_in_pieces(changed, piece).message, "") << "byte " << at << " changed, pieces of " << piece;
+        }
+    }
 }
 
 }  // namespace
