@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "picture/file_digest.h"
@@ -15,11 +16,11 @@ class PictureWriter;
 inline constexpr std::size_t huge_page_bytes = std::size_t{2} << 20;
 
 // `bytes` of fresh memory, not cleared, for large buffers that are written
-// whole (pictures, display pictures). From huge_page_bytes
-// on, each whole 2 MiB of them lies in a huge page where the system offers
-// them: their first writes then fault once every 2 MiB instead of every
-// 4 KiB, which is most of the time a decoder spends storing a fresh picture,
-// and the process maps gigabytes of them in few page-table entries.
+// whole (pictures, display pictures). From huge_page_bytes on, each whole
+// 2 MiB of them lies in a huge page where the system offers them: their first
+// writes then fault once every 2 MiB instead of every 4 KiB, which is most of
+// the time a decoder spends storing a fresh picture, and the process maps
+// gigabytes of them in few page-table entries.
 std::shared_ptr<std::uint8_t[]> allocate_bytes(std::size_t bytes);
 
 // allocate_bytes() for `count` 32-bit words: pixel buffers that are written
@@ -53,8 +54,8 @@ public:
     // The digest of the file these bytes were decoded from, or null: a file
     // that still has this digest decodes to these bytes. Setting it changes
     // no byte, and no other picture that shares them.
-    const FileDigest::Value* file_digest() const { return file_ ? file_.get() : nullptr; }
-    void set_file_digest(const FileDigest::Value& digest) { file_ = std::make_shared<const FileDigest::Value>(digest); }
+    const FileDigest::Value* file_digest() const { return file_ ? &*file_ : nullptr; }
+    void set_file_digest(const FileDigest::Value& digest) { file_ = digest; }
 
     friend bool operator==(const PixelBytes& a, const PixelBytes& b);
 
@@ -65,7 +66,7 @@ private:
     std::shared_ptr<const std::uint8_t[]> bytes_;
     std::size_t size_ = 0;
     std::uint64_t serial_ = 0;
-    std::shared_ptr<const FileDigest::Value> file_;
+    std::optional<FileDigest::Value> file_;
 };
 
 // An RGBA picture: `width` x `height` pixels of four 8-bit channels R, G, B, A

@@ -1,6 +1,5 @@
 #include "png/png_file.h"
 
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -48,24 +47,6 @@ struct FileClose {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-void check_read(std::FILE* file, const std::string& name) {
-    if (std::ferror(file)) png_fail(name, std::string("cannot read: ") + std::strerror(errno));
-}
-
-// Whether the file holds the bytes of digest `known`, read a piece at a time
-// so that no copy of it is held.
-bool has_digest(std::FILE* file, const FileDigest::Value& known, const std::string& name) {
-    FileDigest digest;
-    std::array<std::uint8_t, 1 << 16> piece;
-    std::size_t got = 0;
-    do {
-        got = std::fread(piece.data(), 1, piece.size(), file);
-        digest.add({piece.data(), got});
-    } while (got == piece.size());
-    check_read(file, name);
-    return digest.value() == known;
-}
-
 }  // namespace
 
 Picture read_png_bytes(std::span<const std::uint8_t> bytes, std::string_view name) {
@@ -81,15 +62,15 @@ Picture read_png(const std::filesystem::path& path, const Picture& likely) {
     return memory_action(path, "read", [&] {
         std::unique_ptr<std::FILE, FileClose> file(std::fopen(name.c_str(), "rb"));
         if (!file) png_fail(name, std::string("cannot open: ") + std::strerror(errno));
-        // A file that holds what it held when `likely` was read from it
-        // needs no decoding.
-        const FileDigest::Value* known = likely.rgba.file_digest();
-        if (known) {
-            if (has_digest(file.get(), *known, name)) return likely;
-            std::rewind(file.get());
-        }
         std::error_code no_size;
         const std::uintmax_t stated = std::filesystem::file_size(path, no_size);
+        // A file that holds what it held when `likely` was read from it
+        // needs no decoding: it is only read for its digest.
+        const FileDigest::Value* known = likely.rgba.file_digest();
+        if (known) {
+            if (PngFileInput(file.get(), no_size ? 0 : stated, name).digest() == *known) return likely;
+            std::rewind(file.get());
+        }
         PngFileInput input(file.get(), no_size ? 0 : stated, name);
         Picture picture = decode(input, name, likely);
         picture.rgba.set_file_digest(input.digest());
