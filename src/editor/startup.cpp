@@ -1,6 +1,5 @@
 #include "editor/startup.h"
 
-#include <algorithm>
 #include <array>
 #include <exception>
 #include <memory>
@@ -9,7 +8,6 @@
 #include <thread>
 
 #include "canvas/canvas.h"
-#include "picture/worker_pool.h"
 #include "png/png_file.h"
 
 namespace cobble {
@@ -28,13 +26,6 @@ constexpr std::array startup_parts{
     StartupPart{"conver2.png", 450, 250},
 };
 static_assert(startup_parts.size() == StartupReads::count);
-
-// Files read side by side: one for each core the kernels may use. Each large
-// file is inflated on a thread of its own while its reader unfilters, but the
-// two wait on each other too often to fill two cores alone.
-std::size_t readers_at_once() {
-    return std::clamp<std::size_t>(std::size_t(WorkerPool::shared().width()), 1, StartupReads::count);
-}
 
 }  // namespace
 
@@ -56,17 +47,13 @@ StartupReads::StartupReads() {
         folder_error_ = std::current_exception();
         return;
     }
-    for (std::size_t i = 0; i < count; ++i) read_[i] = reading_[i].get_future();
-    const std::size_t readers = readers_at_once();
-    readers_.reserve(readers);
-    for (std::size_t first = 0; first < readers; ++first) {
-        readers_.emplace_back([this, first, readers] {
-            for (std::size_t i = first; i < count; i += readers) {
-                try {
-                    reading_[i].set_value(read_png(parts_folder_ / startup_parts[i].file));
-                } catch (...) {
-                    reading_[i].set_exception(std::current_exception());
-                }
+    for (std::size_t i = 0; i < count; ++i) {
+        read_[i] = reading_[i].get_future();
+        readers_[i] = std::jthread([this, i] {
+            try {
+                reading_[i].set_value(read_png(parts_folder_ / startup_parts[i].file));
+            } catch (...) {
+                reading_[i].set_exception(std::current_exception());
             }
         });
     }

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <future>
 #include <thread>
-#include <vector>
 
 #include "editor/editor_state.h"
 #include "picture/picture.h"
@@ -24,10 +23,11 @@ void create_version_label(Canvas& canvas);
 
 // The files of the three start-up parts, read from the `parts` folder beside
 // the executable from the moment this is made: they are read while the
-// window is being made. As many files are read side by side as the process
-// has cores to run on, each reader taking its files in start-up order, so on
-// two cores the third file waits for the first: the first part is read
-// sooner and drawn while the third is read. Nothing read is shown, and no
+// window is being made. The three are read side by side, each on a thread of
+// its own, also where the process has fewer cores: a reader waits on its
+// inflating thread now and then, and a third file's threads fill that time
+// (on two cores, keeping the third file for the first reader to take next
+// left the cores idle for the last of it). Nothing read is shown, and no
 // error is passed on, until create_startup_parts() takes them; one that is
 // never taken is waited for as this goes.
 class StartupReads {
@@ -50,7 +50,7 @@ private:
     std::array<std::promise<Picture>, count> reading_;
     std::array<std::future<Picture>, count> read_;
     // Last, so that the threads are waited for before what they write goes.
-    std::vector<std::jthread> readers_;
+    std::array<std::jthread, count> readers_;
 };
 
 // Makes the three start-up parts from `reads` into `state.parts`, in their
