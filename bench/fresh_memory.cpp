@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     const std::size_t bytes_each = (mib << 20) / std::size_t(threads);
     const double first = touch_ms(bytes_each, threads);
     const double again = touch_ms(bytes_each, threads);
-    std::printf("%zu MiB in %d threads: %.1f ms, %.1f ms a MiB of one thread; just given back: %.1f ms\n", mib,
-                threads, first, first * threads / double(mib), again);
+    std::printf("%zu MiB in %d threads: %.1f ms, %.1f ms a MiB of one thread; just given back: %.1f ms\n", mib, threads,
+                first, first * threads / double(mib), again);
     return 0;
 }
