@@ -56,9 +56,8 @@ class StartUpFailures(unittest.TestCase):
     def test_the_first_failing_part_in_order_ends_the_program(self):
         # conver2's missing file fails at once, while conver1's large file
         # fails only at its end. conver1 comes first in start-up order, so
-        # its error is the one shown, however many files are read side by
-        # side: all three on this machine, two on two cores (conver2 read
-        # after body, beside conver1), one at a time on one core.
+        # its error is the one shown, on any number of cores, though the
+        # three files are read side by side.
         big = io.BytesIO()
         Image.new("RGB", (6000, 4000), (10, 20, 30)).save(big, "PNG", compress_level=1)
         damaged = big.getvalue()[:-1] + bytes([big.getvalue()[-1] ^ 1])
@@ -72,8 +71,8 @@ class StartUpFailures(unittest.TestCase):
                 self.assertEqual(windows, set(), "windows seen while it ran")
 
     def test_a_failing_first_part_is_shown_on_one_core_too(self):
-        # One reader takes the files in turn: body's error is the one shown,
-        # though conver2, read after it, fails too.
+        # On one core too the three files are read side by side, and both
+        # body and conver2 fail at once: body's error is the one shown.
         pictures = dict(model.standard_pictures(), body=b"\x89PNG\r\n\x1a\nnot really", conver2=None)
         status, stderr, windows = self.run_to_exit(pictures, cores=1)
         self.assertNotEqual(status, 0, "exit status")
