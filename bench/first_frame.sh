@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Launch to first painted frame of the real program, under a private Xvfb:
-# prints each run and the median, in milliseconds.
+# prints each run, then the minimum, median and maximum, in milliseconds.
 #
 #   bench/first_frame.sh [BUILD_DIR [RUNS [PHOTO...]]]
 #
@@ -35,7 +35,14 @@ if [ $# -gt 0 ]; then
 fi
 start_private_xvfb
 trap 'kill $xvfb 2>/dev/null; rm -rf "${copy:-}" "${before_copy:-}"' EXIT
-summary() { sort -n | awk -v what="$1" '{ t[NR] = $1 } END { printf "%s: runs %d  min %.1f ms  median %.1f ms  max %.1f ms\n", what, NR, t[1], t[int((NR + 1) / 2)], t[NR] }'; }
+# The figures of standard input, in launch order, then their minimum, median
+# and maximum: a launch that met cold memory stands out in the first line.
+summary() {
+  local values
+  values=$(cat)
+  echo "$1, each run (ms): $(echo "$values" | tr "\n" " ")"
+  echo "$values" | sort -n | awk -v what="$1" '{ t[NR] = $1 } END { printf "%s: runs %d  min %.1f ms  median %.1f ms  max %.1f ms\n", what, NR, t[1], t[int((NR + 1) / 2)], t[NR] }'
+}
 # The centre of the body part, at (150, 150) on the canvas.
 "$build/bench/first_frame" "$program" 150 150 >/dev/null  # warm the file cache
 times=()
