@@ -17,8 +17,8 @@ constexpr std::size_t batch_bytes = std::size_t{256} << 10;
 
 }  // namespace
 
-InflateAhead::InflateAhead(PngWalk& walk, std::string_view name, std::size_t line_bytes)
-    : inflate_(walk, name),
+InflateAhead::InflateAhead(PngWalk& walk, std::size_t line_bytes)
+    : inflate_(walk),
       line_bytes_(line_bytes),
       lines_(walk.chunks().header.height),
       batch_lines_(std::uint32_t(std::max<std::size_t>(1, batch_bytes / line_bytes))) {

@@ -7,8 +7,6 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <string>
-#include <string_view>
 #include <thread>
 
 #include "png/png_chunks.h"
@@ -25,7 +23,7 @@ public:
     // `walk`, at the start of the picture data, outlives this and is not
     // used by others until finish() returns. The picture's scanlines are
     // each `line_bytes` long, their filter byte included.
-    InflateAhead(PngWalk& walk, std::string_view name, std::size_t line_bytes);
+    InflateAhead(PngWalk& walk, std::size_t line_bytes);
     // Stops the thread, also while it still inflates.
     ~InflateAhead();
     InflateAhead(const InflateAhead&) = delete;

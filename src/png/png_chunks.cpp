@@ -157,14 +157,19 @@ void PngWalk::read_chunk_start() {
     left_ = length_;
 }
 
+std::span<const std::uint8_t> PngWalk::take_chunk_piece() {
+    const std::span<const std::uint8_t> piece = input_.take(left_);
+    if (piece.empty()) png_fail(name_, "truncated (the file ends early)");
+    checksum_ = crc32_gzip_refl(checksum_, piece.data(), piece.size());
+    left_ -= std::uint32_t(piece.size());
+    return piece;
+}
+
 void PngWalk::read_chunk_rest() {
     while (left_ != 0) {
-        const std::span<const std::uint8_t> piece = input_.take(left_);
-        if (piece.empty()) png_fail(name_, "truncated (the file ends early)");
         const std::size_t at = length_ - left_;
+        const std::span<const std::uint8_t> piece = take_chunk_piece();
         if (at < kept_.size()) std::copy_n(piece.begin(), std::min(piece.size(), kept_.size() - at), &kept_[at]);
-        checksum_ = crc32_gzip_refl(checksum_, piece.data(), piece.size());
-        left_ -= std::uint32_t(piece.size());
     }
     check_checksum();
 }
@@ -222,13 +227,7 @@ void PngWalk::walk() {
 
 std::span<const std::uint8_t> PngWalk::next_data() {
     while (in_data_) {
-        if (left_ != 0) {
-            const std::span<const std::uint8_t> piece = input_.take(left_);
-            if (piece.empty()) png_fail(name_, "truncated (the file ends early)");
-            checksum_ = crc32_gzip_refl(checksum_, piece.data(), piece.size());
-            left_ -= std::uint32_t(piece.size());
-            return piece;
-        }
+        if (left_ != 0) return take_chunk_piece();
         check_checksum();
         read_chunk_start();
         if (!is("IDAT")) {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "png/png_input.h"
@@ -64,6 +64,8 @@ public:
     PngWalk(PngInput& input, std::string_view name);
 
     const PngChunks& chunks() const { return chunks_; }
+    // The file's name, for messages.
+    std::string_view name() const { return name_; }
 
     // The most bytes of picture data the rest of the file can hold.
     std::uint64_t data_bytes_at_most() const { return input_.left_at_most(); }
@@ -88,6 +90,9 @@ private:
     void read_exactly(std::uint8_t* out, std::size_t bytes);
     // Reads the next chunk's length and type into length_ and type_.
     void read_chunk_start();
+    // The next piece of the chunk begun, at least one byte, added to its
+    // checksum; the file must not end first.
+    std::span<const std::uint8_t> take_chunk_piece();
     // Reads the rest of the chunk begun, and checks its checksum; keeps its
     // first kept_.size() bytes.
     void read_chunk_rest();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,8 +38,7 @@ std::span<const Pass> passes(const PngHeader& header) {
 // unfilter_padding bytes after it, until the next is taken.
 class Scanlines {
 public:
-    Scanlines(PngWalk& walk, std::string_view name)
-        : inflate_(walk, name), left_(filtered_bytes(walk.chunks().header)) {}
+    explicit Scanlines(PngWalk& walk) : inflate_(walk), left_(filtered_bytes(walk.chunks().header)) {}
 
     // The next scanline of `bytes` bytes, its filter byte first.
     const std::uint8_t* next(std::size_t bytes) {
@@ -121,29 +121,29 @@ Picture decode_rows(const PngChunks& png, Lines& lines, Unfilter& unfilter, cons
     return std::move(rows).picture();
 }
 
-Picture decode_rows(PngWalk& walk, std::string_view name, const Picture& likely) {
+Picture decode_rows(PngWalk& walk, const Picture& likely) {
     const PngChunks& png = walk.chunks();
-    Unfilter unfilter(png.header, png.header.width, name);
+    Unfilter unfilter(png.header, png.header.width, walk.name());
     if (filtered_bytes(png.header) >= inflate_ahead_bytes) {
-        InflateAhead lines(walk, name, unfilter.filtered_bytes());
+        InflateAhead lines(walk, unfilter.filtered_bytes());
         return decode_rows(png, lines, unfilter, likely);
     }
-    Scanlines lines(walk, name);
+    Scanlines lines(walk);
     return decode_rows(png, lines, unfilter, likely);
 }
 
 // Interlaced pictures arrive in seven passes over the whole picture, so they
 // are decoded whole and compared at the end.
-Picture decode_interlaced(PngWalk& walk, std::string_view name, const Picture& likely) {
+Picture decode_interlaced(PngWalk& walk, const Picture& likely) {
     const PngChunks& png = walk.chunks();
     const PngHeader& header = png.header;
-    Scanlines lines(walk, name);
+    Scanlines lines(walk);
     PictureWriter picture(int(header.width), int(header.height));
     for (const Pass& pass : adam7) {
         const std::uint32_t width = pass.width(header);
         const std::uint32_t height = pass.height(header);
         if (width == 0 || height == 0) continue;
-        Unfilter unfilter(header, width, name);
+        Unfilter unfilter(header, width, walk.name());
         for (std::uint32_t j = 0; j < height; ++j) {
             const std::uint8_t* row = unfilter.row(lines.next(unfilter.filtered_bytes()));
             expand_row(png, row, width, picture.pixel(int(pass.x), int(pass.y + j * pass.step_y)), pass.step_x);
@@ -165,8 +165,8 @@ std::uint64_t filtered_bytes(const PngHeader& header) {
     return bytes;
 }
 
-Picture decode_png(PngWalk& walk, std::string_view name, const Picture& likely) {
-    return walk.chunks().header.interlaced ? decode_interlaced(walk, name, likely) : decode_rows(walk, name, likely);
+Picture decode_png(PngWalk& walk, const Picture& likely) {
+    return walk.chunks().header.interlaced ? decode_interlaced(walk, likely) : decode_rows(walk, likely);
 }
 
 }  // namespace cobble

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "picture/picture.h"
 #include "png/png_chunks.h"
@@ -14,9 +13,9 @@ std::uint64_t filtered_bytes(const PngHeader& header);
 
 // Decodes the picture data `walk` is at into straight 8-bit RGBA
 // (expand_rows.h), its size already checked, and leaves the walk past it.
-// Throws std::runtime_error naming `name` when the data is damaged, ends
-// early or runs on past the picture. The result shares `likely`'s pixels when
-// they are the same (shared_rows.h).
-Picture decode_png(PngWalk& walk, std::string_view name, const Picture& likely);
+// Throws std::runtime_error naming the walk's file when the data is damaged,
+// ends early or runs on past the picture. The result shares `likely`'s pixels
+// when they are the same (shared_rows.h).
+Picture decode_png(PngWalk& walk, const Picture& likely);
 
 }  // namespace cobble

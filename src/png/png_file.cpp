@@ -38,7 +38,7 @@ void check_size(const PngWalk& walk, std::string_view name) {
 Picture decode(PngInput& input, std::string_view name, const Picture& likely) {
     PngWalk walk(input, name);
     check_size(walk, name);
-    Picture picture = decode_png(walk, name, likely);
+    Picture picture = decode_png(walk, likely);
     walk.finish();
     return picture;
 }
@@ -63,15 +63,16 @@ Picture read_png(const std::filesystem::path& path, const Picture& likely) {
         std::unique_ptr<std::FILE, FileClose> file(std::fopen(name.c_str(), "rb"));
         if (!file) png_fail(name, std::string("cannot open: ") + std::strerror(errno));
         std::error_code no_size;
-        const std::uintmax_t stated = std::filesystem::file_size(path, no_size);
+        const std::uintmax_t file_size = std::filesystem::file_size(path, no_size);
+        const std::uint64_t stated = no_size ? 0 : file_size;
         // A file that holds what it held when `likely` was read from it
         // needs no decoding: it is only read for its digest.
         const FileDigest::Value* known = likely.rgba.file_digest();
         if (known) {
-            if (PngFileInput(file.get(), no_size ? 0 : stated, name).digest() == *known) return likely;
+            if (PngFileInput(file.get(), stated, name).digest() == *known) return likely;
             std::rewind(file.get());
         }
-        PngFileInput input(file.get(), no_size ? 0 : stated, name);
+        PngFileInput input(file.get(), stated, name);
         Picture picture = decode(input, name, likely);
         picture.rgba.set_file_digest(input.digest());
         return picture;

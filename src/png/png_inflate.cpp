@@ -6,8 +6,7 @@
 
 namespace cobble {
 
-PngInflate::PngInflate(PngWalk& walk, std::string_view name)
-    : walk_(walk), name_(name), state_(std::make_unique<inflate_state>()) {
+PngInflate::PngInflate(PngWalk& walk) : walk_(walk), state_(std::make_unique<inflate_state>()) {
     isal_inflate_init(state_.get());
     state_->crc_flag = ISAL_ZLIB;
 }
@@ -30,32 +29,33 @@ std::size_t PngInflate::inflate_some(std::uint8_t* out, std::size_t bytes) {
         s.avail_out = std::uint32_t(step);
         const int result = isal_inflate(&s);
         written += step - s.avail_out;
-        if (result == ISAL_INCORRECT_CHECKSUM) png_fail(name_, "damaged (IDAT checksum mismatch)");
-        if (result != ISAL_DECOMP_OK) png_fail(name_, "damaged (IDAT stream error)");
+        if (result == ISAL_INCORRECT_CHECKSUM) png_fail(walk_.name(), "damaged (IDAT checksum mismatch)");
+        if (result != ISAL_DECOMP_OK) png_fail(walk_.name(), "damaged (IDAT stream error)");
         // Inflate keeps some bits back, so the stream is cut short only when
         // a step with no input left makes no progress.
         const bool stuck = s.avail_out == step && s.avail_in == had_in && s.block_state != ISAL_BLOCK_FINISH;
         if (stuck && s.avail_in == 0 && data_ended_) {
-            png_fail(name_, "truncated (the picture data ends early)");
+            png_fail(walk_.name(), "truncated (the picture data ends early)");
         }
     }
     return written;
 }
 
 void PngInflate::read(std::span<std::uint8_t> out) {
-    if (inflate_some(out.data(), out.size()) != out.size()) png_fail(name_, "damaged (the picture data is short)");
+    if (inflate_some(out.data(), out.size()) != out.size())
+        png_fail(walk_.name(), "damaged (the picture data is short)");
 }
 
 void PngInflate::finish() {
     std::uint8_t extra = 0;
-    if (inflate_some(&extra, 1) != 0) png_fail(name_, "damaged (the picture data is too long)");
+    if (inflate_some(&extra, 1) != 0) png_fail(walk_.name(), "damaged (the picture data is too long)");
     // Inflate may have taken bytes past the stream's end into its bit buffer.
     bool rest = state_->avail_in != 0 || state_->read_in_length >= 8;
     while (!data_ended_) {
         data_ended_ = walk_.next_data().empty();
         rest = rest || !data_ended_;
     }
-    if (rest) png_fail(name_, "damaged (data after the end of the IDAT stream)");
+    if (rest) png_fail(walk_.name(), "damaged (data after the end of the IDAT stream)");
 }
 
 }  // namespace cobble

@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <string>
-#include <string_view>
 
 #include "png/png_chunks.h"
 
@@ -20,9 +18,8 @@ namespace cobble {
 // is checked.
 class PngInflate {
 public:
-    // `walk`, at the start of the picture data, outlives this; `name` names
-    // the file in messages.
-    PngInflate(PngWalk& walk, std::string_view name);
+    // `walk`, at the start of the picture data, outlives this.
+    explicit PngInflate(PngWalk& walk);
     ~PngInflate();
     PngInflate(const PngInflate&) = delete;
     PngInflate& operator=(const PngInflate&) = delete;
@@ -43,7 +40,6 @@ private:
 
     PngWalk& walk_;
     bool data_ended_ = false;
-    std::string name_;
     std::unique_ptr<inflate_state> state_;
 };
 
