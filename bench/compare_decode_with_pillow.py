@@ -6,6 +6,12 @@ noise) once into FOLDER, then times png_decode_bench (file read, digest and
 decode to RGBA) and Pillow's Image.open + load on the same files, taking
 turns, and prints the medians and ratios against the targets.
 
+Each file's first read in a process of png_decode_bench is timed apart from
+the reads after it: on some virtual machines the fresh memory a first read
+takes costs several times as much to touch as the memory a read before it
+gave back, as when the editor opens a photo at launch. The targets are
+judged on the first reads.
+
     /usr/bin/python3 bench/compare_decode_with_pillow.py BUILD_DIR/bin/png_decode_bench [FOLDER [REPETITIONS]]
 """
 
@@ -55,6 +61,7 @@ def pillow_times(path, repetitions):
 
 
 def bench_times(bench, paths, repetitions):
+    """Each file's times in one process: its first repetition's, and the others'."""
     result = subprocess.run(
         [bench, f"--benchmark_repetitions={repetitions}", "--benchmark_format=json"] + [str(p) for p in paths],
         check=True, capture_output=True, text=True)
@@ -62,7 +69,7 @@ def bench_times(bench, paths, repetitions):
     for row in json.loads(result.stdout)["benchmarks"]:
         if row.get("run_type") == "iteration":
             times.setdefault(row["run_name"].split("/")[1], []).append(row["real_time"])  # milliseconds
-    return times
+    return {name: (runs[:1], runs[1:]) for name, runs in times.items()}
 
 
 def main():
@@ -73,25 +80,29 @@ def main():
     repetitions = int(sys.argv[3]) if len(sys.argv) > 3 else 10
     make_photos(folder)
     paths = [folder / f"{name}.png" for name, *_ in CASES]
-    per_round = max(1, repetitions // ROUNDS)
-    ours, theirs = {}, {}
+    # At least one read after the first in each process.
+    per_round = max(2, repetitions // ROUNDS)
+    first, later, theirs = {}, {}, {}
     for _ in range(ROUNDS):
-        for name, times in bench_times(bench, paths, per_round).items():
-            ours.setdefault(name, []).extend(times)
+        for name, (first_times, later_times) in bench_times(bench, paths, per_round).items():
+            first.setdefault(name, []).extend(first_times)
+            later.setdefault(name, []).extend(later_times)
         for path in paths:
             theirs.setdefault(path.stem, []).extend(pillow_times(path, per_round))
-    print(f"{'file':<18}{'MB':>7}{'bytes/px':>9}{'Pillow ms':>11}{'ours ms':>9}{'ratio':>8}{'target':>8}")
+    print(f"{'file':<18}{'MB':>7}{'bytes/px':>9}{'Pillow ms':>11}{'first ms':>10}{'ratio':>8}"
+          f"{'later ms':>10}{'ratio':>8}{'target':>8}")
     failed = 0
     for (name, width, height, _, _, target), path in zip(CASES, paths):
         pillow = statistics.median(theirs[name])
-        mine = statistics.median(ours[name])
-        ratio = pillow / mine
+        mine_first = statistics.median(first[name])
+        mine_later = statistics.median(later[name])
+        ratio = pillow / mine_first
         size = path.stat().st_size
         verdict = "" if target is None else ("  ok" if ratio >= target else "  MISSED")
         failed += target is not None and ratio < target
         wanted = "" if target is None else f"{target:.0f}x"
-        print(f"{name:<18}{size / 1e6:>7.1f}{size / (width * height):>9.2f}{pillow:>11.1f}{mine:>9.1f}"
-              f"{ratio:>7.1f}x{wanted:>8}{verdict}")
+        print(f"{name:<18}{size / 1e6:>7.1f}{size / (width * height):>9.2f}{pillow:>11.1f}{mine_first:>10.1f}"
+              f"{ratio:>7.1f}x{mine_later:>10.1f}{pillow / mine_later:>7.1f}x{wanted:>8}{verdict}")
     return 1 if failed else 0
 
 

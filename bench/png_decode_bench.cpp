@@ -1,4 +1,4 @@
-// Reading PNG files as the editor does (the file read into memory, its
+// Reading PNG files as the editor does (the file read a piece at a time, its
 // digest, the decode), one benchmark for each file named on the command line.
 //
 //   png_decode_bench [--benchmark_...] FILE...
