@@ -10,15 +10,25 @@ SharedRows::SharedRows(int width, int height, const Picture& likely)
     if (likely_) {
         row_.resize(row_bytes());
     } else {
-        out_.emplace(width, height);
+        allocate();
     }
 }
 
-void SharedRows::done(int y) {
-    if (out_ || std::memcmp(row_.data(), likely_->pixel(0, y), row_bytes()) == 0) return;
+void SharedRows::allocate() {
     out_.emplace(width_, height_);
+    ahead_.emplace(out_->data(), row_bytes() * std::size_t(height_));
+}
+
+void SharedRows::done(int y) {
+    if (out_) {
+        ahead_->written(std::size_t(y + 1) * row_bytes());
+        return;
+    }
+    if (std::memcmp(row_.data(), likely_->pixel(0, y), row_bytes()) == 0) return;
+    allocate();
     std::memcpy(out_->data(), likely_->rgba.data(), std::size_t(y) * row_bytes());
     std::memcpy(out_->pixel(0, y), row_.data(), row_bytes());
+    ahead_->written(std::size_t(y + 1) * row_bytes());
     row_ = {};
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "picture/pages_ahead.h"
 #include "picture/picture.h"
 
 namespace cobble {
@@ -14,7 +15,8 @@ namespace cobble {
 // compared: a buffer of its own is allocated at the first row that differs,
 // with the equal rows before it copied over, so that decoding a file whose
 // pixels are already held allocates no picture. A likely picture of another
-// size is not compared.
+// size is not compared. A picture's own buffer has its pages taken in ahead
+// of the rows (pages_ahead.h).
 class SharedRows {
 public:
     SharedRows(int width, int height, const Picture& likely);
@@ -31,11 +33,15 @@ public:
     Picture picture() &&;
 
 private:
+    void allocate();
+
     int width_;
     int height_;
     const Picture* likely_;
     std::vector<std::uint8_t> row_;
     std::optional<PictureWriter> out_;
+    // Declared after out_, so that its thread stops before out_ goes.
+    std::optional<PagesAhead> ahead_;
 };
 
 }  // namespace cobble

@@ -1,0 +1,34 @@
+#include "picture/pages_ahead.h"
+
+#include <sys/mman.h>
+
+#include "picture/picture.h"
+
+namespace cobble {
+
+PagesAhead::PagesAhead(std::uint8_t* block, std::size_t bytes) {
+    if (bytes < ahead_min_bytes) return;
+    thread_ = std::jthread([this, block, bytes](const std::stop_token& stop) { take_pages(block, bytes, stop); });
+}
+
+PagesAhead::~PagesAhead() = default;
+
+void PagesAhead::take_pages(std::uint8_t* block, std::size_t bytes, const std::stop_token& stop) const {
+    const auto first = reinterpret_cast<std::uintptr_t>(block);
+    // Whole huge pages only, counted from the block's start: madvise() wants
+    // page-aligned addresses, and the writer takes the ragged ends.
+    const std::uintptr_t low = (first + huge_page_bytes - 1) & ~(huge_page_bytes - 1);
+    std::uintptr_t high = (first + bytes) & ~(huge_page_bytes - 1);
+    while (high >= low + huge_page_bytes && !stop.stop_requested()) {
+        const std::uintptr_t page = high - huge_page_bytes;
+        // A page away from the writer, which may be inside the next page
+        // down already.
+        if (page < first + written_.load(std::memory_order_relaxed) + huge_page_bytes) return;
+        // Kernels before Linux 5.14 refuse the advice: the writer then takes
+        // every page itself.
+        if (madvise(reinterpret_cast<void*>(page), huge_page_bytes, MADV_POPULATE_WRITE) != 0) return;
+        high = page;
+    }
+}
+
+}  // namespace cobble
