@@ -29,6 +29,9 @@ int main(int argc, char** argv) {
                                              benchmark::DoNotOptimize(picture.rgba.data());
                                          }
                                      })
+            // One read a repetition: a process's first read of a file meets
+            // memory no read before it gave back, and is timed alone.
+            ->Iterations(1)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
