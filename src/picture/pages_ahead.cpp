@@ -14,19 +14,20 @@ PagesAhead::PagesAhead(std::uint8_t* block, std::size_t bytes) {
 PagesAhead::~PagesAhead() = default;
 
 void PagesAhead::take_pages(std::uint8_t* block, std::size_t bytes, const std::stop_token& stop) const {
-    const auto first = reinterpret_cast<std::uintptr_t>(block);
-    // Whole huge pages only, counted from the block's start: madvise() wants
+    // Whole huge pages only, as offsets into the block: madvise() wants
     // page-aligned addresses, and the writer takes the ragged ends.
-    const std::uintptr_t low = (first + huge_page_bytes - 1) & ~(huge_page_bytes - 1);
-    std::uintptr_t high = (first + bytes) & ~(huge_page_bytes - 1);
+    const std::size_t misaligned = reinterpret_cast<std::uintptr_t>(block) % huge_page_bytes;
+    const std::size_t low = misaligned == 0 ? 0 : huge_page_bytes - misaligned;
+    if (bytes < low) return;
+    std::size_t high = low + (bytes - low) / huge_page_bytes * huge_page_bytes;
     while (high >= low + huge_page_bytes && !stop.stop_requested()) {
-        const std::uintptr_t page = high - huge_page_bytes;
+        const std::size_t page = high - huge_page_bytes;
         // A page away from the writer, which may be inside the next page
         // down already.
-        if (page < first + written_.load(std::memory_order_relaxed) + huge_page_bytes) return;
+        if (page < written_.load(std::memory_order_relaxed) + huge_page_bytes) return;
         // Kernels before Linux 5.14 refuse the advice: the writer then takes
         // every page itself.
-        if (madvise(reinterpret_cast<void*>(page), huge_page_bytes, MADV_POPULATE_WRITE) != 0) return;
+        if (madvise(block + page, huge_page_bytes, MADV_POPULATE_WRITE) != 0) return;
         high = page;
     }
 }
