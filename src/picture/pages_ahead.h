@@ -7,16 +7,17 @@
 
 namespace cobble {
 
-// Takes in the pages of a block of fresh memory on a thread of its own while
-// one writer fills the block from its start.
+// Maps the pages of a block of fresh memory on a thread of its own while one
+// writer fills the block from its start.
 //
 // On some virtual machines the host takes back the memory a guest has freed,
 // and the first write to such a page costs many times what any later write
 // does: a photo decoded at launch, into memory no process has used for a few
-// seconds, then spends most of its time waiting for pages. Taken on a second
-// thread, that wait overlaps the decoding instead of adding to it.
+// seconds, then spends most of its time waiting for pages. With the pages
+// mapped on a second thread, that wait overlaps the decoding instead of
+// adding to it.
 //
-// The thread takes the block's huge pages from its end backwards, one at a
+// The thread maps the block's huge pages from its end backwards, one at a
 // time, and stops where it meets the writer, so that no page is asked for by
 // both. It only asks the kernel to map the pages; it never writes to them,
 // so the writer's bytes are safe whatever the order. Blocks below

@@ -15,8 +15,8 @@ namespace cobble {
 // compared: a buffer of its own is allocated at the first row that differs,
 // with the equal rows before it copied over, so that decoding a file whose
 // pixels are already held allocates no picture. A likely picture of another
-// size is not compared. A picture's own buffer has its pages taken in ahead
-// of the rows (pages_ahead.h).
+// size is not compared. A picture's own buffer has its pages mapped ahead of
+// the rows (pages_ahead.h).
 class SharedRows {
 public:
     SharedRows(int width, int height, const Picture& likely);
