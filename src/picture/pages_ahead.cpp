@@ -15,10 +15,11 @@ PagesAhead::~PagesAhead() = default;
 
 void PagesAhead::take_pages(std::uint8_t* block, std::size_t bytes, const std::stop_token& stop) const {
     // Whole huge pages only, as offsets into the block: madvise() wants
-    // page-aligned addresses, and the writer takes the ragged ends.
+    // page-aligned addresses, and the writer takes the ragged ends. The
+    // block is larger than a huge page (ahead_min_bytes), so `low` lies
+    // inside it.
     const std::size_t misaligned = reinterpret_cast<std::uintptr_t>(block) % huge_page_bytes;
     const std::size_t low = misaligned == 0 ? 0 : huge_page_bytes - misaligned;
-    if (bytes < low) return;
     std::size_t high = low + (bytes - low) / huge_page_bytes * huge_page_bytes;
     while (high >= low + huge_page_bytes && !stop.stop_requested()) {
         const std::size_t page = high - huge_page_bytes;

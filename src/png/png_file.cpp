@@ -20,8 +20,9 @@ namespace cobble {
 namespace {
 
 // The size rules, checked before the pixels are allocated.
-void check_size(const PngWalk& walk, std::string_view name) {
+void check_size(const PngWalk& walk) {
     const PngHeader& header = walk.chunks().header;
+    const std::string_view name = walk.name();
     const std::string size = size_text(header.width, header.height) + " pixels";
     if (header.width > max_png_side || header.height > max_png_side) {
         png_fail(name, size + " is over the limit of " + std::to_string(max_png_side) + " pixels a side");
@@ -37,7 +38,7 @@ void check_size(const PngWalk& walk, std::string_view name) {
 
 Picture decode(PngInput& input, std::string_view name, const Picture& likely) {
     PngWalk walk(input, name);
-    check_size(walk, name);
+    check_size(walk);
     Picture picture = decode_png(walk, likely);
     walk.finish();
     return picture;
