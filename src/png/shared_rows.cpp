@@ -20,16 +20,14 @@ void SharedRows::allocate() {
 }
 
 void SharedRows::done(int y) {
-    if (out_) {
-        ahead_->written(std::size_t(y + 1) * row_bytes());
-        return;
+    if (!out_) {
+        if (std::memcmp(row_.data(), likely_->pixel(0, y), row_bytes()) == 0) return;
+        allocate();
+        std::memcpy(out_->data(), likely_->rgba.data(), std::size_t(y) * row_bytes());
+        std::memcpy(out_->pixel(0, y), row_.data(), row_bytes());
+        row_ = {};
     }
-    if (std::memcmp(row_.data(), likely_->pixel(0, y), row_bytes()) == 0) return;
-    allocate();
-    std::memcpy(out_->data(), likely_->rgba.data(), std::size_t(y) * row_bytes());
-    std::memcpy(out_->pixel(0, y), row_.data(), row_bytes());
     ahead_->written(std::size_t(y + 1) * row_bytes());
-    row_ = {};
 }
 
 Picture SharedRows::picture() && { return out_ ? Picture(std::move(*out_)) : *likely_; }

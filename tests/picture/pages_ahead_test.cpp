@@ -28,10 +28,6 @@ bool resident(const std::uint8_t* at) {
     return (in & 1) != 0;
 }
 
-// Blocks as pictures get them (2 MiB aligned), and off the alignment by a
-// page and a half, as the thread must cope with ragged ends.
-class PagesAheadTest : public ::testing::TestWithParam<std::size_t> {};
-
 // Waits, up to a limit, until the page holding `at` is mapped in.
 bool wait_until_resident(const std::uint8_t* at) {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -40,6 +36,10 @@ bool wait_until_resident(const std::uint8_t* at) {
     }
     return resident(at);
 }
+
+// Blocks as pictures get them (2 MiB aligned), and off the alignment by a
+// page and a half, as the thread must cope with ragged ends.
+class PagesAheadTest : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(PagesAheadTest, PagesWrittenAlreadyKeepTheirBytes) {
     const std::size_t offset = GetParam();
