@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "picture/picture.h"
+#include "pixels/picture.h"
 
 namespace cobble {
 

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "picture/picture.h"
+#include "pixels/picture.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "canvas/canvas.h"
-#include "canvas/window.h"
+#include "window/window.h"
 #include "editor/editor_state.h"
 #include "editor/keys.h"
 #include "editor/pointer.h"

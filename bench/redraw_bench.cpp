@@ -19,10 +19,10 @@
 
 #include "bench_pictures.h"
 #include "picture/looks.h"
-#include "picture/premultiply.h"
-#include "picture/render.h"
-#include "picture/resample.h"
-#include "picture/turn.h"
+#include "pixels/premultiply.h"
+#include "render/render.h"
+#include "render/resample.h"
+#include "render/turn.h"
 
 namespace cobble {
 namespace {

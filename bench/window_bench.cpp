@@ -26,14 +26,14 @@
 
 #include "bench_pictures.h"
 #include "canvas/canvas.h"
-#include "canvas/window.h"
+#include "window/window.h"
 #include "editor/editor_state.h"
 #include "editor/keys.h"
 #include "editor/pointer.h"
 #include "editor/startup.h"
-#include "picture/draw_size.h"
+#include "render/draw_size.h"
 #include "picture/part.h"
-#include "picture/render.h"
+#include "render/render.h"
 #include "write_png.h"
 
 namespace cobble {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "decoder_agreement.h"
-#include "picture/memory_budget.h"
+#include "pixels/memory_budget.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Pictures up to 256 MiB; both decoders refuse what claims more.

@@ -7,7 +7,7 @@
 #include <span>
 #include <stdexcept>
 
-#include "picture/memory_budget.h"
+#include "pixels/memory_budget.h"
 #include "png/png_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "picture/resample.h"
-#include "picture/size_limits.h"
-#include "picture/turn.h"
+#include "render/resample.h"
+#include "pixels/size_limits.h"
+#include "render/turn.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "canvas/item_layers.h"
 #include "canvas/nearest_item.h"
 #include "canvas/pixel_buffers.h"
-#include "picture/draw_size.h"
-#include "picture/premultiply.h"
+#include "pixels/geometry.h"
+#include "pixels/premultiply.h"
 
 namespace cobble {
 

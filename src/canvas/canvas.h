@@ -11,7 +11,7 @@
 #include "canvas/canvas_items.h"
 #include "canvas/display_image.h"
 #include "canvas/events.h"
-#include "picture/picture.h"
+#include "pixels/picture.h"
 
 class QWidget;
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "canvas/compositor.h"
-#include "picture/draw_size.h"
+#include "pixels/geometry.h"
 
 namespace cobble {
 

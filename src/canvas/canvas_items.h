@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "canvas/display_image.h"
-#include "picture/picture.h"
-#include "picture/turn.h"  // Size
+#include "pixels/picture.h"
+#include "pixels/geometry.h"
 
 namespace cobble {
 

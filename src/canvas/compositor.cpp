@@ -4,36 +4,10 @@
 #include <cmath>
 #include <functional>
 
-#include "picture/blend_rows.h"
-#include "picture/worker_pool.h"
+#include "pixels/blend_rows.h"
+#include "pixels/worker_pool.h"
 
 namespace cobble {
-
-Rect intersection(const Rect& a, const Rect& b) {
-    const std::int64_t left = std::max(a.left, b.left);
-    const std::int64_t top = std::max(a.top, b.top);
-    const std::int64_t right = std::min(std::int64_t{a.left} + a.width, std::int64_t{b.left} + b.width);
-    const std::int64_t bottom = std::min(std::int64_t{a.top} + a.height, std::int64_t{b.top} + b.height);
-    if (right <= left || bottom <= top) return {};
-    return {int(left), int(top), int(right - left), int(bottom - top)};
-}
-
-Rect bounding(const Rect& a, const Rect& b) {
-    if (a.empty()) return b;
-    if (b.empty()) return a;
-    const int left = std::min(a.left, b.left);
-    const int top = std::min(a.top, b.top);
-    const std::int64_t right = std::max(std::int64_t{a.left} + a.width, std::int64_t{b.left} + b.width);
-    const std::int64_t bottom = std::max(std::int64_t{a.top} + a.height, std::int64_t{b.top} + b.height);
-    return {left, top, int(right - left), int(bottom - top)};
-}
-
-Rect scaled_cover(const Rect& r, double factor) {
-    const int left = int(std::floor(r.left * factor));
-    const int top = int(std::floor(r.top * factor));
-    return {left, top, int(std::ceil((double(r.left) + r.width) * factor)) - left,
-            int(std::ceil((double(r.top) + r.height) * factor)) - top};
-}
 
 namespace {
 

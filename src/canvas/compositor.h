@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "picture/picture.h"
-#include "picture/turn.h"  // Size
+#include "pixels/picture.h"
+#include "pixels/geometry.h"
 
 namespace cobble {
 
@@ -64,13 +64,5 @@ private:
     // What the kept composite is made of, without their pixels.
     std::vector<Layer> kept_layers_;
 };
-
-// The intersection of two rectangles, empty (zero sized) when they do not meet.
-Rect intersection(const Rect& a, const Rect& b);
-// The smallest rectangle holding both; an empty one adds nothing.
-Rect bounding(const Rect& a, const Rect& b);
-// The whole pixels that `r` touches when every coordinate is multiplied by
-// `factor`: the device pixels of a canvas rectangle at a device ratio.
-Rect scaled_cover(const Rect& r, double factor);
 
 }  // namespace cobble

@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "picture/draw_size.h"
-#include "picture/size_limits.h"
+#include "pixels/geometry.h"
+#include "pixels/size_limits.h"
 
 namespace cobble {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "canvas/pixel_buffers.h"
-#include "picture/picture.h"
+#include "pixels/picture.h"
 
 namespace cobble {
 

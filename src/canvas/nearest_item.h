@@ -4,7 +4,7 @@
 #include <optional>
 #include <span>
 
-#include "picture/picture.h"
+#include "pixels/picture.h"
 
 namespace cobble {
 

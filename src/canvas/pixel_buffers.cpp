@@ -3,8 +3,8 @@
 #include <bit>
 #include <string>
 
-#include "picture/memory_budget.h"
-#include "picture/picture.h"
+#include "pixels/memory_budget.h"
+#include "pixels/picture.h"
 
 namespace cobble {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "canvas/display_image.h"
-#include "picture/picture.h"  // Rect
+#include "pixels/picture.h"  // Rect
 
 namespace cobble {
 

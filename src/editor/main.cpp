@@ -4,8 +4,8 @@
 #include <exception>
 
 #include "canvas/canvas.h"
-#include "canvas/session_bus.h"
-#include "canvas/window.h"
+#include "window/session_bus.h"
+#include "window/window.h"
 #include "editor/editor_state.h"
 #include "editor/keys.h"
 #include "editor/part_commands.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "canvas/canvas.h"
-#include "picture/memory_budget.h"
+#include "pixels/memory_budget.h"
 
 namespace cobble {
 

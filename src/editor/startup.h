@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "editor/editor_state.h"
-#include "picture/picture.h"
+#include "pixels/picture.h"
 
 namespace cobble {
 

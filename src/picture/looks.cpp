@@ -4,10 +4,10 @@
 #include <array>
 #include <utility>
 
-#include "picture/brightness_rows.h"
-#include "picture/channel_map_rows.h"
-#include "picture/fill_rows.h"
-#include "picture/worker_pool.h"
+#include "pixels/brightness_rows.h"
+#include "pixels/channel_map_rows.h"
+#include "pixels/fill_rows.h"
+#include "pixels/worker_pool.h"
 
 namespace cobble {
 

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "picture/channel_map.h"
-#include "picture/picture.h"
+#include "pixels/channel_map.h"
+#include "pixels/picture.h"
 
 namespace cobble {
 

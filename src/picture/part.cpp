@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "canvas/shared_display_images.h"
-#include "picture/draw_size.h"
+#include "render/draw_size.h"
 #include "picture/looks.h"
-#include "picture/memory_budget.h"
+#include "pixels/memory_budget.h"
 #include "png/png_file.h"
-#include "picture/render.h"
+#include "render/render.h"
 
 namespace cobble {
 

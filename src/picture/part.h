@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "canvas/canvas.h"
-#include "picture/channel_map.h"
-#include "picture/picture.h"
+#include "pixels/channel_map.h"
+#include "pixels/picture.h"
 
 namespace cobble {
 

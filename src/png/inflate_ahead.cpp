@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "picture/picture.h"
+#include "pixels/picture.h"
 
 #include "png/unfilter_rows.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "picture/picture.h"
+#include "pixels/picture.h"
 #include "png/png_chunks.h"
 
 namespace cobble {

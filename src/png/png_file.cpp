@@ -8,9 +8,9 @@
 #include <string>
 #include <system_error>
 
-#include "picture/file_digest.h"
-#include "picture/memory_budget.h"
-#include "picture/size_limits.h"
+#include "pixels/file_digest.h"
+#include "pixels/memory_budget.h"
+#include "pixels/size_limits.h"
 #include "png/png_chunks.h"
 #include "png/png_decode.h"
 #include "png/png_input.h"

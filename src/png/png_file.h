@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "picture/picture.h"
+#include "pixels/picture.h"
 
 namespace cobble {
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "picture/file_digest.h"
+#include "pixels/file_digest.h"
 
 namespace cobble {
 

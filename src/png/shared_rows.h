@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "picture/pages_ahead.h"
-#include "picture/picture.h"
+#include "pixels/pages_ahead.h"
+#include "pixels/picture.h"
 
 namespace cobble {
 

@@ -7,7 +7,7 @@
 
 #include "canvas/pixel_buffers.h"
 #include "editor_fixture.h"
-#include "picture/turn.h"
+#include "render/turn.h"
 
 namespace cobble::test {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "canvas/compositor.h"
-#include "picture/premultiply.h"
-#include "picture/turn.h"
+#include "pixels/premultiply.h"
+#include "render/turn.h"
 #include "test_pictures.h"
 
 namespace cobble {

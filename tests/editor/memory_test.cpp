@@ -8,7 +8,7 @@
 #include "editor/keys.h"
 #include "editor/part_commands.h"
 #include "editor_fixture.h"
-#include "picture/memory_budget.h"
+#include "pixels/memory_budget.h"
 #include "png/png_file.h"
 
 namespace cobble::test {

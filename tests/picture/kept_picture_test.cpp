@@ -1,4 +1,4 @@
-#include "picture/kept_picture.h"
+#include "render/kept_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "picture/looks.h"
-#include "picture/memory_budget.h"
-#include "picture/render.h"
-#include "picture/size_limits.h"
+#include "pixels/memory_budget.h"
+#include "render/render.h"
+#include "pixels/size_limits.h"
 #include "test_pictures.h"
 
 namespace cobble {

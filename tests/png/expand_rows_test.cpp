@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "../picture/each_kernel_target.h"
+#include "each_kernel_target.h"
 #include "png/expand_rows.h"
 
 namespace cobble {

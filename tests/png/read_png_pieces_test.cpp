@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "picture/file_digest.h"
-#include "picture/memory_budget.h"
+#include "pixels/file_digest.h"
+#include "pixels/memory_budget.h"
 #include "png/png_chunks.h"
 #include "png/png_decode.h"
 #include "png/png_file.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "picture/memory_budget.h"
+#include "pixels/memory_budget.h"
 #include "png/png_file.h"
 #include "png_builder.h"
 

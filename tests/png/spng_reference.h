@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "picture/picture.h"
+#include "pixels/picture.h"
 
 namespace cobble {
 

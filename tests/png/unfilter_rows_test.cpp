@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "../picture/each_kernel_target.h"
+#include "each_kernel_target.h"
 #include "png/unfilter_rows.h"
 
 namespace cobble {

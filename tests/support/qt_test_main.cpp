@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "canvas/window.h"
+#include "window/window.h"
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "picture/picture.h"
+#include "pixels/picture.h"
 
 namespace cobble::test {
 

@@ -1,0 +1,84 @@
+#include "render/filter_weights.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace cobble {
+
+namespace {
+
+constexpr double lobes = 3.0;
+
+double sinc(double x) {
+    if (x == 0.0) {
+        return 1.0;
+    }
+    const double px = std::numbers::pi * x;
+    return std::sin(px) / px;
+}
+
+double lanczos(double x) { return std::abs(x) < lobes ? sinc(x) * sinc(x / lobes) : 0.0; }
+
+}  // namespace
+
+FilterWeights lanczos_weights(int source_size, int target_size) {
+    FilterWeights table;
+    lanczos_weights(source_size, target_size, 0, target_size, table);
+    return table;
+}
+
+// Source pixels are centred a whole pixel apart, so the window of a target
+// pixel, 2 * support wide and open at both ends, holds at most
+// ceil(2 * support) of them.
+int lanczos_taps(int source_size, int target_size) {
+    const double stretch = std::max(double(source_size) / double(target_size), 1.0);
+    return std::min(int(std::ceil(2.0 * lobes * stretch)), source_size);
+}
+
+void lanczos_weights(int source_size, int target_size, int from, int to, FilterWeights& table) {
+    const double scale = double(source_size) / double(target_size);
+    const double stretch = std::max(scale, 1.0);
+    const double support = lobes * stretch;
+
+    table.taps = lanczos_taps(source_size, target_size);
+    table.from = from;
+    table.first.resize(std::size_t(to - from));
+    table.weights.resize(std::size_t(to - from) * std::size_t(table.taps));
+
+    std::vector<double> row(std::size_t(table.taps));
+    for (int i = from; i < to; ++i) {
+        const double centre = (i + 0.5) * scale;
+        // Source pixel j is centred at j + 0.5 and counts while it lies
+        // strictly within the support.
+        int lowest = std::max(int(std::floor(centre - support - 0.5)) + 1, 0);
+        int highest = std::min(int(std::ceil(centre + support - 0.5)) - 1, source_size - 1);
+        // Rounding may let in one pixel more, at the edge of the support,
+        // where the filter is zero to double precision: the farther goes.
+        while (highest - lowest + 1 > table.taps) {
+            if (centre - (lowest + 0.5) > highest + 0.5 - centre) {
+                ++lowest;
+            } else {
+                --highest;
+            }
+        }
+        const int count = highest - lowest + 1;
+        const int first = std::min(lowest, source_size - table.taps);
+        const int offset = lowest - first;
+
+        double sum = 0.0;
+        std::fill(row.begin(), row.end(), 0.0);
+        for (int k = 0; k < count; ++k) {
+            const double w = lanczos((lowest + k + 0.5 - centre) / stretch);
+            row[std::size_t(offset) + std::size_t(k)] = w;
+            sum += w;
+        }
+        table.first[std::size_t(i - from)] = first;
+        float* out = table.weights.data() + std::size_t(i - from) * std::size_t(table.taps);
+        for (int k = 0; k < table.taps; ++k) {
+            out[k] = float(row[std::size_t(k)] / sum);
+        }
+    }
+}
+
+}  // namespace cobble

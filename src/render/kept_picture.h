@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "pixels/picture.h"
+#include "render/turn.h"
+
+namespace cobble {
+
+// The resampled pixels a redraw made last, kept so that the next redraw of
+// the same source pixels at the same target size only turns and places them:
+// a move, a drag step or a turn then resamples nothing. What is kept is the
+// resampler's own result for a window of the target, so a redraw from it is
+// bit for bit one from scratch.
+//
+// A target of up to whole_target_pixels is kept whole, so that no move of a
+// part that lies on the canvas ever leaves it. A larger one (an enlarged
+// part) is kept as the window a redraw needs with `margin` target pixels
+// more on each side; a move that needs pixels beyond it resamples anew. The
+// memory therefore stays within a few canvases at the screen's resolution.
+class KeptPicture {
+public:
+    static constexpr std::int64_t whole_target_pixels = std::int64_t{1} << 21;
+    static constexpr int margin = 256;
+
+    // Whether the pixels of `needed` (within the target) of `source`
+    // resampled to `target` are kept.
+    bool holds(const Picture& source, Size target, const Rect& needed) const;
+
+    // The window to keep for a redraw that needs `needed` of `target`.
+    static Rect window_for(Size target, const Rect& needed);
+
+    // Memory for `window` of `source` resampled to `target`, window.width
+    // words a row, to be written and then marked done(); what was kept is
+    // forgotten. Null, with nothing kept, when the memory budget has no room
+    // for it (memory_budget.h): a kept picture is only worth its memory while
+    // there is room.
+    std::uint32_t* start(const Picture& source, Size target, const Rect& window);
+    // The memory start() gave now holds its pixels.
+    void done();
+
+    // The kept window, within the target, and its pixels, window().width words
+    // a row from its top-left pixel.
+    const Rect& window() const { return window_; }
+    const std::uint32_t* pixels() const { return pixels_.get(); }
+    // The pixel at (x, y) of the target, which lies in window().
+    const std::uint32_t* at(int x, int y) const {
+        return pixels_.get() + std::ptrdiff_t(y - window_.top) * window_.width + (x - window_.left);
+    }
+
+    // Forgets what is kept and gives its memory back.
+    void release();
+
+private:
+    std::uint64_t serial_ = 0;   // of the source's pixels; 0 while nothing is kept
+    std::uint64_t pending_ = 0;  // of those being written
+    Size source_;
+    Size target_;
+    Rect window_;
+    // Fresh memory, written before it is read (allocate_words()).
+    std::shared_ptr<std::uint32_t[]> pixels_;
+    std::size_t capacity_ = 0;
+};
+
+}  // namespace cobble

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "render/resample_plan.h"
+#include "pixels/resample_rows.h"
+#include "render/row_ring.h"
+
+namespace cobble {
+
+// The buffers of one worker of a resample, sized from the plan, kept from one
+// resample to the next so that a redraw touches no fresh memory.
+struct ResampleBuffers {
+    // Source rows filtered across, waiting for the vertical pass when that
+    // comes second.
+    RowRing<float> ring;
+    std::vector<float> lines;     // max_group source-wide rows
+    std::vector<float> filtered;  // max_group target-wide rows
+    // Four rows side by side on their way through the horizontal filter,
+    // source-wide and target-wide, each starting at a cache line.
+    std::vector<float> across_in_buffer;
+    std::vector<float> across_out_buffer;
+    float* across_in = nullptr;
+    float* across_out = nullptr;
+    // The same for one tile of columns, summed down from source rows.
+    std::vector<float> tile_in_buffer;
+    std::vector<float> tile_out_buffer;
+    float* tile_in = nullptr;
+    float* tile_out = nullptr;
+    // The rows a group of target rows sums, and their weights.
+    std::vector<const float*> ring_rows;
+    std::vector<const std::uint8_t*> source_rows;
+    std::vector<const std::uint8_t*> tile_rows;
+    std::vector<float> weights;
+
+    float* line(int r) { return lines.data() + std::size_t(r) * (lines.size() / max_group); }
+    float* filtered_row(int r) { return filtered.data() + std::size_t(r) * (filtered.size() / max_group); }
+};
+
+// `buffers` sized for `plan`, their memory reused.
+void size_buffers(const ResamplePlan& plan, ResampleBuffers& buffers);
+
+}  // namespace cobble

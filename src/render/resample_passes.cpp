@@ -1,0 +1,298 @@
+// The passes of a resample, one function per PassOrder over a range of window
+// rows, and the steps they share. See resample.cpp for the whole pipeline.
+
+#include "render/resample_passes.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "pixels/premultiply_rows.h"
+#include "pixels/resample_rows.h"
+#include "pixels/side_by_side.h"
+
+namespace cobble {
+
+namespace {
+
+// Row j of the reach, from its left edge.
+const std::uint8_t* source_row(const PassWork& work, int j) {
+    return work.source.pixel(work.plan.reach.left, work.plan.reach.top + j);
+}
+
+// The target columns that the sink needs of rows y .. y + count - 1.
+RowSink::Columns needed(const PassWork& work, int y, int count) {
+    const int width = work.plan.window.width;
+    RowSink::Columns all{width, 0};
+    for (int r = 0; r < count; ++r) {
+        const RowSink::Columns c = work.sink.needed(y + r);
+        if (c.from < c.to) {
+            all = {std::min(all.from, std::max(c.from, 0)), std::max(all.to, std::min(c.to, width))};
+        }
+    }
+    return all.from < all.to ? all : RowSink::Columns{0, 0};
+}
+
+// The source columns whose sums target `columns` read.
+RowSink::Columns source_columns(const ResamplePlan& plan, RowSink::Columns columns) {
+    if (columns.from >= columns.to) {
+        return {0, 0};
+    }
+    return {plan.horizontal.first[std::size_t(columns.from)],
+            plan.horizontal.first[std::size_t(columns.to - 1)] + plan.horizontal.taps};
+}
+
+// `pixels` pixels of `count` rows side by side, divided back into the sink's
+// rows `out` from column `from` on.
+void divide_side_by_side(RowSink::Form form, const float* side, int count, std::uint8_t* const* out, int from,
+                         int pixels) {
+    std::uint32_t* words[max_group];
+    for (int r = 0; r < count; ++r) {
+        words[r] = reinterpret_cast<std::uint32_t*>(out[r]) + from;
+    }
+    if (form == RowSink::Form::straight_rgba) {
+        std::uint8_t* bytes[max_group];
+        for (int r = 0; r < count; ++r) {
+            bytes[r] = reinterpret_cast<std::uint8_t*>(words[r]);
+        }
+        unpremultiply_interleaved(side, count, bytes, pixels);
+    } else {
+        unpremultiply_argb_interleaved(side, count, words, pixels);
+    }
+}
+
+// Whole rows y .. y + count - 1, divided back and handed to the sink.
+void emit_rows(const PassWork& work, int y, int count, float* const* rows) {
+    std::uint8_t* out[max_group];
+    work.sink.rows(work.worker, y, count, out);
+    for (int r = 0; r < count; ++r) {
+        if (work.sink.form == RowSink::Form::straight_rgba) {
+            unpremultiply_row(rows[r], out[r], work.plan.window.width);
+        } else {
+            unpremultiply_argb_row(rows[r], reinterpret_cast<std::uint32_t*>(out[r]), work.plan.window.width);
+        }
+    }
+    work.sink.written(work.worker, y, count);
+}
+
+// Target `columns` of the first `count` of four source-wide rows, filtered
+// across into across_out; rows beyond `count` stand in for the missing ones
+// and are not used.
+void filter_across(const PassWork& work, float* const* in, int count, RowSink::Columns columns) {
+    const FilterWeights& table = work.plan.horizontal;
+    ResampleBuffers& buffers = work.buffers;
+    const RowSink::Columns reads = source_columns(work.plan, columns);
+    const float* rows[max_group];
+    for (int r = 0; r < max_group; ++r) {
+        rows[r] = in[std::min(r, count - 1)] + std::size_t(reads.from) * 4;
+    }
+    interleave_rows(rows, buffers.across_in + side_by_side_pixel(reads.from, 0), reads.to - reads.from);
+    const float* weights = table.weights.data() + std::size_t(columns.from) * std::size_t(table.taps);
+    filter_interleaved(buffers.across_in, 0, table.first.data() + columns.from, weights, table.taps,
+                       buffers.across_out + side_by_side_pixel(columns.from, 0), columns.to - columns.from);
+}
+
+// The weights of `count` target rows from y on over the `rows` source rows
+// their windows cover together, zero outside each row's own window.
+void group_weights(const PassWork& work, int y, int count, int rows) {
+    const FilterWeights& table = work.plan.vertical;
+    std::vector<float>& weights = work.buffers.weights;
+    const int first = table.first[std::size_t(y)];
+    std::fill_n(weights.begin(), rows * count, 0.0f);
+    for (int r = 0; r < count; ++r) {
+        const int offset = table.first[std::size_t(y) + std::size_t(r)] - first;
+        std::copy_n(table.weights.begin() + (std::ptrdiff_t(y) + r) * table.taps, table.taps,
+                    weights.begin() + std::ptrdiff_t(r) * rows + offset);
+    }
+}
+
+// A group of up to four target rows from y on, summed down from the source
+// rows themselves: their weights, and the source rows they read in
+// buffers.source_rows. Returns how many source rows that is.
+int source_group(const PassWork& work, int y, int count) {
+    const FilterWeights& table = work.plan.vertical;
+    const int first = table.first[std::size_t(y)];
+    const int rows = table.first[std::size_t(y + count - 1)] + table.taps - first;
+    group_weights(work, y, count, rows);
+    for (int k = 0; k < rows; ++k) {
+        work.buffers.source_rows[std::size_t(k)] = source_row(work, first + k);
+    }
+    return rows;
+}
+
+// Target `columns` of `count` rows from y on, from the `rows` source rows of
+// source_group(): summed down four rows side by side, filtered across and
+// handed to the sink, a tile of columns at a time. The source columns that a
+// tile shares with the one before it are kept, not summed again: a column's
+// sums do not depend on where it lies in the tile.
+void tiles_down_then_across(const PassWork& work, int y, int count, int rows, RowSink::Columns columns) {
+    const FilterWeights& table = work.plan.horizontal;
+    ResampleBuffers& buffers = work.buffers;
+    std::uint8_t* out[max_group];
+    work.sink.rows(work.worker, y, count, out);
+    const int tiles = (columns.to - columns.from + tile_columns - 1) / tile_columns;
+    int held_from = 0;  // the tile's buffer holds source columns held_from .. held_to - 1
+    int held_to = 0;
+    for (int t = 0; t < tiles; ++t) {
+        const RowSink::Columns tile{columns.from + t * tile_columns,
+                                    std::min(columns.from + (t + 1) * tile_columns, columns.to)};
+        const RowSink::Columns reads = source_columns(work.plan, tile);
+        int start = reads.from;
+        if (reads.from >= held_from && reads.from < held_to) {
+            std::memmove(buffers.tile_in, buffers.tile_in + side_by_side_pixel(reads.from - held_from, 0),
+                         side_by_side_pixel(held_to - reads.from, 0) * sizeof(float));
+            start = held_to;
+        }
+        for (int k = 0; k < rows; ++k) {
+            buffers.tile_rows[std::size_t(k)] = buffers.source_rows[std::size_t(k)] + std::size_t(start) * 4;
+        }
+        combine_rows_side_by_side(buffers.tile_rows.data(), rows, buffers.weights.data(), count,
+                                  buffers.tile_in + side_by_side_pixel(start - reads.from, 0), (reads.to - start) * 4);
+        held_from = reads.from;
+        held_to = reads.to;
+        const float* weights = table.weights.data() + std::size_t(tile.from) * std::size_t(table.taps);
+        filter_interleaved(buffers.tile_in, reads.from, table.first.data() + tile.from, weights, table.taps,
+                           buffers.tile_out, tile.to - tile.from);
+        divide_side_by_side(work.sink.form, buffers.tile_out, count, out, tile.from, tile.to - tile.from);
+    }
+    work.sink.written(work.worker, y, count);
+}
+
+// Source rows from .. to - 1 filtered across, four at a time, into the ring.
+void load_filtered(const PassWork& work, int from, int to) {
+    ResampleBuffers& buffers = work.buffers;
+    const int width = work.plan.window.width;
+    float* lines[max_group];
+    for (int r = 0; r < max_group; ++r) {
+        lines[r] = buffers.line(r);
+    }
+    for (int j = from; j < to; j += max_group) {
+        const int count = std::min(max_group, to - j);
+        float* slots[max_group];
+        for (int r = 0; r < max_group; ++r) {
+            slots[r] = r < count ? buffers.ring.slot(j + r) : buffers.filtered_row(r);
+        }
+        for (int r = 0; r < count; ++r) {
+            premultiply_floats(source_row(work, j + r), lines[r], work.plan.reach.width);
+        }
+        filter_across(work, lines, count, {0, width});
+        deinterleave_rows(buffers.across_out, slots, width);
+    }
+}
+
+// What the next group of target rows after y + count will load into the ring
+// beyond what is there, to be fetched while this group is summed.
+Warm next_loads(const PassWork& work, int y, int count, int end) {
+    const FilterWeights& table = work.plan.vertical;
+    const int loaded_to = work.buffers.ring.loaded_to;
+    if (y + count >= end) {
+        return {};
+    }
+    const int next_y = std::min(y + count + max_group, end) - 1;
+    const int next_to = std::min(table.first[std::size_t(next_y)] + table.taps + max_group, work.plan.reach.height);
+    if (next_to <= loaded_to) {
+        return {};
+    }
+    return {source_row(work, loaded_to), std::size_t(next_to - loaded_to) * std::size_t(work.source.width) * 4};
+}
+
+}  // namespace
+
+// Neither axis changes: the window's pixels as they are.
+void copy_rows(const PassWork& work, int begin, int end) {
+    const int width = work.plan.window.width;
+    for (int y = begin; y < end; ++y) {
+        std::uint8_t* row = nullptr;
+        work.sink.rows(work.worker, y, 1, &row);
+        if (work.sink.form == RowSink::Form::straight_rgba) {
+            std::memcpy(row, source_row(work, y), std::size_t(width) * 4);
+        } else {
+            premultiply_argb_row(source_row(work, y), reinterpret_cast<std::uint32_t*>(row), width);
+        }
+        work.sink.written(work.worker, y, 1);
+    }
+}
+
+// The height stays: each source row is premultiplied into floats, four rows
+// are laid side by side and filtered across, only the columns the sink needs.
+void across_only(const PassWork& work, int begin, int end) {
+    ResampleBuffers& buffers = work.buffers;
+    float* lines[max_group];
+    for (int r = 0; r < max_group; ++r) {
+        lines[r] = buffers.line(r);
+    }
+    for (int y = begin; y < end; y += max_group) {
+        const int count = std::min(max_group, end - y);
+        const RowSink::Columns columns = needed(work, y, count);
+        const RowSink::Columns reads = source_columns(work.plan, columns);
+        for (int r = 0; r < count; ++r) {
+            premultiply_floats(source_row(work, y + r) + std::size_t(reads.from) * 4,
+                               lines[r] + std::size_t(reads.from) * 4, reads.to - reads.from);
+        }
+        filter_across(work, lines, count, columns);
+        std::uint8_t* out[max_group];
+        work.sink.rows(work.worker, y, count, out);
+        divide_side_by_side(work.sink.form, buffers.across_out + side_by_side_pixel(columns.from, 0), count, out,
+                            columns.from, columns.to - columns.from);
+        work.sink.written(work.worker, y, count);
+    }
+}
+
+// The width stays: each group of four target rows is summed down straight
+// from the source rows, premultiplied as they are read.
+void down_only(const PassWork& work, int begin, int end) {
+    float* sums[max_group];
+    for (int r = 0; r < max_group; ++r) {
+        sums[r] = work.buffers.line(r);
+    }
+    for (int y = begin; y < end; y += max_group) {
+        const int count = std::min(max_group, end - y);
+        const int rows = source_group(work, y, count);
+        combine_rows(work.buffers.source_rows.data(), rows, work.buffers.weights.data(), count, sums,
+                     work.plan.reach.width * 4);
+        emit_rows(work, y, count, sums);
+    }
+}
+
+// The vertical pass first, straight from the source rows, then the horizontal
+// one, a tile of columns at a time, only the columns the sink needs.
+void down_then_across(const PassWork& work, int begin, int end) {
+    for (int y = begin; y < end; y += max_group) {
+        const int count = std::min(max_group, end - y);
+        const int rows = source_group(work, y, count);
+        tiles_down_then_across(work, y, count, rows, needed(work, y, count));
+    }
+}
+
+// The horizontal pass first, four source rows at a time into the ring, then
+// the vertical one from the ring.
+void across_then_down(const PassWork& work, int begin, int end) {
+    const FilterWeights& table = work.plan.vertical;
+    ResampleBuffers& buffers = work.buffers;
+    RowRing<float>& ring = buffers.ring;
+    float* sums[max_group];
+    for (int r = 0; r < max_group; ++r) {
+        sums[r] = buffers.filtered_row(r);
+    }
+    for (int y = begin; y < end; y += max_group) {
+        const int first = table.first[std::size_t(y)];
+        const int count = std::min(max_group, end - y);
+        const int rows = table.first[std::size_t(y + count - 1)] + table.taps - first;
+        if (!ring.holds(first)) {
+            ring.restart(first);
+        }
+        if (ring.loaded_to < first + rows) {
+            const int ahead = std::min({first + rows + max_group - 1, work.plan.reach.height, first + ring.slots()});
+            load_filtered(work, ring.loaded_to, ahead);
+            ring.loaded(ahead);
+        }
+        group_weights(work, y, count, rows);
+        for (int k = 0; k < rows; ++k) {
+            buffers.ring_rows[std::size_t(k)] = ring.slot(first + k);
+        }
+        combine_rows(buffers.ring_rows.data(), rows, buffers.weights.data(), count, sums, work.plan.window.width * 4,
+                     next_loads(work, y, count, end));
+        emit_rows(work, y, count, sums);
+    }
+}
+
+}  // namespace cobble
