@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "canvas/canvas.h"
+#include "window/application.h"
 #include "window/window.h"
 #include "editor/editor_state.h"
 #include "editor/keys.h"

@@ -26,6 +26,7 @@
 
 #include "bench_pictures.h"
 #include "canvas/canvas.h"
+#include "window/application.h"
 #include "window/window.h"
 #include "editor/editor_state.h"
 #include "editor/keys.h"

@@ -5,6 +5,7 @@
 
 #include "canvas/canvas.h"
 #include "window/session_bus.h"
+#include "window/application.h"
 #include "window/window.h"
 #include "editor/editor_state.h"
 #include "editor/keys.h"

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "window/window.h"
+#include "window/application.h"
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
