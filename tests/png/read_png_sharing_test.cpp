@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -51,9 +50,7 @@ protected:
     }
 
     void write(const RawPicture& raw, const std::vector<Chunk>& before_data = {}) const {
-        const Bytes bytes = png_file(png_chunks(raw, before_data));
-        std::ofstream(path_, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        write_file(path_, png_file(png_chunks(raw, before_data)));
     }
 
     std::filesystem::path path_;
@@ -114,8 +111,7 @@ TEST_P(ReadAgain, DamagedFileIsRefusedAlthoughItsRowsMatch) {
     Bytes bytes = png_file(png_chunks(picture()));
     const std::size_t end = last_chunk_at(bytes, "IEND");
     bytes[end - 1] ^= 0x5a;  // the last byte of the image data's checksum
-    std::ofstream(path_, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    write_file(path_, bytes);
     try {
         read_png(path_, first);
         FAIL() << "read a damaged file";
