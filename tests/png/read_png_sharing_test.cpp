@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,8 +31,11 @@ const Layout layouts[] = {
 
 class ReadAgain : public testing::TestWithParam<Layout> {
 protected:
+    // A file of its own per test and layout, as tests may run side by side.
     void SetUp() override {
-        path_ = std::filesystem::path(testing::TempDir()) / ("read_again_" + std::string(GetParam().name) + ".png");
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        path_ = std::filesystem::path(testing::TempDir()) / ("read_again_" + name + ".png");
     }
     void TearDown() override { std::filesystem::remove(path_); }
 
