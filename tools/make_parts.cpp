@@ -9,23 +9,22 @@
 // The shapes are drawn from distance functions, so every edge is anti-aliased
 // and the output is the same on every run.
 
-#include <spng.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <functional>
 #include <fstream>
-#include <memory>
+#include <functional>
 #include <numbers>
-#include <stdexcept>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "png_writer.h"
 
 namespace {
 
@@ -129,8 +128,8 @@ public:
         paint(shape, fill);
     }
 
-    // Straight 8-bit RGBA, as the file stores it.
-    std::vector<std::uint8_t> straight() const {
+    // Writes the picture as the file stores it: straight 8-bit RGBA.
+    void write_png(const std::filesystem::path& path) const {
         std::vector<std::uint8_t> out(rgba_.size());
         for (std::size_t i = 0; i < rgba_.size(); i += 4) {
             const float a = rgba_[i + 3];
@@ -140,11 +139,8 @@ public:
             }
             out[i + 3] = std::uint8_t(std::lround(std::clamp(a, 0.0f, 1.0f) * 255.0f));
         }
-        return out;
+        cobble::write_png(path, std::uint32_t(width_), std::uint32_t(height_), out);
     }
-
-    int width() const { return width_; }
-    int height() const { return height_; }
 
 private:
     int width_;
@@ -456,33 +452,6 @@ std::string icon_svg(const std::vector<Layer>& layers) {
     return out.str();
 }
 
-void write_png(const Drawing& drawing, const std::filesystem::path& path) {
-    const std::vector<std::uint8_t> pixels = drawing.straight();
-    struct FileClose {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    struct ContextFree {
-        void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
-    };
-    std::unique_ptr<std::FILE, FileClose> file(std::fopen(path.string().c_str(), "wb"));
-    if (!file) throw std::runtime_error(path.string() + ": cannot create");
-    std::unique_ptr<spng_ctx, ContextFree> ctx(spng_ctx_new(SPNG_CTX_ENCODER));
-    if (!ctx) throw std::runtime_error(path.string() + ": out of memory for the encoder");
-    spng_ihdr header{};
-    header.width = std::uint32_t(drawing.width());
-    header.height = std::uint32_t(drawing.height());
-    header.bit_depth = 8;
-    header.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
-    int error = spng_set_png_file(ctx.get(), file.get());
-    if (error == SPNG_OK) error = spng_set_ihdr(ctx.get(), &header);
-    if (error == SPNG_OK) {
-        error = spng_encode_image(ctx.get(), pixels.data(), pixels.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
-    }
-    if (error != SPNG_OK) throw std::runtime_error(path.string() + ": cannot write: " + spng_strerror(error));
-    ctx.reset();
-    if (std::fclose(file.release()) != 0) throw std::runtime_error(path.string() + ": cannot write");
-}
-
 void write_text(const std::string& text, const std::filesystem::path& path) {
     std::ofstream out(path, std::ios::binary);
     out << text;
@@ -492,9 +461,9 @@ void write_text(const std::string& text, const std::filesystem::path& path) {
 
 void write_parts(const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder);
-    write_png(body(), folder / "body.png");
-    write_png(conver1(), folder / "conver1.png");
-    write_png(conver2(), folder / "conver2.png");
+    body().write_png(folder / "body.png");
+    conver1().write_png(folder / "conver1.png");
+    conver2().write_png(folder / "conver2.png");
 }
 
 void write_icon(const std::filesystem::path& folder) {
@@ -502,7 +471,7 @@ void write_icon(const std::filesystem::path& folder) {
     for (int size : {48, 64, 128, 256}) {
         const std::filesystem::path apps = folder / (std::to_string(size) + "x" + std::to_string(size)) / "apps";
         std::filesystem::create_directories(apps);
-        write_png(icon_picture(layers, size), apps / "cobble-kit.png");
+        icon_picture(layers, size).write_png(apps / "cobble-kit.png");
     }
     std::filesystem::create_directories(folder / "scalable" / "apps");
     write_text(icon_svg(layers), folder / "scalable" / "apps" / "cobble-kit.svg");

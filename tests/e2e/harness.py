@@ -76,6 +76,15 @@ def stop_process(process, grace=3):
         process.wait(grace)
 
 
+def tool_output(command, result):
+    """The stdout of a tool that has run to its end; its stderr in the error
+    when it failed."""
+    if result.returncode != 0:
+        raise RuntimeError(f"{' '.join(command)} failed ({result.returncode}): "
+                           f"{result.stderr.decode(errors='replace').strip()}")
+    return result.stdout
+
+
 class XServer:
     """A private Xvfb with a 24-bit screen (exact colours in screenshots),
     SCREEN times `scale` in size, for a program that Qt scales by `scale`."""
@@ -135,11 +144,7 @@ class XServer:
 
     def tool(self, *command):
         """Runs an X tool (xdotool, xwininfo, import) and returns its stdout."""
-        result = subprocess.run(command, env=self.env, capture_output=True, timeout=STEP_TIMEOUT)
-        if result.returncode != 0:
-            raise RuntimeError(f"{' '.join(command)} failed ({result.returncode}): "
-                               f"{result.stderr.decode(errors='replace').strip()}")
-        return result.stdout
+        return tool_output(command, subprocess.run(command, env=self.env, capture_output=True, timeout=STEP_TIMEOUT))
 
     def visible_windows(self):
         result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", WINDOW_TITLE],

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 
 namespace cobble {
@@ -157,6 +158,13 @@ Bytes png_file(const std::vector<Chunk>& chunks) {
         put32(file, std::uint32_t(crc32(0, file.data() + type_at, uInt(file.size() - type_at))));
     }
     return file;
+}
+
+void write_file(const std::filesystem::path& path, const Bytes& file) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    out.close();
+    if (!out) throw std::runtime_error(path.string() + ": cannot write");
 }
 
 std::size_t last_chunk_at(const Bytes& file, const std::string& type) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,9 @@ std::vector<Chunk> png_chunks(const RawPicture& picture, const std::vector<Chunk
 
 // The signature followed by each chunk with its length and checksum.
 Bytes png_file(const std::vector<Chunk>& chunks);
+
+// Writes `file` to `path` as it is.
+void write_file(const std::filesystem::path& path, const Bytes& file);
 
 // The offset in `file` of the chunk of `type` (its length field), the last
 // one when there are several. Throws when there is none.

@@ -6,14 +6,13 @@
 #include <zlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "decoder_agreement.h"
 #include "png/png_file.h"
 #include "png_builder.h"
+#include "refusal.h"
 
 namespace cobble {
 namespace {
@@ -70,15 +69,6 @@ TEST(InflateAhead, ReadsAsLibspngDoes) {
     }
 }
 
-std::string refusal(const Bytes& file) {
-    try {
-        read_png_bytes(file, "large.png");
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "(read without error)";
-}
-
 TEST(InflateAhead, RefusesAsOnOneThread) {
     const RawPicture raw = large_picture();
     const Bytes data = image_data(raw);
@@ -103,7 +93,7 @@ TEST(InflateAhead, RefusesAsOnOneThread) {
         {"data for more rows", with_data(fewer_rows, data), "damaged (the picture data is too long)"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(refusal(c.file), "large.png: " + c.reason) << c.name;
+        EXPECT_EQ(refusal(c.file, "large.png"), "large.png: " + c.reason) << c.name;
     }
 }
 
@@ -112,9 +102,7 @@ protected:
     void TearDown() override { std::filesystem::remove(path_); }
 
     void write(const RawPicture& raw, const std::vector<Chunk>& before_data = {}) const {
-        const Bytes bytes = png_file(png_chunks(raw, before_data, 3));
-        std::ofstream(path_, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        write_file(path_, png_file(png_chunks(raw, before_data, 3)));
     }
 
     std::filesystem::path path_ = std::filesystem::path(testing::TempDir()) / "inflate_ahead.png";

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "png/png_file.h"
 #include "png/png_input.h"
 #include "png_builder.h"
+#include "refusal.h"
 
 namespace cobble {
 namespace {
@@ -63,20 +63,7 @@ class PngPieces : public testing::Test {
 protected:
     void TearDown() override { std::filesystem::remove(path_); }
 
-    void write(const Bytes& bytes) const {
-        std::ofstream(path_, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
-
-    // What reading the file gives: its message, or "" once read.
-    static std::string outcome(const auto& read) {
-        try {
-            read();
-        } catch (const std::runtime_error& e) {
-            return e.what();
-        }
-        return "";
-    }
+    void write(const Bytes& bytes) const { write_file(path_, bytes); }
 
     // A file of its own per test, as tests may run side by side.
     std::filesystem::path path_ = std::filesystem::path(testing::TempDir()) /
@@ -131,8 +118,8 @@ TEST_F(PngPieces, AreRefusedAsTheFileInMemoryIs) {
     };
     for (const Case& c : cases) {
         write(c.file);
-        EXPECT_EQ(outcome([&] { read_png(path_); }), path_.string() + ": " + c.reason) << c.name;
-        EXPECT_EQ(outcome([&] { read_png_bytes(c.file, "in/memory.png"); }), "in/memory.png: " + c.reason) << c.name;
+        EXPECT_EQ(refusal(path_), path_.string() + ": " + c.reason) << c.name;
+        EXPECT_EQ(refusal(c.file, "in/memory.png"), "in/memory.png: " + c.reason) << c.name;
     }
 }
 

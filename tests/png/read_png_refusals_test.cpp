@@ -5,14 +5,13 @@
 #include <zlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "png/png_file.h"
 #include "png_builder.h"
+#include "refusal.h"
 
 namespace cobble {
 namespace {
@@ -124,12 +123,7 @@ class Refused : public testing::TestWithParam<Refusal> {};
 
 TEST_P(Refused, FromMemoryWithTheReason) {
     const Refusal& r = GetParam();
-    try {
-        read_png_bytes(r.file, "in/memory.png");
-        FAIL() << "read a file that should be refused";
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(e.what(), "in/memory.png: " + r.reason);
-    }
+    EXPECT_EQ(refusal(r.file, "in/memory.png"), "in/memory.png: " + r.reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(Png, Refused, testing::ValuesIn(refusals()),
@@ -140,12 +134,8 @@ TEST(Png, RefusesTooMuchAncillaryData) {
     Chunk text{"tEXt", Bytes(std::size_t{1} << 20, 'a')};
     text.data[7] = 0;  // ends the keyword "aaaaaaa"
     const Bytes file = png_file(png_chunks(small_picture(), std::vector<Chunk>(40, text)));
-    try {
-        read_png_bytes(file, "notes.png");
-        FAIL() << "read a file with 40 MiB of text";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "notes.png: needs more memory than allowed (ancillary chunks are limited to 32 MiB)");
-    }
+    EXPECT_EQ(refusal(file, "notes.png"),
+              "notes.png: needs more memory than allowed (ancillary chunks are limited to 32 MiB)");
 }
 
 // A folder of its own per test, removed afterwards.
@@ -161,19 +151,8 @@ protected:
 
     std::filesystem::path write(const std::string& name, const Bytes& bytes) {
         const std::filesystem::path path = folder_ / name;
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        write_file(path, bytes);
         return path;
-    }
-
-    // The message read_png throws for `path`.
-    static std::string refusal(const std::filesystem::path& path) {
-        try {
-            read_png(path);
-        } catch (const std::runtime_error& e) {
-            return e.what();
-        }
-        return "(read without error)";
     }
 
     std::filesystem::path folder_;

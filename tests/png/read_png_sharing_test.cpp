@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -31,8 +31,11 @@ const Layout layouts[] = {
 
 class ReadAgain : public testing::TestWithParam<Layout> {
 protected:
+    // A file of its own per test and layout, as tests may run side by side.
     void SetUp() override {
-        path_ = std::filesystem::path(testing::TempDir()) / ("read_again_" + std::string(GetParam().name) + ".png");
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        path_ = std::filesystem::path(testing::TempDir()) / ("read_again_" + name + ".png");
     }
     void TearDown() override { std::filesystem::remove(path_); }
 
@@ -51,9 +54,7 @@ protected:
     }
 
     void write(const RawPicture& raw, const std::vector<Chunk>& before_data = {}) const {
-        const Bytes bytes = png_file(png_chunks(raw, before_data));
-        std::ofstream(path_, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        write_file(path_, png_file(png_chunks(raw, before_data)));
     }
 
     std::filesystem::path path_;
@@ -114,8 +115,7 @@ TEST_P(ReadAgain, DamagedFileIsRefusedAlthoughItsRowsMatch) {
     Bytes bytes = png_file(png_chunks(picture()));
     const std::size_t end = last_chunk_at(bytes, "IEND");
     bytes[end - 1] ^= 0x5a;  // the last byte of the image data's checksum
-    std::ofstream(path_, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    write_file(path_, bytes);
     try {
         read_png(path_, first);
         FAIL() << "read a damaged file";

@@ -5,13 +5,13 @@
 #include <zlib.h>
 
 #include <cstring>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "pixels/memory_budget.h"
 #include "png/png_file.h"
 #include "png_builder.h"
+#include "refusal.h"
 
 namespace cobble {
 namespace {
@@ -44,24 +44,15 @@ Bytes file_of(std::uint32_t width, std::uint32_t height, ColorType type, const B
     return png_file({ihdr(width, height, 8, type, false), {"IDAT", data}, {"IEND", {}}});
 }
 
-std::string refusal(const Bytes& file) {
-    try {
-        read_png_bytes(file, "claims.png");
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "(read without error)";
-}
-
 // Under a budget where any allocation of the claimed size would fail, the
 // refusal for too little data shows that nothing was allocated first.
 TEST(PngSizes, SmallFileClaimingAHugePictureIsRefusedBeforeAllocating) {
     const MemoryBudgetForTests budget(std::uint64_t{1} << 20, true);
     // Real picture data for 64 rows, as many bytes as it takes.
     const Bytes data = flat_data(Bytes(std::size_t(100000) * 4, 0x80), 64);
-    EXPECT_EQ(refusal(file_of(100000, 100000, ColorType::rgb_alpha, data)),
+    EXPECT_EQ(refusal(file_of(100000, 100000, ColorType::rgb_alpha, data), "claims.png"),
               "claims.png: damaged (its picture data is too short for 100000 x 100000 pixels)");
-    EXPECT_EQ(refusal(file_of(1 << 20, 1 << 20, ColorType::rgb_alpha, data)),
+    EXPECT_EQ(refusal(file_of(1 << 20, 1 << 20, ColorType::rgb_alpha, data), "claims.png"),
               "claims.png: damaged (its picture data is too short for 1048576 x 1048576 pixels)");
 }
 

@@ -6,19 +6,16 @@
 #include <ostream>
 
 #include "render/filter_weights.h"
-#include "pixels/size_limits.h"
+#include "resample_case.h"
 
 namespace cobble {
 namespace {
 
-struct OrderCase {
-    int source_width, source_height, width, height;
+struct OrderCase : ResampleCase {
     PassOrder order;
 };
 
-void PrintTo(const OrderCase& c, std::ostream* out) {
-    *out << size_text(c.source_width, c.source_height) << " to " << size_text(c.width, c.height);
-}
+void PrintTo(const OrderCase& c, std::ostream* out) { PrintTo(static_cast<const ResampleCase&>(c), out); }
 
 class PassOrders : public ::testing::TestWithParam<OrderCase> {};
 
@@ -35,22 +32,22 @@ TEST_P(PassOrders, FollowTheSizesAndTheCost) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PassOrders,
-                         ::testing::Values(OrderCase{40, 30, 40, 30, PassOrder::copy},
-                                           OrderCase{40, 30, 20, 30, PassOrder::across_only},
-                                           OrderCase{40, 30, 40, 90, PassOrder::down_only},
+                         ::testing::Values(OrderCase{{40, 30, 40, 30}, PassOrder::copy},
+                                           OrderCase{{40, 30, 20, 30}, PassOrder::across_only},
+                                           OrderCase{{40, 30, 40, 90}, PassOrder::down_only},
                                            // The same share of each side: a tie.
-                                           OrderCase{8064, 6048, 540, 405, PassOrder::down_then_across},
-                                           OrderCase{400, 300, 800, 600, PassOrder::down_then_across},
+                                           OrderCase{{8064, 6048, 540, 405}, PassOrder::down_then_across},
+                                           OrderCase{{400, 300, 800, 600}, PassOrder::down_then_across},
                                            // Much narrower and taller: filtering across first leaves few columns to
                                            // enlarge down.
-                                           OrderCase{4000, 100, 100, 1000, PassOrder::across_then_down},
+                                           OrderCase{{4000, 100, 100, 1000}, PassOrder::across_then_down},
                                            // Much narrower, hardly lower: laying every source row side by side
                                            // costs more than summing down the wide rows.
-                                           OrderCase{4000, 100, 100, 90, PassOrder::down_then_across},
+                                           OrderCase{{4000, 100, 100, 90}, PassOrder::down_then_across},
                                            // The photo one press above fit: the passes' multiply-adds tie within a
                                            // tap, and laying 48 megapixels side by side decides.
-                                           OrderCase{8064, 6048, 545, 409, PassOrder::down_then_across},
-                                           OrderCase{100, 4000, 90, 100, PassOrder::down_then_across}));
+                                           OrderCase{{8064, 6048, 545, 409}, PassOrder::down_then_across},
+                                           OrderCase{{100, 4000, 90, 100}, PassOrder::down_then_across}));
 
 // The table of a window's pixels is exactly those rows of the whole table,
 // with its windows counted from the reach, which is what they read.

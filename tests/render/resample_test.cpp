@@ -8,6 +8,7 @@
 #include <string>
 
 #include "pixels/size_limits.h"
+#include "resample_case.h"
 #include "test_pictures.h"
 
 namespace cobble {
@@ -17,20 +18,12 @@ using test::color_at;
 using test::detailed_picture;
 using test::flat_picture;
 
-struct SizeCase {
-    int source_width, source_height, width, height;
-};
-
-void PrintTo(const SizeCase& c, std::ostream* out) {
-    *out << size_text(c.source_width, c.source_height) << " to " << size_text(c.width, c.height);
-}
-
-class FlatResample : public ::testing::TestWithParam<SizeCase> {};
+class FlatResample : public ::testing::TestWithParam<ResampleCase> {};
 
 // Normalised weights and alpha weighting leave a flat picture flat, whether
 // opaque, translucent or fully transparent, at the edges as in the middle.
 TEST_P(FlatResample, StaysFlat) {
-    const SizeCase c = GetParam();
+    const ResampleCase c = GetParam();
     for (const Color color : {Color{200, 30, 90, 255}, Color{17, 240, 128, 77}, Color{0, 0, 0, 0}}) {
         const Picture out = resample(flat_picture(c.source_width, c.source_height, color), c.width, c.height);
         ASSERT_EQ(out.width, c.width);
@@ -40,10 +33,11 @@ TEST_P(FlatResample, StaysFlat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FlatResample,
-                         ::testing::Values(SizeCase{40, 30, 20, 15}, SizeCase{40, 30, 80, 60}, SizeCase{7, 5, 3, 2},
-                                           SizeCase{3, 2, 17, 11}, SizeCase{50, 8, 1, 1}, SizeCase{1, 1, 9, 4},
-                                           SizeCase{301, 201, 150, 100}, SizeCase{64, 64, 64, 21},
-                                           SizeCase{64, 64, 33, 64}));
+                         ::testing::Values(ResampleCase{40, 30, 20, 15}, ResampleCase{40, 30, 80, 60},
+                                           ResampleCase{7, 5, 3, 2}, ResampleCase{3, 2, 17, 11},
+                                           ResampleCase{50, 8, 1, 1}, ResampleCase{1, 1, 9, 4},
+                                           ResampleCase{301, 201, 150, 100}, ResampleCase{64, 64, 64, 21},
+                                           ResampleCase{64, 64, 33, 64}));
 
 TEST(Resample, SameSizeReturnsThePictureUnchanged) {
     const Picture source = detailed_picture(31, 17, 4);
@@ -103,7 +97,8 @@ TEST(Resample, HiddenColourDoesNotBleed) {
         }
     }
     const Picture source = std::move(written);
-    for (const SizeCase c : {SizeCase{30, 20, 15, 10}, SizeCase{30, 20, 61, 39}, SizeCase{30, 20, 7, 20}}) {
+    for (const ResampleCase c :
+         {ResampleCase{30, 20, 15, 10}, ResampleCase{30, 20, 61, 39}, ResampleCase{30, 20, 7, 20}}) {
         const Picture out = resample(source, c.width, c.height);
         int visible = 0;
         for (int y = 0; y < out.height; ++y) {
@@ -149,14 +144,11 @@ TEST(Resample, RingingIsClampedNotWrapped) {
     }
 }
 
-struct BadCase {
-    int source_width, source_height, width, height;
+struct BadCase : ResampleCase {
     std::string sizes_in_message;
 };
 
-void PrintTo(const BadCase& c, std::ostream* out) {
-    *out << size_text(c.source_width, c.source_height) << " to " << size_text(c.width, c.height);
-}
+void PrintTo(const BadCase& c, std::ostream* out) { PrintTo(static_cast<const ResampleCase&>(c), out); }
 
 class ResampleErrors : public ::testing::TestWithParam<BadCase> {};
 
@@ -172,12 +164,12 @@ TEST_P(ResampleErrors, ThrowWithTheSizes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ResampleErrors,
-                         ::testing::Values(BadCase{0, 0, 10, 10, "0 x 0"}, BadCase{5, 0, 10, 10, "5 x 0"},
-                                           BadCase{10, 10, 0, 5, "0 x 5"}, BadCase{10, 10, 5, 0, "5 x 0"},
-                                           BadCase{10, 10, -3, 5, "-3 x 5"},
-                                           BadCase{10, 10, max_side + 1, 1, std::to_string(max_side + 1) + " x 1"},
-                                           BadCase{10, 10, 8193, 8193, "8193 x 8193"},
-                                           BadCase{10, 10, 1, max_side + 1, "x 32768"}));
+                         ::testing::Values(BadCase{{0, 0, 10, 10}, "0 x 0"}, BadCase{{5, 0, 10, 10}, "5 x 0"},
+                                           BadCase{{10, 10, 0, 5}, "0 x 5"}, BadCase{{10, 10, 5, 0}, "5 x 0"},
+                                           BadCase{{10, 10, -3, 5}, "-3 x 5"},
+                                           BadCase{{10, 10, max_side + 1, 1}, std::to_string(max_side + 1) + " x 1"},
+                                           BadCase{{10, 10, 8193, 8193}, "8193 x 8193"},
+                                           BadCase{{10, 10, 1, max_side + 1}, "x 32768"}));
 
 }  // namespace
 }  // namespace cobble

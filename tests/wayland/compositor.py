@@ -130,12 +130,8 @@ class Compositor:
 
     def tool(self, *command):
         """Runs a tool (swaymsg, wtype, grim) to its end; returns its stdout."""
-        result = subprocess.run(self.as_user + ["env", *self._env_words(), *command],
-                                capture_output=True, timeout=harness.STEP_TIMEOUT)
-        if result.returncode != 0:
-            raise RuntimeError(f"{' '.join(command)} failed ({result.returncode}): "
-                               f"{result.stderr.decode(errors='replace').strip()}")
-        return result.stdout
+        return harness.tool_output(command, subprocess.run(self.as_user + ["env", *self._env_words(), *command],
+                                                           capture_output=True, timeout=harness.STEP_TIMEOUT))
 
     def windows(self):
         """Every window in sway's tree."""
