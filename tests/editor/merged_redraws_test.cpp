@@ -10,6 +10,7 @@
 #include "editor/pointer.h"
 #include "editor_fixture.h"
 #include "picture/looks.h"
+#include "picture/palette.h"
 
 namespace cobble::test {
 namespace {
