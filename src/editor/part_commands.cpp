@@ -25,11 +25,11 @@ void copy_selected_part(EditorState& state) {
     Part* source = state.selected;
     if (!source) return;
     memory_action(source->filename, "copy", [&] {
-        source->settle_look();
         // Room first, so that nothing can fail once the copy is shown.
         make_room_for_one(state.parts);
-        auto copy = std::make_unique<Part>(state.canvas, source->filename, source->x + 30, source->y + 30,
-                                           source->scale_x, source->scale_y, source->original);
+        source->settle_look();
+        auto copy = std::make_unique<Part>(state.canvas, state.redraws, source->filename, source->x + 30,
+                                           source->y + 30, source->scale_x, source->scale_y, source->original);
         copy->angle = source->angle;
         copy->current = source->current;
         copy->update_image();

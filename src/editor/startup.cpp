@@ -74,8 +74,8 @@ void create_startup_parts(EditorState& state, StartupReads& reads) {
     for (std::size_t i = 0; i < std::size(startup_parts); ++i) {
         const StartupPart& part = startup_parts[i];
         const bool last = i + 1 == std::size(startup_parts);
-        state.parts.push_back(std::make_unique<Part>(state.canvas, reads.parts_folder() / part.file, part.x, part.y,
-                                                     0.5, 0.5, JustRead{reads.take(i), last}));
+        state.parts.push_back(std::make_unique<Part>(state.canvas, state.redraws, reads.parts_folder() / part.file,
+                                                     part.x, part.y, 0.5, 0.5, JustRead{reads.take(i), last}));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "editor/pointer.h"
 #include "editor_fixture.h"
 #include "picture/looks.h"
+#include "picture/merged_redraws.h"
 #include "picture/palette.h"
 
 namespace cobble::test {
@@ -32,7 +33,7 @@ struct Session {
         create_version_label(canvas);
         int x = 300;
         for (const auto& file : files) {
-            state.parts.push_back(std::make_unique<Part>(canvas, file, x, 200));
+            state.parts.push_back(std::make_unique<Part>(canvas, state.redraws, file, x, 200));
             x += 60;
         }
         state.selected = state.parts.front().get();
@@ -58,10 +59,10 @@ struct Session {
     // Every input with redraws merged, then the one flush the event loop
     // makes when it has handled them.
     std::string all_at_once(const std::vector<std::string>& inputs) {
-        const MergedRedraws merged;
+        const MergedRedraws merged(state.redraws);
         ::testing::internal::CaptureStderr();
         for (const std::string& word : inputs) input(word);
-        run_handler(flush_redraws);
+        run_handler([this] { state.redraws.flush(); });
         return ::testing::internal::GetCapturedStderr();
     }
 
@@ -154,14 +155,14 @@ TEST_F(MergedRedrawsTest, NothingIsDrawnUntilTheFlush) {
     Session session({picture("p.png", 40, 40)});
     Part& part = *session.state.parts.front();
     const Rect before = session.canvas.bounds(*part.id);
-    const MergedRedraws merged;
+    const MergedRedraws merged(session.state.redraws);
     session.input("Right");
     session.input("Right");
     session.input("r");
     EXPECT_EQ(part.x, 302);
     EXPECT_EQ(part.angle, 1);
     EXPECT_EQ(session.canvas.bounds(*part.id), before);
-    flush_redraws();
+    session.state.redraws.flush();
     EXPECT_EQ(session.canvas.bounds(*part.id), (Rect{291, 189, 22, 22}));
 }
 
@@ -174,7 +175,7 @@ TEST_F(MergedRedrawsTest, NothingIsDrawnUntilTheFlush) {
 TEST_F(MergedRedrawsTest, LooksWriteIntoThePixelsOfTheLookBefore) {
     Session session({picture("p.png", 40, 40)});
     Part& part = *session.state.parts.front();
-    const MergedRedraws merged;
+    const MergedRedraws merged(session.state.redraws);
     session.input("b");
     const Picture first = adjust_brightness(part.current, 1.0);  // a copy of the pixels
     const std::uint8_t* own = part.current.rgba.data();
@@ -184,7 +185,7 @@ TEST_F(MergedRedrawsTest, LooksWriteIntoThePixelsOfTheLookBefore) {
         EXPECT_EQ(part.current.rgba.data(), own) << key;
     }
     EXPECT_EQ(part.current, first);
-    flush_redraws();
+    session.state.redraws.flush();
     EXPECT_EQ(part.current.rgba.data(), own);
     EXPECT_EQ(part.current, adjust_brightness(fill_silhouette(part.original, *palette_color('1')), 0.9));
 }
