@@ -33,9 +33,34 @@ Part::Part(Canvas& canvas_, Redraws& redraws, std::filesystem::path filename_, i
     memory_action(filename, "redraw", [&] { redraw(fields(), false, read.keep_resampled); });
 }
 
+Part::Part(const Part& source, int dx, int dy)
+    : filename(source.filename),
+      original(read_png(filename, source.original)),
+      current(source.current),
+      angle(source.angle),
+      scale_x(source.scale_x),
+      scale_y(source.scale_y),
+      canvas(source.canvas),
+      x(source.x + dx),
+      y(source.y + dy),
+      redraws_(source.redraws_) {
+    memory_action(filename, "redraw", [&] { redraw(fields(), false); });
+}
+
+std::unique_ptr<Part> Part::copy_of(Part& source, int dx, int dy) {
+    source.settle_look();
+    return std::unique_ptr<Part>(new Part(source, dx, dy));
+}
+
 Part::~Part() {
     forget_waiting();
     if (id && canvas.has_item(*id)) canvas.remove(*id);
+}
+
+void Part::detach() {
+    forget_waiting();
+    if (id) canvas.remove(*id);
+    id.reset();
 }
 
 void Part::forget_waiting() {
@@ -107,7 +132,6 @@ void Part::redraw(const Fields& drawn, bool at_least_one_pixel, bool keep_resamp
 
 void Part::draw_waiting() {
     Fields drawn = *std::exchange(waiting_, std::nullopt);
-    if (!id) return;
     if (drawn.current.rgba.size() == 0) drawn.current = current;
     memory_action(filename, "redraw", [&] { redraw(drawn, false); });
 }
@@ -202,14 +226,11 @@ void Part::send_to_back() {
 }
 
 void Part::recreate() {
-    id.reset();
     tkimg.reset();
     current = original;
     x += 10;
     y += 10;
-    // Drawn at once, and no redraw or look from before the deletion waits
-    // any more.
-    forget_waiting();
+    // Drawn at once: detach() left no redraw from before the deletion waiting.
     memory_action(filename, "restore", [&] { redraw(fields(), true); });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -30,9 +31,7 @@ struct JustRead {
 //
 // Every operation that changes the look, size, turn or place ends with
 // update_image(), which rebuilds the shown picture from `current` at full
-// resolution, so repeated scaling and turning never compound losses. The editor
-// may set `angle` and `current` itself (after settle_look()) and then call
-// update_image().
+// resolution, so repeated scaling and turning never compound losses.
 class Part {
 public:
     // Reads `filename` and shows it on `canvas`, centred at (x, y), on top of
@@ -45,6 +44,14 @@ public:
     // As above, showing `read`, what `filename` holds; the file is not read.
     Part(Canvas& canvas, Redraws& redraws, std::filesystem::path filename, int x, int y, double scale_x, double scale_y,
          JustRead read);
+
+    // A copy of `source`, `dx` and `dy` pixels right and down of it, on top,
+    // on the same canvas and service: its file read again (while it holds
+    // what `source` was read from, the copy's `original` shares its pixels),
+    // with the size factors, angle and look of `source` as they stand, its
+    // look settled first (settle_look()). Drawn at once, merging or not.
+    // Throws as the constructors do, and no copy is made then.
+    static std::unique_ptr<Part> copy_of(Part& source, int dx, int dy);
 
     // The redraw pipeline: resample `current` to the target size, turn it by
     // `angle`, and show it centred at (x, y); only the pixels that lie on the
@@ -88,10 +95,14 @@ public:
     void bring_to_front();
     void send_to_back();
 
-    // Brings a deleted part (one without an item) back: the look resets to
-    // `original`, the centre moves 10 pixels right and down, and a new item is
-    // created on top. A part whose target size is below one pixel is drawn at
-    // least one pixel wide and high this once, so that it is never lost.
+    // Takes the part's item off the canvas, as deleting it does; its waiting
+    // redraw and look go with it, so nothing of it is drawn at the next flush.
+    // The part keeps its fields, its look and its display picture.
+    void detach();
+    // Brings a detached part back: the look resets to `original`, the centre
+    // moves 10 pixels right and down, and a new item is created on top. A
+    // part whose target size is below one pixel is drawn at least one pixel
+    // wide and high this once, so that it is never lost.
     void recreate();
 
     // Pictures share their pixels: `current` is `original` until a look
@@ -111,6 +122,9 @@ public:
 private:
     friend class Redraws;
 
+    // copy_of(), once the source's look is settled.
+    Part(const Part& source, int dx, int dy);
+
     // What a redraw shows.
     struct Fields {
         int x = 0;
@@ -124,8 +138,7 @@ private:
     Fields fields() const { return {x, y, angle, scale_x, scale_y, look_ ? Picture() : current}; }
     DrawRequest request(const Fields& drawn, double ratio) const;
     void redraw(const Fields& drawn, bool at_least_one_pixel, bool keep_resampled = true);
-    // The flush's redraw of the part, from its waiting fields; a part
-    // without an item (deleted) drops it.
+    // The flush's redraw of the part, from its waiting fields.
     void draw_waiting();
     // Takes the waiting redraw and look off the service, undrawn and unmade.
     void forget_waiting();

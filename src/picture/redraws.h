@@ -21,10 +21,9 @@ public:
     Redraws& operator=(const Redraws&) = delete;
 
     // Makes every waiting look, then draws the waiting redraw of every part
-    // that has one, in the order they were first asked for, each once; a
-    // part without an item (deleted) drops its own. A redraw that fails
-    // leaves its part as a failed redraw does; the others are drawn all the
-    // same, and the first failure is passed on.
+    // that has one, in the order they were first asked for, each once. A
+    // redraw that fails leaves its part as a failed redraw does; the others
+    // are drawn all the same, and the first failure is passed on.
     void flush();
 
     // The resampled picture kept for the next redraw (render.h), to look at.

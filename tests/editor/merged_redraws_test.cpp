@@ -166,6 +166,49 @@ TEST_F(MergedRedrawsTest, NothingIsDrawnUntilTheFlush) {
     EXPECT_EQ(session.canvas.bounds(*part.id), (Rect{291, 189, 22, 22}));
 }
 
+// A copy is drawn at its press, merging or not, with its source's turn and
+// look as they stand, waiting ones included: before the flush it shows what
+// it shows press by press.
+TEST_F(MergedRedrawsTest, ACopyIsDrawnAtOnceAsItsSourceStands) {
+    const std::vector<std::filesystem::path> files{picture("p.png", 40, 30)};
+    const std::vector<std::string> inputs{"r", "r", "b", "v", "+", "c"};
+    Session pressed(files);
+    Session merged(files);
+    pressed.one_at_a_time(inputs);
+    const MergedRedraws merging(merged.state.redraws);
+    for (const std::string& word : inputs) merged.input(word);
+    const Part& copy = *merged.state.parts.back();
+    const Part& want = *pressed.state.parts.back();
+    ASSERT_EQ(merged.state.parts.size(), 2u);
+    EXPECT_EQ(merged.canvas.bounds(*copy.id), pressed.canvas.bounds(*want.id));
+    EXPECT_EQ(copy.tkimg->to_picture(), want.tkimg->to_picture());
+    EXPECT_EQ(copy.current, want.current);
+}
+
+// A part taken off the canvas takes its waiting redraw and look with it:
+// the flush draws nothing of it and makes no look of it, and it comes back
+// drawn at once in its original look.
+TEST_F(MergedRedrawsTest, ADetachedPartDrawsNothingAtTheFlush) {
+    Session session({picture("p.png", 40, 40), picture("q.png", 40, 40)});
+    Part& part = *session.state.parts.front();
+    const MergedRedraws merged(session.state.redraws);
+    session.input("Right");
+    session.input("b");
+    session.input("b");
+    const Picture first_look = part.current;  // the second look waits
+    part.detach();
+    EXPECT_FALSE(part.id);
+    session.state.redraws.flush();
+    EXPECT_FALSE(part.id);
+    EXPECT_EQ(session.canvas.stacking_order().size(), 2u);  // the label and the other part
+    EXPECT_EQ(part.current, first_look);
+
+    part.recreate();
+    EXPECT_EQ(part.current, part.original);
+    EXPECT_EQ(session.canvas.bounds(*part.id), (Rect{301, 200, 20, 20}));
+    EXPECT_EQ(session.canvas.stacking_order().back(), *part.id);
+}
+
 // Held look keys write each look into the pixels of the one before, merged
 // as press by press: a waiting redraw does not keep the old look's pixels
 // alive when the new look's redraw replaces it (when it does not, the

@@ -238,8 +238,7 @@ TEST_F(PartTest, RecreateResetsTheLookMovesAndGoesOnTop) {
     part.tint_color({0, 255, 0, 255});
     const Rect looked = shown(part);
     const ItemId old_id = *part.id;
-    canvas.remove(*part.id);
-    part.id.reset();
+    part.detach();
     EXPECT_FALSE(part.contains(old_id));
 
     part.recreate();
@@ -255,8 +254,7 @@ TEST_F(PartTest, RecreateResetsTheLookMovesAndGoesOnTop) {
 TEST_F(PartTest, RecreateBelowOnePixelStillDrawsThePart) {
     Part& part = add_part(picture("two.png", 2, 40), 100, 100);
     EXPECT_THROW(part.resize_x(0.99), std::runtime_error);
-    canvas.remove(*part.id);
-    part.id.reset();
+    part.detach();
     part.recreate();
     ASSERT_TRUE(part.id);
     EXPECT_EQ(shown(part), (Rect{110, 100, 1, 20}));
