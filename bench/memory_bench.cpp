@@ -64,7 +64,7 @@ public:
                 ("cobble-memory-" + std::to_string(width) + "x" + std::to_string(height) + ".png")) {
         if (!std::filesystem::exists(file_)) test::write_png(file_, test::detailed_picture(width, height, 1));
         create_version_label(canvas_);
-        state_.parts.push_back(std::make_unique<Part>(canvas_, file_, 512, 288));
+        state_.parts.push_back(std::make_unique<Part>(canvas_, state_.redraws, file_, 512, 288));
         canvas_.on_press([this](const PointerEvent& e) { on_click(state_, e); });
         canvas_.on_drag([this](const PointerEvent& e) { on_drag(state_, e); });
         root_.on_key([this](const KeyEvent& e) { on_key(state_, e); });

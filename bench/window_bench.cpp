@@ -33,6 +33,7 @@
 #include "editor/pointer.h"
 #include "editor/startup.h"
 #include "render/draw_size.h"
+#include "picture/merged_redraws.h"
 #include "picture/part.h"
 #include "render/render.h"
 #include "write_png.h"
@@ -83,7 +84,7 @@ struct Editor {
 
     Editor(int width, int height, int angle, double scale) {
         create_version_label(canvas);
-        state.parts.push_back(std::make_unique<Part>(canvas, picture_file(width, height), 512, 288));
+        state.parts.push_back(std::make_unique<Part>(canvas, state.redraws, picture_file(width, height), 512, 288));
         state.parts.back()->scale_x = state.parts.back()->scale_y = scale;
         state.parts.back()->rotate(angle);
         canvas.on_press([this](const PointerEvent& e) { on_click(state, e); });
@@ -157,17 +158,17 @@ void keys_fit(benchmark::State& state, Kind kind) { press_keys(state, kind, fit_
 // redraw runs, then the one redraw that shows them all.
 void queued_looks(benchmark::State& state) {
     Editor editor(int(state.range(0)), int(state.range(1)), int(state.range(2)), fit_scale);
-    const MergedRedraws merged;
+    const MergedRedraws merged(editor.state.redraws);
     // The first look of a part allocates its own `current`.
     send_key(editor.view, Qt::Key_B, "b");
-    flush_redraws();
+    editor.state.redraws.flush();
     std::int64_t step = 0;
     for (auto _ : state) {
         for (std::int64_t press = 0; press < state.range(3); ++press) {
             const bool darker = step++ % 2 == 0;
             send_key(editor.view, darker ? Qt::Key_B : Qt::Key_V, darker ? "b" : "v");
         }
-        flush_redraws();
+        editor.state.redraws.flush();
         editor.view->repaint();
     }
     report(state);

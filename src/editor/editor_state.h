@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "picture/part.h"
+#include "picture/redraws.h"
 
 namespace cobble {
 
@@ -17,6 +18,9 @@ struct EditorState {
     explicit EditorState(Canvas& canvas_) : canvas(canvas_) {}
 
     Canvas& canvas;
+    // The redraw service of these parts; declared before them, so that it
+    // goes after them.
+    Redraws redraws;
     // The shown parts, in the order they were created or restored.
     std::vector<std::unique_ptr<Part>> parts;
     // The part the commands act on, one of `parts`, or none.

@@ -5,11 +5,12 @@
 
 namespace cobble {
 
-// A key press. Control with "z" restores the part deleted last, with or
-// without a selection; every other key acts on the selected part by the key
-// table, matched on the key's symbol (arrows, Delete) or on the character it
-// produces (so Shift and Caps Lock choose the upper-case rows). A key that
-// matches no row, or any key with nothing selected, does nothing.
+// A key press, by the first row of the key table that it matches: on the
+// key's symbol (arrows, Delete), or on the character it produces (so Shift and
+// Caps Lock choose the upper-case rows). Control with "z" restores the part
+// deleted last, with or without a selection; every other row acts on the
+// selected part. A key that matches no row, or a row that needs a selection
+// while there is none, does nothing.
 void on_key(EditorState& state, const KeyEvent& event);
 
 }  // namespace cobble

@@ -12,6 +12,7 @@
 #include "editor/part_commands.h"
 #include "editor/pointer.h"
 #include "editor/startup.h"
+#include "picture/merged_redraws.h"
 
 int main(int argc, char** argv) {
     using namespace cobble;
@@ -37,8 +38,8 @@ int main(int argc, char** argv) {
         root.on_key([&state](const KeyEvent& event) { on_key(state, event); });
         // Input changes the parts at once; what it asked to be redrawn is
         // drawn once the input that has come is handled.
-        const MergedRedraws merged;
-        application.on_idle(flush_redraws);
+        const MergedRedraws merged(state.redraws);
+        application.on_idle([&state] { state.redraws.flush(); });
 
         root.show();
         return application.run();

@@ -5,7 +5,6 @@
 #include <memory>
 #include <vector>
 
-#include "canvas/canvas.h"
 #include "pixels/memory_budget.h"
 
 namespace cobble {
@@ -25,15 +24,9 @@ void copy_selected_part(EditorState& state) {
     Part* source = state.selected;
     if (!source) return;
     memory_action(source->filename, "copy", [&] {
-        source->settle_look();
         // Room first, so that nothing can fail once the copy is shown.
         make_room_for_one(state.parts);
-        auto copy = std::make_unique<Part>(state.canvas, source->filename, source->x + 30, source->y + 30,
-                                           source->scale_x, source->scale_y, source->original);
-        copy->angle = source->angle;
-        copy->current = source->current;
-        copy->update_image();
-        state.parts.push_back(std::move(copy));
+        state.parts.push_back(Part::copy_of(*source, 30, 30));
     });
 }
 
@@ -41,8 +34,7 @@ void delete_selected_part(EditorState& state) {
     Part* part = state.selected;
     if (!part) return;
     memory_action(part->filename, "delete", [&] { make_room_for_one(state.deleted_parts); });
-    if (part->id) state.canvas.remove(*part->id);
-    part->id.reset();
+    part->detach();
     auto shown = std::find_if(state.parts.begin(), state.parts.end(),
                               [part](const std::unique_ptr<Part>& p) { return p.get() == part; });
     state.deleted_parts.push_back(std::move(*shown));

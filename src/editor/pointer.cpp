@@ -26,7 +26,7 @@ void on_click(EditorState& state, const PointerEvent& event) {
     // so redraws still waiting are drawn first; when one fails, the press
     // still picks, and the failure is passed on after.
     try {
-        flush_redraws();
+        state.redraws.flush();
     } catch (...) {
         pick(state, event);
         throw;

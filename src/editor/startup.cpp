@@ -1,7 +1,7 @@
 #include "editor/startup.h"
 
-#include <array>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <string_view>
 #include <system_error>
@@ -20,12 +20,14 @@ struct StartupPart {
     int y;
 };
 
-constexpr std::array startup_parts{
-    StartupPart{"body.png", 150, 150},
-    StartupPart{"conver1.png", 300, 200},
-    StartupPart{"conver2.png", 450, 250},
+// A plain array, so that it lands in read-only data: GCC 12 puts a constexpr
+// std::array whose type it deduces into writable data.
+constexpr StartupPart startup_parts[]{
+    {"body.png", 150, 150},
+    {"conver1.png", 300, 200},
+    {"conver2.png", 450, 250},
 };
-static_assert(startup_parts.size() == StartupReads::count);
+static_assert(std::size(startup_parts) == StartupReads::count);
 
 }  // namespace
 
@@ -69,11 +71,11 @@ Picture StartupReads::take(std::size_t i) {
 // keeps its resampled picture: each part made after another would forget
 // the other's at once.
 void create_startup_parts(EditorState& state, StartupReads& reads) {
-    for (std::size_t i = 0; i < startup_parts.size(); ++i) {
+    for (std::size_t i = 0; i < std::size(startup_parts); ++i) {
         const StartupPart& part = startup_parts[i];
-        const bool last = i + 1 == startup_parts.size();
-        state.parts.push_back(std::make_unique<Part>(state.canvas, reads.parts_folder() / part.file, part.x, part.y,
-                                                     0.5, 0.5, JustRead{reads.take(i), last}));
+        const bool last = i + 1 == std::size(startup_parts);
+        state.parts.push_back(std::make_unique<Part>(state.canvas, state.redraws, reads.parts_folder() / part.file,
+                                                     part.x, part.y, 0.5, 0.5, JustRead{reads.take(i), last}));
     }
 }
 

@@ -1,8 +1,7 @@
 #include "picture/looks.h"
 
 #include <algorithm>
-#include <array>
-#include <utility>
+#include <optional>
 
 #include "pixels/brightness_rows.h"
 #include "pixels/channel_map_rows.h"
@@ -12,22 +11,6 @@
 namespace cobble {
 
 namespace {
-
-constexpr std::array<std::pair<char, Color>, 13> palette{{
-    {'1', {177, 53, 70, 255}},
-    {'2', {248, 180, 0, 255}},
-    {'3', {145, 141, 64, 255}},
-    {'4', {106, 76, 156, 255}},
-    {'5', {22, 94, 131, 255}},
-    {'6', {255, 228, 225, 255}},
-    {'7', {255, 105, 180, 255}},
-    {'8', {142, 169, 154, 255}},
-    {'9', {255, 244, 79, 255}},
-    {'0', {176, 224, 230, 255}},
-    {'q', {0, 0, 0, 255}},
-    {'w', {255, 255, 255, 255}},
-    {'e', {128, 128, 128, 255}},
-}};
 
 // One pass from `in` to a picture of its size, in the pixels of `recycled`
 // where they can be had, rows shared over the cores: operation(from, to,
@@ -68,15 +51,6 @@ Picture fill_silhouette(const Picture& original, Color color, Picture& recycled)
 Picture fill_silhouette(const Picture& original, Color color) {
     Picture fresh;
     return fill_silhouette(original, color, fresh);
-}
-
-std::optional<Color> palette_color(char character) {
-    const auto it = std::find_if(palette.begin(), palette.end(),
-                                 [character](const auto& entry) { return entry.first == character; });
-    if (it == palette.end()) {
-        return std::nullopt;
-    }
-    return it->second;
 }
 
 Picture adjust_brightness(const Picture& image, double factor, Picture& recycled) {

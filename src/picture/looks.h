@@ -1,15 +1,9 @@
 #pragma once
 
-#include <optional>
-
 #include "pixels/channel_map.h"
 #include "pixels/picture.h"
 
 namespace cobble {
-
-// The palette of flat fills, keyed by the character a key press produces:
-// "1" to "9", "0", "q", "w" and "e". Every colour is fully opaque.
-std::optional<Color> palette_color(char character);
 
 // A flat silhouette of `original`: every channel of each pixel becomes
 // (original * (255 - m) + color * m) / 255 rounded to nearest, where m is the

@@ -1,7 +1,6 @@
 #include "picture/part.h"
 
 #include <algorithm>
-#include <exception>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -15,54 +14,12 @@
 
 namespace cobble {
 
-namespace {
+Part::Part(Canvas& canvas_, Redraws& redraws, const std::filesystem::path& filename_, int x_, int y_, double scale_x_,
+           double scale_y_, const Picture& likely)
+    : Part(canvas_, redraws, filename_, x_, y_, scale_x_, scale_y_, JustRead{read_png(filename_, likely)}) {}
 
-bool merging = false;
-// The parts with a waiting redraw, in the order it was first asked for.
-std::vector<Part*> waiting_parts;
-// The parts with a waiting look.
-std::vector<Part*> unsettled_parts;
-
-}  // namespace
-
-MergedRedraws::MergedRedraws() { merging = true; }
-
-MergedRedraws::~MergedRedraws() {
-    merging = false;
-    // A waiting look owns the pixels it is written into: it takes no memory.
-    for (Part* part : std::vector<Part*>(unsettled_parts)) part->settle_look();
-    for (Part* part : std::exchange(waiting_parts, {})) part->waiting_.reset();
-}
-
-void flush_redraws() {
-    std::exception_ptr failure;
-    for (Part* part : std::vector<Part*>(unsettled_parts)) {
-        try {
-            memory_action(part->filename, "redraw", [&] { part->settle_look(); });
-        } catch (...) {
-            if (!failure) failure = std::current_exception();
-        }
-    }
-    const std::vector<Part*> parts = std::exchange(waiting_parts, {});
-    for (Part* part : parts) {
-        std::optional<Part::Fields> drawn = std::exchange(part->waiting_, std::nullopt);
-        if (!part->id) continue;
-        if (drawn->current.rgba.size() == 0) drawn->current = part->current;
-        try {
-            memory_action(part->filename, "redraw", [&] { part->redraw(*drawn, false); });
-        } catch (...) {
-            if (!failure) failure = std::current_exception();
-        }
-    }
-    if (failure) std::rethrow_exception(failure);
-}
-
-Part::Part(Canvas& canvas_, const std::filesystem::path& filename_, int x_, int y_, double scale_x_, double scale_y_,
-           const Picture& likely)
-    : Part(canvas_, filename_, x_, y_, scale_x_, scale_y_, JustRead{read_png(filename_, likely)}) {}
-
-Part::Part(Canvas& canvas_, std::filesystem::path filename_, int x_, int y_, double scale_x_, double scale_y_,
-           JustRead read)
+Part::Part(Canvas& canvas_, Redraws& redraws, std::filesystem::path filename_, int x_, int y_, double scale_x_,
+           double scale_y_, JustRead read)
     : filename(std::move(filename_)),
       original(std::move(read.picture)),
       current(original),
@@ -70,27 +27,63 @@ Part::Part(Canvas& canvas_, std::filesystem::path filename_, int x_, int y_, dou
       scale_y(scale_y_),
       canvas(canvas_),
       x(x_),
-      y(y_) {
+      y(y_),
+      redraws_(redraws) {
     // Drawn at once, merging or not: a part is made with its item.
     memory_action(filename, "redraw", [&] { redraw(fields(), false, read.keep_resampled); });
 }
 
+Part::Part(const Part& source, int dx, int dy)
+    : filename(source.filename),
+      original(read_png(filename, source.original)),
+      current(source.current),
+      angle(source.angle),
+      scale_x(source.scale_x),
+      scale_y(source.scale_y),
+      canvas(source.canvas),
+      x(source.x + dx),
+      y(source.y + dy),
+      redraws_(source.redraws_) {
+    memory_action(filename, "redraw", [&] { redraw(fields(), false); });
+}
+
+std::unique_ptr<Part> Part::copy_of(Part& source, int dx, int dy) {
+    source.settle_look();
+    return std::unique_ptr<Part>(new Part(source, dx, dy));
+}
+
 Part::~Part() {
-    if (waiting_) std::erase(waiting_parts, this);
-    if (look_) std::erase(unsettled_parts, this);
+    forget_waiting();
     if (id && canvas.has_item(*id)) canvas.remove(*id);
+}
+
+void Part::detach() {
+    forget_waiting();
+    if (id) canvas.remove(*id);
+    id.reset();
+}
+
+void Part::forget_waiting() {
+    if (waiting_) {
+        std::erase(redraws_.waiting_parts_, this);
+        waiting_.reset();
+    }
+    if (look_) {
+        std::erase(redraws_.unsettled_parts_, this);
+        look_.reset();
+    }
 }
 
 void Part::update_image() {
     memory_action(filename, "redraw", [&] {
-        if (!merging) {
+        if (!redraws_.merging_) {
             redraw(fields(), false);
             return;
         }
         drawable_ = false;
         draw_size(request(fields(), canvas.device_pixel_ratio()), false);
         drawable_ = true;
-        if (!waiting_) waiting_parts.push_back(this);
+        if (!waiting_) redraws_.waiting_parts_.push_back(this);
         waiting_ = fields();
     });
 }
@@ -102,15 +95,9 @@ DrawRequest Part::request(const Fields& drawn, double ratio) const {
 void Part::redraw(const Fields& drawn, bool at_least_one_pixel, bool keep_resampled) {
     const double ratio = canvas.device_pixel_ratio();
     const DrawSize size = draw_size(request(drawn, ratio), at_least_one_pixel);
-    // Memory reused from one redraw to the next, of any part: the editor
-    // redraws one part at a time. One resampled picture is kept, that of the
-    // part redrawn last: it is the part being moved, turned or dragged, and
-    // one kept picture for all parts keeps its memory within a few canvases
-    // however many parts there are.
-    static RenderScratch scratch;
-    static KeptPicture kept;
-    // Copies of a part left where they were made share one display picture.
-    static SharedDisplayImages shared;
+    RenderScratch& scratch = redraws_.scratch_;
+    KeptPicture& kept = redraws_.kept_;
+    SharedDisplayImages& shared = redraws_.shared_;
     const Size device = size.device_shown;
     const Rect visible = device_region(size, drawn.x, drawn.y, ratio, {Canvas::width, Canvas::height});
     const ImageBox box{size.shown.width, size.shown.height, ratio};
@@ -141,6 +128,12 @@ void Part::redraw(const Fields& drawn, bool at_least_one_pixel, bool keep_resamp
     } else {
         id = canvas.create_image(drawn.x, drawn.y, *tkimg);
     }
+}
+
+void Part::draw_waiting() {
+    Fields drawn = *std::exchange(waiting_, std::nullopt);
+    if (drawn.current.rgba.size() == 0) drawn.current = current;
+    memory_action(filename, "redraw", [&] { redraw(drawn, false); });
 }
 
 void Part::move(int dx, int dy) {
@@ -194,7 +187,7 @@ void Part::change_look(std::string_view action, Change change) {
         }
         const std::optional<WaitingLook> before = look_;
         change();
-        if (!merging || !current.rgba.alone()) {
+        if (!redraws_.merging_ || !current.rgba.alone()) {
             try {
                 settle_look();
             } catch (...) {
@@ -202,7 +195,7 @@ void Part::change_look(std::string_view action, Change change) {
                 throw;
             }
         } else if (!before) {
-            unsettled_parts.push_back(this);
+            redraws_.unsettled_parts_.push_back(this);
         }
         update_image();
     });
@@ -213,7 +206,7 @@ void Part::settle_look() {
     current = look_->fill ? fill_silhouette(original, *look_->fill, look_->steps, current)
                           : map_channels(current, look_->steps, current);
     look_.reset();
-    std::erase(unsettled_parts, this);
+    std::erase(redraws_.unsettled_parts_, this);
 }
 
 void Part::release_waiting_look() {
@@ -233,20 +226,11 @@ void Part::send_to_back() {
 }
 
 void Part::recreate() {
-    id.reset();
     tkimg.reset();
     current = original;
-    if (look_) {
-        std::erase(unsettled_parts, this);
-        look_.reset();
-    }
     x += 10;
     y += 10;
-    // Drawn at once, and no redraw from before the deletion waits any more.
-    if (waiting_) {
-        std::erase(waiting_parts, this);
-        waiting_.reset();
-    }
+    // Drawn at once: detach() left no redraw from before the deletion waiting.
     memory_action(filename, "restore", [&] { redraw(fields(), true); });
 }
 

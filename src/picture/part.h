@@ -1,10 +1,12 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string_view>
 
 #include "canvas/canvas.h"
+#include "picture/redraws.h"
 #include "pixels/channel_map.h"
 #include "pixels/picture.h"
 
@@ -24,13 +26,12 @@ struct JustRead {
 
 // One picture placed on the canvas: the picture as read from its file, its
 // current look, its size factors, its angle, the place of its centre, and the
-// canvas item that shows it.
+// canvas item that shows it. It borrows the canvas and the redraw service
+// (Redraws), which outlive it.
 //
 // Every operation that changes the look, size, turn or place ends with
 // update_image(), which rebuilds the shown picture from `current` at full
-// resolution, so repeated scaling and turning never compound losses. The editor
-// may set `angle` and `current` itself (after settle_look()) and then call
-// update_image().
+// resolution, so repeated scaling and turning never compound losses.
 class Part {
 public:
     // Reads `filename` and shows it on `canvas`, centred at (x, y), on top of
@@ -38,10 +39,19 @@ public:
     // cannot be drawn at these factors, or when memory runs short; no item is
     // created then. `likely` is what the file held when it was read before,
     // if it was: while the file still holds it, `original` shares its pixels.
-    Part(Canvas& canvas, const std::filesystem::path& filename, int x, int y, double scale_x = 0.5,
+    Part(Canvas& canvas, Redraws& redraws, const std::filesystem::path& filename, int x, int y, double scale_x = 0.5,
          double scale_y = 0.5, const Picture& likely = Picture());
     // As above, showing `read`, what `filename` holds; the file is not read.
-    Part(Canvas& canvas, std::filesystem::path filename, int x, int y, double scale_x, double scale_y, JustRead read);
+    Part(Canvas& canvas, Redraws& redraws, std::filesystem::path filename, int x, int y, double scale_x, double scale_y,
+         JustRead read);
+
+    // A copy of `source`, `dx` and `dy` pixels right and down of it, on top,
+    // on the same canvas and service: its file read again (while it holds
+    // what `source` was read from, the copy's `original` shares its pixels),
+    // with the size factors, angle and look of `source` as they stand, its
+    // look settled first (settle_look()). Drawn at once, merging or not.
+    // Throws as the constructors do, and no copy is made then.
+    static std::unique_ptr<Part> copy_of(Part& source, int dx, int dy);
 
     // The redraw pipeline: resample `current` to the target size, turn it by
     // `angle`, and show it centred at (x, y); only the pixels that lie on the
@@ -50,13 +60,14 @@ public:
     // pixel or over the limits, or when its memory does not fit the budget
     // (memory_budget.h); the item then keeps its previous picture and place.
     //
-    // While a MergedRedraws lives, the redraw waits for flush_redraws(): the
+    // While a MergedRedraws lives, the redraw waits for Redraws::flush(): the
     // sizes are checked at once, with the same error, and a redraw that would
     // succeed is remembered as the one to show, so that one redraw shows
     // what the last of several succeeding ones would.
     void update_image();
 
-    // A part that goes away takes its item off the canvas with it.
+    // A part that goes away takes its item off the canvas with it, and its
+    // waiting redraw and look off the service.
     ~Part();
     Part(const Part&) = delete;
     Part& operator=(const Part&) = delete;
@@ -77,17 +88,21 @@ public:
     // needs fresh memory is made at once, so the press that asks for it is
     // the one refused when it does not fit. This makes `current` the part's
     // look; whoever reads `current` while redraws merge calls it first, and
-    // flush_redraws() calls it for every part.
+    // Redraws::flush() calls it for every part.
     void settle_look();
 
     bool contains(ItemId item) const;
     void bring_to_front();
     void send_to_back();
 
-    // Brings a deleted part (one without an item) back: the look resets to
-    // `original`, the centre moves 10 pixels right and down, and a new item is
-    // created on top. A part whose target size is below one pixel is drawn at
-    // least one pixel wide and high this once, so that it is never lost.
+    // Takes the part's item off the canvas, as deleting it does; its waiting
+    // redraw and look go with it, so nothing of it is drawn at the next flush.
+    // The part keeps its fields, its look and its display picture.
+    void detach();
+    // Brings a detached part back: the look resets to `original`, the centre
+    // moves 10 pixels right and down, and a new item is created on top. A
+    // part whose target size is below one pixel is drawn at least one pixel
+    // wide and high this once, so that it is never lost.
     void recreate();
 
     // Pictures share their pixels: `current` is `original` until a look
@@ -105,8 +120,10 @@ public:
     std::optional<ItemId> id;
 
 private:
-    friend void flush_redraws();
-    friend class MergedRedraws;
+    friend class Redraws;
+
+    // copy_of(), once the source's look is settled.
+    Part(const Part& source, int dx, int dy);
 
     // What a redraw shows.
     struct Fields {
@@ -121,6 +138,10 @@ private:
     Fields fields() const { return {x, y, angle, scale_x, scale_y, look_ ? Picture() : current}; }
     DrawRequest request(const Fields& drawn, double ratio) const;
     void redraw(const Fields& drawn, bool at_least_one_pixel, bool keep_resampled = true);
+    // The flush's redraw of the part, from its waiting fields.
+    void draw_waiting();
+    // Takes the waiting redraw and look off the service, undrawn and unmade.
+    void forget_waiting();
     // Called before a look replaces `current`: a waiting redraw that the
     // look's own is to replace lets go of the old look's pixels, so that the
     // new look can be written into them (see PictureWriter).
@@ -138,28 +159,13 @@ private:
     };
     std::optional<WaitingLook> look_;
 
-    // The redraw to show at the next flush_redraws(); its `current` is empty
-    // once it has let go of it, for the part's own.
+    // The redraw to show at the next Redraws::flush(); its `current` is
+    // empty once it has let go of it, for the part's own.
     std::optional<Fields> waiting_;
     // Whether the last update_image() while merging could be drawn.
     bool drawable_ = true;
-};
 
-// While one lives, redraws merge (see Part::update_image()): the editor holds
-// one while it runs, so that input that arrives during a redraw changes the
-// parts at once and is shown by one redraw of each part. One at a time.
-class MergedRedraws {
-public:
-    MergedRedraws();
-    ~MergedRedraws();
-    MergedRedraws(const MergedRedraws&) = delete;
-    MergedRedraws& operator=(const MergedRedraws&) = delete;
+    Redraws& redraws_;
 };
-
-// Draws the waiting redraw of every part that has one, in the order they were
-// first asked for, each once; a part without an item (deleted) drops its
-// own. A redraw that fails leaves its part as a failed redraw does; the
-// others are drawn all the same, and the first failure is passed on.
-void flush_redraws();
 
 }  // namespace cobble

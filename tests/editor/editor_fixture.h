@@ -44,7 +44,7 @@ protected:
     }
 
     Part& add_part(const std::filesystem::path& file, int x, int y) {
-        state.parts.push_back(std::make_unique<Part>(canvas, file, x, y));
+        state.parts.push_back(std::make_unique<Part>(canvas, state.redraws, file, x, y));
         return *state.parts.back();
     }
 

@@ -6,7 +6,7 @@
 #include "canvas/input.h"
 #include "editor/keys.h"
 #include "editor_fixture.h"
-#include "picture/looks.h"
+#include "picture/palette.h"
 
 namespace cobble::test {
 namespace {
@@ -163,6 +163,17 @@ TEST_F(KeysTest, UndoChordComesBeforeTheTableAndKeepsTheSelection) {
     EXPECT_EQ(state.deleted_parts.size(), 0u);
     EXPECT_EQ(state.parts.size(), 2u);
     EXPECT_EQ(state.selected, &kept);
+}
+
+// One fill row for each palette colour, each on its own key.
+TEST_F(KeysTest, EveryPaletteKeyFillsTheSelectedPartWithItsColour) {
+    Part& part = add_part(picture("p.png", 40, 40), 300, 200);
+    state.selected = &part;
+    for (const PaletteFill& fill : palette) {
+        const std::string key(1, fill.key);
+        on_key(state, {key, key, 0});
+        EXPECT_EQ(color_at(part.current, 20, 20), fill.color) << key;
+    }
 }
 
 // X11 key presses, as the toolkit delivers them, turned into the editor's terms.

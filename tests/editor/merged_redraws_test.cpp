@@ -10,6 +10,8 @@
 #include "editor/pointer.h"
 #include "editor_fixture.h"
 #include "picture/looks.h"
+#include "picture/merged_redraws.h"
+#include "picture/palette.h"
 
 namespace cobble::test {
 namespace {
@@ -31,7 +33,7 @@ struct Session {
         create_version_label(canvas);
         int x = 300;
         for (const auto& file : files) {
-            state.parts.push_back(std::make_unique<Part>(canvas, file, x, 200));
+            state.parts.push_back(std::make_unique<Part>(canvas, state.redraws, file, x, 200));
             x += 60;
         }
         state.selected = state.parts.front().get();
@@ -57,10 +59,10 @@ struct Session {
     // Every input with redraws merged, then the one flush the event loop
     // makes when it has handled them.
     std::string all_at_once(const std::vector<std::string>& inputs) {
-        const MergedRedraws merged;
+        const MergedRedraws merged(state.redraws);
         ::testing::internal::CaptureStderr();
         for (const std::string& word : inputs) input(word);
-        run_handler(flush_redraws);
+        run_handler([this] { state.redraws.flush(); });
         return ::testing::internal::GetCapturedStderr();
     }
 
@@ -153,15 +155,58 @@ TEST_F(MergedRedrawsTest, NothingIsDrawnUntilTheFlush) {
     Session session({picture("p.png", 40, 40)});
     Part& part = *session.state.parts.front();
     const Rect before = session.canvas.bounds(*part.id);
-    const MergedRedraws merged;
+    const MergedRedraws merged(session.state.redraws);
     session.input("Right");
     session.input("Right");
     session.input("r");
     EXPECT_EQ(part.x, 302);
     EXPECT_EQ(part.angle, 1);
     EXPECT_EQ(session.canvas.bounds(*part.id), before);
-    flush_redraws();
+    session.state.redraws.flush();
     EXPECT_EQ(session.canvas.bounds(*part.id), (Rect{291, 189, 22, 22}));
+}
+
+// A copy is drawn at its press, merging or not, with its source's turn and
+// look as they stand, waiting ones included: before the flush it shows what
+// it shows press by press.
+TEST_F(MergedRedrawsTest, ACopyIsDrawnAtOnceAsItsSourceStands) {
+    const std::vector<std::filesystem::path> files{picture("p.png", 40, 30)};
+    const std::vector<std::string> inputs{"r", "r", "b", "v", "+", "c"};
+    Session pressed(files);
+    Session merged(files);
+    pressed.one_at_a_time(inputs);
+    const MergedRedraws merging(merged.state.redraws);
+    for (const std::string& word : inputs) merged.input(word);
+    const Part& copy = *merged.state.parts.back();
+    const Part& want = *pressed.state.parts.back();
+    ASSERT_EQ(merged.state.parts.size(), 2u);
+    EXPECT_EQ(merged.canvas.bounds(*copy.id), pressed.canvas.bounds(*want.id));
+    EXPECT_EQ(copy.tkimg->to_picture(), want.tkimg->to_picture());
+    EXPECT_EQ(copy.current, want.current);
+}
+
+// A part taken off the canvas takes its waiting redraw and look with it:
+// the flush draws nothing of it and makes no look of it, and it comes back
+// drawn at once in its original look.
+TEST_F(MergedRedrawsTest, ADetachedPartDrawsNothingAtTheFlush) {
+    Session session({picture("p.png", 40, 40), picture("q.png", 40, 40)});
+    Part& part = *session.state.parts.front();
+    const MergedRedraws merged(session.state.redraws);
+    session.input("Right");
+    session.input("b");
+    session.input("b");
+    const Picture first_look = part.current;  // the second look waits
+    part.detach();
+    EXPECT_FALSE(part.id);
+    session.state.redraws.flush();
+    EXPECT_FALSE(part.id);
+    EXPECT_EQ(session.canvas.stacking_order().size(), 2u);  // the label and the other part
+    EXPECT_EQ(part.current, first_look);
+
+    part.recreate();
+    EXPECT_EQ(part.current, part.original);
+    EXPECT_EQ(session.canvas.bounds(*part.id), (Rect{301, 200, 20, 20}));
+    EXPECT_EQ(session.canvas.stacking_order().back(), *part.id);
 }
 
 // Held look keys write each look into the pixels of the one before, merged
@@ -173,7 +218,7 @@ TEST_F(MergedRedrawsTest, NothingIsDrawnUntilTheFlush) {
 TEST_F(MergedRedrawsTest, LooksWriteIntoThePixelsOfTheLookBefore) {
     Session session({picture("p.png", 40, 40)});
     Part& part = *session.state.parts.front();
-    const MergedRedraws merged;
+    const MergedRedraws merged(session.state.redraws);
     session.input("b");
     const Picture first = adjust_brightness(part.current, 1.0);  // a copy of the pixels
     const std::uint8_t* own = part.current.rgba.data();
@@ -183,7 +228,7 @@ TEST_F(MergedRedrawsTest, LooksWriteIntoThePixelsOfTheLookBefore) {
         EXPECT_EQ(part.current.rgba.data(), own) << key;
     }
     EXPECT_EQ(part.current, first);
-    flush_redraws();
+    session.state.redraws.flush();
     EXPECT_EQ(part.current.rgba.data(), own);
     EXPECT_EQ(part.current, adjust_brightness(fill_silhouette(part.original, *palette_color('1')), 0.9));
 }

@@ -140,7 +140,7 @@ TEST_F(PartCommandsTest, CopyThatCannotBeMadeChangesNothing) {
     EXPECT_EQ(state.parts.size(), 3u);
     EXPECT_EQ(canvas.stacking_order(), order);
 
-    // A copy drawn unturned by its construction, whose turn is over the limit.
+    // A copy whose turn is over the limit, though its source fits unturned.
     parts[2]->resize_x(25000);  // 1000000 x 30
     parts[2]->resize_y(25000);  // 1000000 x 750000
     parts[2]->angle = 45;       // its box would be about 1237437 x 1237437

@@ -86,7 +86,7 @@ TEST_F(PartTest, APartMadeFromAPictureJustReadTakesItsPixels) {
     const std::filesystem::path file = picture("a.png", 40, 20);
     const Picture read = read_png(file);
     std::filesystem::remove(file);
-    state.parts.push_back(std::make_unique<Part>(canvas, file, 100, 100, 0.5, 0.5, JustRead{read}));
+    state.parts.push_back(std::make_unique<Part>(canvas, state.redraws, file, 100, 100, 0.5, 0.5, JustRead{read}));
     const Part& part = *state.parts.back();
     EXPECT_TRUE(part.original.rgba.shares(read.rgba));
     EXPECT_EQ(shown(part), (Rect{90, 95, 20, 10}));
@@ -95,7 +95,7 @@ TEST_F(PartTest, APartMadeFromAPictureJustReadTakesItsPixels) {
     EXPECT_EQ(*part.original.rgba.file_digest(), *read.rgba.file_digest());
 
     picture("a.png", 40, 20);
-    const Part again(canvas, file, 200, 100, 0.5, 0.5, part.original);
+    const Part again(canvas, state.redraws, file, 200, 100, 0.5, 0.5, part.original);
     EXPECT_TRUE(again.original.rgba.shares(read.rgba));
 }
 
@@ -104,12 +104,12 @@ TEST_F(PartTest, APartMadeFromAPictureJustReadTakesItsPixels) {
 TEST_F(PartTest, APartThatKeepsNoResampledPictureShowsTheSame) {
     const std::filesystem::path file = picture("a.png", 900, 700);
     const Picture read = read_png(file);
-    auto part = std::make_unique<Part>(canvas, file, 300, 250, 0.5, 0.5, JustRead{read, false});
+    auto part = std::make_unique<Part>(canvas, state.redraws, file, 300, 250, 0.5, 0.5, JustRead{read, false});
     const Picture made = canvas.render();
     part->rotate(90);
     const Picture turned = canvas.render();
     part.reset();
-    const auto keeping = std::make_unique<Part>(canvas, file, 300, 250, 0.5, 0.5, JustRead{read, true});
+    const auto keeping = std::make_unique<Part>(canvas, state.redraws, file, 300, 250, 0.5, 0.5, JustRead{read, true});
     EXPECT_EQ(canvas.render(), made);
     keeping->rotate(90);
     EXPECT_EQ(canvas.render(), turned);
@@ -238,8 +238,7 @@ TEST_F(PartTest, RecreateResetsTheLookMovesAndGoesOnTop) {
     part.tint_color({0, 255, 0, 255});
     const Rect looked = shown(part);
     const ItemId old_id = *part.id;
-    canvas.remove(*part.id);
-    part.id.reset();
+    part.detach();
     EXPECT_FALSE(part.contains(old_id));
 
     part.recreate();
@@ -255,8 +254,7 @@ TEST_F(PartTest, RecreateResetsTheLookMovesAndGoesOnTop) {
 TEST_F(PartTest, RecreateBelowOnePixelStillDrawsThePart) {
     Part& part = add_part(picture("two.png", 2, 40), 100, 100);
     EXPECT_THROW(part.resize_x(0.99), std::runtime_error);
-    canvas.remove(*part.id);
-    part.id.reset();
+    part.detach();
     part.recreate();
     ASSERT_TRUE(part.id);
     EXPECT_EQ(shown(part), (Rect{110, 100, 1, 20}));
@@ -266,7 +264,7 @@ TEST_F(PartTest, RecreateBelowOnePixelStillDrawsThePart) {
 }
 
 TEST_F(PartTest, DestroyingAPartTakesItsItemOffTheCanvas) {
-    auto part = std::make_unique<Part>(canvas, picture("p.png", 40, 20), 100, 100);
+    auto part = std::make_unique<Part>(canvas, state.redraws, picture("p.png", 40, 20), 100, 100);
     const ItemId id = *part->id;
     part.reset();
     EXPECT_FALSE(canvas.has_item(id));

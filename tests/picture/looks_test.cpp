@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "picture/palette.h"
 #include "test_pictures.h"
 
 namespace cobble {
@@ -13,25 +14,6 @@ namespace {
 
 using test::color_at;
 using test::flat_picture;
-
-TEST(PaletteColor, HoldsTheThirteenFills) {
-    const struct {
-        char character;
-        Color color;
-    } rows[] = {
-        {'1', {177, 53, 70, 255}},   {'2', {248, 180, 0, 255}},   {'3', {145, 141, 64, 255}},
-        {'4', {106, 76, 156, 255}},  {'5', {22, 94, 131, 255}},   {'6', {255, 228, 225, 255}},
-        {'7', {255, 105, 180, 255}}, {'8', {142, 169, 154, 255}}, {'9', {255, 244, 79, 255}},
-        {'0', {176, 224, 230, 255}}, {'q', {0, 0, 0, 255}},       {'w', {255, 255, 255, 255}},
-        {'e', {128, 128, 128, 255}},
-    };
-    for (const auto& row : rows) {
-        EXPECT_EQ(palette_color(row.character), row.color) << row.character;
-    }
-    for (const char other : {'a', 'Q', 'b', 'v', 'r', ' ', '\0'}) {
-        EXPECT_FALSE(palette_color(other).has_value()) << int(other);
-    }
-}
 
 // The original's alpha m weighs the flat colour against the pixel's own value,
 // for all four channels: (o * (255 - m) + f * m) / 255, rounded.
