@@ -6,8 +6,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "render/render.h"
 #include "pixels/size_limits.h"
+#include "render/turned_size.h"
 
 namespace cobble {
 
