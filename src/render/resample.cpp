@@ -159,7 +159,7 @@ void resample_window(const Picture& source, int width, int height, const Rect& w
 }
 
 Picture resample(const Picture& source, int width, int height) {
-    thread_local ResampleScratch scratch;
+    ResampleScratch scratch;
     Picture out;
     resample(source, width, height, scratch, out);
     return out;
