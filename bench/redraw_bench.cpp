@@ -23,6 +23,7 @@
 #include "render/render.h"
 #include "render/resample.h"
 #include "render/turn.h"
+#include "render/turned_size.h"
 
 namespace cobble {
 namespace {
@@ -67,8 +68,9 @@ void render_bench(benchmark::State& state, Case c) {
     std::vector<std::uint32_t> out(std::size_t(size.width) * std::size_t(size.height));
     RenderScratch scratch;
     for (auto _ : state) {
-        render(source, c.width, c.height, c.angle, Rect{0, 0, size.width, size.height}, scratch, out.data(),
-               size.width);
+        render(source,
+               RenderPlan({source.width, source.height}, {c.width, c.height}, c.angle, {0, 0, size.width, size.height}),
+               scratch, nullptr, out.data(), size.width);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
@@ -86,7 +88,8 @@ void canvas_bench(benchmark::State& state, double factor) {
     std::vector<std::uint32_t> out(std::size_t(region.width) * std::size_t(region.height));
     RenderScratch scratch;
     for (auto _ : state) {
-        render(source, width, height, 30, region, scratch, out.data(), region.width);
+        render(source, RenderPlan({4000, 3000}, {width, height}, 30, region), scratch, nullptr, out.data(),
+               region.width);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }

@@ -199,8 +199,8 @@ void render_alone(benchmark::State& state, Kind kind) {
         ++step;
         const DrawSize size = draw_size({{source.width, source.height}, scale, scale, angle, ratio, "bench"}, false);
         const Rect region = device_region(size, x, 288, ratio, {Canvas::width, Canvas::height});
-        render(source, size.device_resampled.width, size.device_resampled.height, angle, region, scratch, out.data(),
-               region.width);
+        render(source, RenderPlan({source.width, source.height}, size.device_resampled, angle, region), scratch,
+               nullptr, out.data(), region.width);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "pixels/memory_budget.h"
+#include "pixels/size_limits.h"
 #include "png/png_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -15,9 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const cobble::MemoryBudgetForTests budget(std::uint64_t{256} << 20);
     try {
         const cobble::Picture picture = cobble::read_png_bytes(std::span(data, size), "fuzz.png");
-        const bool within_limits = picture.width >= 1 && picture.height >= 1 &&
-                                   std::uint32_t(picture.width) <= cobble::max_png_side &&
-                                   std::uint32_t(picture.height) <= cobble::max_png_side;
+        const bool within_limits =
+            picture.width >= 1 && picture.height >= 1 && cobble::within_draw_limits(picture.width, picture.height);
         if (!within_limits || picture.rgba.size() != std::size_t(picture.width) * std::size_t(picture.height) * 4) {
             __builtin_trap();
         }

@@ -7,9 +7,10 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "render/resample.h"
 #include "pixels/size_limits.h"
+#include "render/resample.h"
 #include "render/turn.h"
+#include "render/turned_size.h"
 
 namespace {
 
@@ -31,8 +32,7 @@ void check(bool ok) {
 }
 
 bool within_limits(std::int64_t width, std::int64_t height) {
-    return width >= 1 && height >= 1 && width <= cobble::max_side && height <= cobble::max_side &&
-           width * height <= cobble::max_pixels;
+    return width >= 1 && height >= 1 && cobble::within_size_limits(width, height);
 }
 
 // Kept small enough that one input runs in milliseconds.

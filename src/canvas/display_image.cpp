@@ -2,12 +2,12 @@
 
 #include <QImage>
 #include <algorithm>
-#include <atomic>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
 #include "pixels/geometry.h"
+#include "pixels/next_serial.h"
 #include "pixels/size_limits.h"
 
 namespace cobble {
@@ -51,11 +51,6 @@ DisplayImage DisplayImage::make(PixelBuffers& pool, int width, int height, const
     DisplayImage display;
     display.pixels_ = std::move(pixels);
     return display;
-}
-
-std::uint64_t next_serial() {
-    static std::atomic<std::uint64_t> last{0};
-    return ++last;
 }
 
 Picture straight_picture(const std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride) {

@@ -78,10 +78,6 @@ private:
     std::shared_ptr<const Pixels> pixels_;
 };
 
-// A serial number never given before: for pixels that never change, so that
-// what is made of them is known again by it.
-std::uint64_t next_serial();
-
 // Premultiplied 32-bit ARGB pixels, `width` x `height`, rows `stride` apart,
 // as straight RGBA.
 Picture straight_picture(const std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride);

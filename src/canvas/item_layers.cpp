@@ -7,6 +7,8 @@
 #include <cmath>
 #include <set>
 
+#include "pixels/next_serial.h"
+
 namespace cobble {
 
 namespace {

@@ -110,17 +110,12 @@ void Part::redraw(const Fields& drawn, bool at_least_one_pixel, bool keep_resamp
                                        visible,
                                        box};
     tkimg = shared.find_or_make(key, [&] {
-        return canvas.make_image(device.width, device.height, visible, box,
-                                 [&](std::uint32_t* pixels, std::ptrdiff_t stride) {
-                                     const Size resampled = size.device_resampled;
-                                     if (keep_resampled) {
-                                         render(drawn.current, resampled.width, resampled.height, drawn.angle, visible,
-                                                scratch, kept, pixels, stride);
-                                     } else {
-                                         render(drawn.current, resampled.width, resampled.height, drawn.angle, visible,
-                                                scratch, pixels, stride);
-                                     }
-                                 });
+        return canvas.make_image(
+            device.width, device.height, visible, box, [&](std::uint32_t* pixels, std::ptrdiff_t stride) {
+                const RenderPlan plan({drawn.current.width, drawn.current.height}, size.device_resampled, drawn.angle,
+                                      visible);
+                render(drawn.current, plan, scratch, keep_resampled ? &kept : nullptr, pixels, stride);
+            });
     });
     if (id) {
         canvas.set_image(*id, *tkimg);

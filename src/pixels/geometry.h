@@ -22,6 +22,16 @@ struct Rect {
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// Whether `inner` lies within `outer`.
+constexpr bool within(const Rect& inner, const Rect& outer) {
+    return inner.left >= outer.left && inner.top >= outer.top &&
+           std::int64_t{inner.left} + inner.width <= std::int64_t{outer.left} + outer.width &&
+           std::int64_t{inner.top} + inner.height <= std::int64_t{outer.top} + outer.height;
+}
+
+// Whether `inner` lies within a picture of size `box`.
+constexpr bool within(const Rect& inner, Size box) { return within(inner, Rect{0, 0, box.width, box.height}); }
+
 // The intersection of two rectangles, empty (zero sized) when they do not meet.
 Rect intersection(const Rect& a, const Rect& b);
 
@@ -51,5 +61,9 @@ Size device_canvas_size(Size canvas, double ratio);
 // `start` itself; elsewhere its centre lies within half a device pixel of the
 // span's centre.
 int device_start(int start, int length, int device_length, double ratio);
+
+// An angle in degrees as 0 to 359. A part brings its angle into that range
+// where it changes it; everything that draws takes 0 to 359 only.
+constexpr int normalised_angle(int angle) { return ((angle % 360) + 360) % 360; }
 
 }  // namespace cobble

@@ -2,7 +2,6 @@
 
 #include <sys/mman.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -11,6 +10,7 @@
 #include <utility>
 
 #include "pixels/memory_budget.h"
+#include "pixels/next_serial.h"
 
 namespace cobble {
 
@@ -33,12 +33,6 @@ std::shared_ptr<std::uint32_t[]> allocate_words(std::size_t count) {
     auto* words = reinterpret_cast<std::uint32_t*>(bytes.get());
     return std::shared_ptr<std::uint32_t[]>(std::move(bytes), words);
 }
-
-namespace {
-
-std::atomic<std::uint64_t> last_serial{0};
-
-}  // namespace
 
 bool operator==(const PixelBytes& a, const PixelBytes& b) {
     return a.size_ == b.size_ && (a.shares(b) || a.size_ == 0 || std::memcmp(a.data(), b.data(), a.size_) == 0);
@@ -65,7 +59,7 @@ PictureWriter::PictureWriter(int width_, int height_, Picture& recycled) : width
 Picture::Picture(PictureWriter&& written) : width(written.width), height(written.height) {
     rgba.size_ = written.size();
     rgba.bytes_ = std::move(written.bytes_);
-    rgba.serial_ = ++last_serial;
+    rgba.serial_ = next_serial();
 }
 
 }  // namespace cobble

@@ -24,8 +24,8 @@ void check_size(const PngWalk& walk) {
     const PngHeader& header = walk.chunks().header;
     const std::string_view name = walk.name();
     const std::string size = size_text(header.width, header.height) + " pixels";
-    if (header.width > max_png_side || header.height > max_png_side) {
-        png_fail(name, size + " is over the limit of " + std::to_string(max_png_side) + " pixels a side");
+    if (!within_draw_limits(header.width, header.height)) {
+        png_fail(name, size + " is over the limit of " + draw_limits_text());
     }
     const std::uint64_t data_bytes = walk.data_bytes_at_most();
     if (data_bytes < std::numeric_limits<std::uint64_t>::max() / max_inflate_ratio &&

@@ -10,10 +10,6 @@
 
 namespace cobble {
 
-// The longest side of a picture read from a file, as of a drawn one
-// (size_limits.h).
-inline constexpr std::uint32_t max_png_side = std::uint32_t{1} << 20;
-
 // Deflate writes at most 258 bytes for 2 bits of input, so no stream inflates
 // to more than this many times its own size.
 inline constexpr std::uint64_t max_inflate_ratio = 1032;
@@ -26,13 +22,13 @@ inline constexpr std::uint64_t max_inflate_ratio = 1032;
 //
 // The file is read a piece at a time and never held whole, so a file of any
 // size may be read. It is treated as untrusted, and what it claims is
-// checked before anything of that size is allocated: a side of more than
-// max_png_side pixels, or a header that states more than the rest of the
-// file could inflate to, is refused; and the pixels must fit the memory
-// budget (memory_budget.h). A damaged or truncated file is refused, also when
-// the damage lies after the picture data. Throws std::runtime_error whose
-// message names the file and the reason, and OutOfMemory when its pixels do
-// not fit.
+// checked before anything of that size is allocated: a side over the limit
+// of a drawn picture (size_limits.h), or a header that states more than the
+// rest of the file could inflate to, is refused; and the pixels must fit the
+// memory budget (memory_budget.h). A damaged or truncated file is refused,
+// also when the damage lies after the picture data. Throws std::runtime_error
+// whose message names the file and the reason, and OutOfMemory when its
+// pixels do not fit.
 //
 // `likely` is the picture read from the file before, if any. When the file
 // still holds the bytes it held then (by their digest, file_digest.h), it is

@@ -6,8 +6,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "render/render.h"
 #include "pixels/size_limits.h"
+#include "render/turned_size.h"
 
 namespace cobble {
 
@@ -28,9 +28,7 @@ std::string size_words(double width, double height) {
 // turned once.
 std::optional<DrawSize> sizes_within_limit(double width, double height, double device_width, double device_height,
                                            int angle) {
-    if (!(width <= max_drawn_side && height <= max_drawn_side && device_width <= max_drawn_side &&
-          device_height <= max_drawn_side))
-        return std::nullopt;
+    if (!within_draw_limits(width, height) || !within_draw_limits(device_width, device_height)) return std::nullopt;
     DrawSize size;
     size.resampled = {int(width), int(height)};
     size.shown = turned_size(size.resampled.width, size.resampled.height, angle);

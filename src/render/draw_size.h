@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "render/turn.h"
+#include "pixels/geometry.h"
 
 namespace cobble {
 

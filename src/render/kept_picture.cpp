@@ -6,15 +6,6 @@
 
 namespace cobble {
 
-namespace {
-
-bool within(const Rect& inner, const Rect& outer) {
-    return inner.left >= outer.left && inner.top >= outer.top && inner.left + inner.width <= outer.left + outer.width &&
-           inner.top + inner.height <= outer.top + outer.height;
-}
-
-}  // namespace
-
 bool KeptPicture::holds(const Picture& source, Size target, const Rect& needed) const {
     return serial_ != 0 && serial_ == source.rgba.serial() && source_ == Size{source.width, source.height} &&
            target_ == target && within(needed, window_);

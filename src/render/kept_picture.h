@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "pixels/geometry.h"
 #include "pixels/picture.h"
-#include "render/turn.h"
 
 namespace cobble {
 

@@ -32,7 +32,7 @@
 //  3. Sink (row_sink.h). Finished rows, still premultiplied floats, are
 //     divided back and rounded to straight bytes, or to premultiplied words
 //     for the display, and handed to the RowSink, which writes them to a
-//     picture or turns them (see render.cpp). The sink also says which
+//     picture or turns them (see render.h). The sink also says which
 //     columns of each row it reads: a turned region needs a slanted band of
 //     each row, and the passes that lay rows side by side compute only the
 //     columns a group of rows needs and only the source columns those read.
@@ -43,6 +43,7 @@
 
 #include "render/resample.h"
 
+#include <cassert>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -57,16 +58,15 @@ namespace cobble {
 
 namespace {
 
-void check_sizes(const Picture& source, int width, int height, bool whole) {
+void check_sizes(const Picture& source, int width, int height) {
     if (source.width < 1 || source.height < 1) {
         throw std::invalid_argument("resample: the source picture is empty (" + size_text(source.width, source.height) +
                                     ")");
     }
-    const bool within = whole ? within_size_limits(width, height) : within_draw_limits(width, height);
-    if (width < 1 || height < 1 || !within) {
+    if (width < 1 || height < 1 || !within_size_limits(width, height)) {
         throw std::invalid_argument("resample: cannot resample " + size_text(source.width, source.height) + " to " +
                                     size_text(width, height) + ": the target must be at least " + size_text(1, 1) +
-                                    " and at most " + (whole ? size_limits_text() : draw_limits_text()));
+                                    " and at most " + size_limits_text());
     }
 }
 
@@ -139,7 +139,7 @@ private:
 };
 
 void resample(const Picture& source, int width, int height, ResampleScratch& scratch, Picture& out) {
-    check_sizes(source, width, height, true);
+    check_sizes(source, width, height);
     if (width == source.width && height == source.height) {
         out = source;
         return;
@@ -152,12 +152,14 @@ void resample(const Picture& source, int width, int height, ResampleScratch& scr
 
 void resample_window(const Picture& source, int width, int height, const Rect& window, ResampleScratch& scratch,
                      RowSink& sink) {
-    check_sizes(source, width, height, false);
+    assert(source.width >= 1 && source.height >= 1);
+    assert(width >= 1 && height >= 1 && within_draw_limits(width, height));
+    assert(within(window, Size{width, height}));
     Resampling::run(source, width, height, window, scratch, sink);
 }
 
 Picture resample(const Picture& source, int width, int height) {
-    thread_local ResampleScratch scratch;
+    ResampleScratch scratch;
     Picture out;
     resample(source, width, height, scratch, out);
     return out;

@@ -46,8 +46,9 @@ void resample(const Picture& source, int width, int height, ResampleScratch& scr
 // to `width` x `height`, bit for bit those that resample() gives there, handed
 // to `sink`. Reads only the source pixels they need and computes the weights
 // of their rows and columns only, so its cost follows the window, not the
-// target. Throws std::invalid_argument, before `sink` is called, when the
-// source is empty or the target below one pixel or over max_drawn_side.
+// target. The caller has checked the sizes (render_plan.h): the source is not
+// empty and the target is at least one pixel and within the limit of a drawn
+// picture.
 void resample_window(const Picture& source, int width, int height, const Rect& window, ResampleScratch& scratch,
                      RowSink& sink);
 

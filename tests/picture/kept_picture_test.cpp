@@ -10,8 +10,9 @@
 
 #include "picture/looks.h"
 #include "pixels/memory_budget.h"
-#include "render/render.h"
 #include "pixels/size_limits.h"
+#include "render/render.h"
+#include "render/turned_size.h"
 #include "test_pictures.h"
 
 namespace cobble {
@@ -45,8 +46,9 @@ void expect_same_redraw(const Placed& part, RenderScratch& scratch, KeptPicture&
     const std::size_t words = std::size_t(stride) * std::size_t(std::max(region.height, 1));
     std::vector<std::uint32_t> through_kept(words, untouched);
     std::vector<std::uint32_t> from_scratch(words, untouched);
-    render(part.current, t.width, t.height, part.angle, region, scratch, kept, through_kept.data(), stride);
-    render(part.current, t.width, t.height, part.angle, region, fresh, from_scratch.data(), stride);
+    const RenderPlan plan({part.current.width, part.current.height}, t, part.angle, region);
+    render(part.current, plan, scratch, &kept, through_kept.data(), stride);
+    render(part.current, plan, fresh, nullptr, from_scratch.data(), stride);
     ASSERT_EQ(through_kept, from_scratch)
         << step << ": " << size_text(part.original.width, part.original.height) << " to "
         << size_text(t.width, t.height) << " at " << part.angle << " degrees, centred at " << part.x << ", " << part.y;

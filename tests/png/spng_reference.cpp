@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "pixels/size_limits.h"
 #include "png/png_chunks.h"
-#include "png/png_file.h"
 
 namespace cobble {
 
@@ -30,7 +30,7 @@ Picture read_png_with_spng(std::span<const std::uint8_t> bytes, std::string_view
         if (error != SPNG_OK) throw std::runtime_error(std::string(name) + ": " + spng_strerror(error));
     };
     check(spng_set_png_buffer(ctx, bytes.data(), bytes.size()));
-    check(spng_set_image_limits(ctx, max_png_side, max_png_side));
+    check(spng_set_image_limits(ctx, max_drawn_side, max_drawn_side));
     check(spng_set_chunk_limits(ctx, max_ancillary_chunk_bytes, max_ancillary_bytes));
     spng_ihdr header{};
     check(spng_get_ihdr(ctx, &header));

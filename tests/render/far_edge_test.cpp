@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "render/filter_weights.h"
-#include "render/render.h"
 #include "pixels/size_limits.h"
+#include "render/render.h"
+#include "render/turned_size.h"
 #include "test_pictures.h"
 
 namespace cobble {
@@ -87,7 +88,7 @@ TEST(FarEdge, TheTurnPicksThePixelUnderEachCentreAtTheFarCorner) {
     const Picture source = test::labelled_picture(width, height);
     RenderScratch scratch;
     for (const int angle : {1, 179, 359}) {
-        const Size box = checked_drawn_size(width, height, angle);
+        const Size box = turned_size(width, height, angle);
         ASSERT_GT(box.width, max_drawn_side - 200);
         const long double radians = angle * std::numbers::pi_v<long double> / 180;
         const long double c = std::cos(radians), s = std::sin(radians);
@@ -100,7 +101,8 @@ TEST(FarEdge, TheTurnPicksThePixelUnderEachCentreAtTheFarCorner) {
         };
         for (const Rect region : {on_the_source(box.width - 70), on_the_source(0), on_the_source(box.width / 2 - 35)}) {
             std::vector<std::uint32_t> out(std::size_t(region.width) * std::size_t(region.height));
-            render(source, width, height, angle, region, scratch, out.data(), region.width);
+            render(source, RenderPlan({width, height}, {width, height}, angle, region), scratch, nullptr, out.data(),
+                   region.width);
             int checked = 0, inside = 0;
             for (int r = 0; r < region.height; ++r) {
                 for (int k = 0; k < region.width; ++k) {

@@ -15,6 +15,7 @@
 #include "render/render.h"
 #include "render/resample.h"
 #include "render/turn.h"
+#include "render/turned_size.h"
 #include "reference_resample.h"
 #include "test_pictures.h"
 
@@ -68,7 +69,8 @@ TEST_F(KernelTargets, RenderIsTheBuildingBlocksOnEach) {
             const Size size = turned_size(41, 29, angle);
             std::vector<std::uint32_t> got(std::size_t(size.width) * std::size_t(size.height));
             RenderScratch scratch;
-            render(source, 41, 29, angle, Rect{0, 0, size.width, size.height}, scratch, got.data(), size.width);
+            render(source, RenderPlan({83, 59}, {41, 29}, angle, Rect{0, 0, size.width, size.height}), scratch, nullptr,
+                   got.data(), size.width);
             const Picture turned = turn(resample(source, 41, 29), angle);
             std::vector<std::uint32_t> want(got.size());
             premultiply_argb32(turned, want.data(), turned.width);
@@ -76,7 +78,7 @@ TEST_F(KernelTargets, RenderIsTheBuildingBlocksOnEach) {
             // A region whose rows end at other places in the vectors.
             const Rect region{3, 2, size.width - 8, size.height - 5};
             std::vector<std::uint32_t> part(std::size_t(region.width) * std::size_t(region.height));
-            render(source, 41, 29, angle, region, scratch, part.data(), region.width);
+            render(source, RenderPlan({83, 59}, {41, 29}, angle, region), scratch, nullptr, part.data(), region.width);
             for (int r = 0; r < region.height; ++r) {
                 const auto row = want.begin() + std::ptrdiff_t(region.top + r) * size.width + region.left;
                 EXPECT_TRUE(std::equal(row, row + region.width, part.begin() + std::ptrdiff_t(r) * region.width))

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "pixels/premultiply.h"
 #include "pixels/size_limits.h"
+#include "render/turn.h"
+#include "render/turned_size.h"
 #include "test_pictures.h"
 
 namespace cobble {
@@ -42,23 +45,55 @@ TEST(Render, IsTheBuildingBlocksBitForBit) {
         const Size size = turned_size(c.width, c.height, c.angle);
         const std::ptrdiff_t stride = size.width + 3;
         std::vector<std::uint32_t> out(std::size_t(stride) * std::size_t(size.height), untouched);
-        render(source, c.width, c.height, c.angle, whole(size), scratch, out.data(), stride);
+        render(source, RenderPlan({source.width, source.height}, {c.width, c.height}, c.angle, whole(size)), scratch,
+               nullptr, out.data(), stride);
         EXPECT_EQ(out, from_blocks(source, c.width, c.height, c.angle, stride))
             << size_text(c.source_width, c.source_height) << " to " << size_text(c.width, c.height) << " at "
             << c.angle;
     }
 }
 
-TEST(Render, RefusesWhatResampleAndTurnRefuse) {
-    const Picture source = test::flat_picture(10, 10, {1, 2, 3, 255});
+// The plan refuses, naming the sizes, a target or box below one pixel or
+// over the limit of a drawn picture, and an empty source; nothing is written.
+TEST(Render, RefusesWhatCannotBeDrawnBeforeWritingAnything) {
+    const std::string limits = "a drawn picture must be at least 1 x 1 and at most 1048576 pixels a side";
+    const struct {
+        Picture source;
+        Size target;
+        int angle;
+        std::string message;
+    } cases[] = {
+        {test::flat_picture(10, 10, {1, 2, 3, 255}),
+         {0, 5},
+         30,
+         "render: cannot draw 0 x 5 turned by 30 degrees (0 x 0): " + limits},
+        {test::flat_picture(10, 10, {1, 2, 3, 255}),
+         {max_drawn_side + 1, 5},
+         0,
+         "render: cannot draw 1048577 x 5 turned by 0 degrees (1048577 x 5): " + limits},
+        {test::flat_picture(10, 10, {1, 2, 3, 255}),
+         {max_drawn_side, max_drawn_side / 2},
+         45,
+         "render: cannot draw 1048576 x 524288 turned by 45 degrees (1112184 x 1112184): " + limits},
+        {test::flat_picture(10, 10, {1, 2, 3, 255}),
+         {5, max_drawn_side + 1},
+         90,
+         "render: cannot draw 5 x 1048577 turned by 90 degrees (1048577 x 5): " + limits},
+        {Picture(), {5, 5}, 0, "render: the source picture is empty (0 x 0)"},
+    };
     RenderScratch scratch;
+    KeptPicture kept;
     std::vector<std::uint32_t> out(4, untouched);
     const Rect corner{0, 0, 2, 2};
-    EXPECT_THROW(render(source, 0, 5, 30, corner, scratch, out.data(), 2), std::invalid_argument);
-    EXPECT_THROW(render(source, max_drawn_side + 1, 5, 0, corner, scratch, out.data(), 2), std::invalid_argument);
-    EXPECT_THROW(render(source, max_drawn_side, max_drawn_side / 2, 45, corner, scratch, out.data(), 2),
-                 std::invalid_argument);
-    EXPECT_THROW(render(Picture(), 5, 5, 0, corner, scratch, out.data(), 2), std::invalid_argument);
+    for (const auto& c : cases) {
+        try {
+            render(c.source, RenderPlan({c.source.width, c.source.height}, c.target, c.angle, corner), scratch, &kept,
+                   out.data(), 2);
+            ADD_FAILURE() << c.message;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(e.what(), c.message);
+        }
+    }
     EXPECT_EQ(out, std::vector<std::uint32_t>(4, untouched));
 }
 
@@ -85,7 +120,8 @@ TEST(Render, ARegionIsThatRegionOfTheWholeRedrawBitForBit) {
         const int angle = angles[n % 6];
         const Size box = turned_size(width, height, angle);
         std::vector<std::uint32_t> all(std::size_t(box.width) * std::size_t(box.height), untouched);
-        render(source, width, height, angle, whole(box), whole_scratch, all.data(), box.width);
+        render(source, RenderPlan({source.width, source.height}, {width, height}, angle, whole(box)), whole_scratch,
+               nullptr, all.data(), box.width);
         // Centres from wholly off one side to wholly off the other.
         for (int place = 0; place < 4; ++place) {
             const int x = between(-box.width / 2 - 8, canvas_width + box.width / 2 + 8);
@@ -93,7 +129,8 @@ TEST(Render, ARegionIsThatRegionOfTheWholeRedrawBitForBit) {
             const Rect region = visible_region(box, x, y, {canvas_width, canvas_height});
             const std::ptrdiff_t stride = region.width + 2;
             std::vector<std::uint32_t> out(std::size_t(stride) * std::size_t(std::max(region.height, 1)), untouched);
-            render(source, width, height, angle, region, scratch, out.data(), stride);
+            render(source, RenderPlan({source.width, source.height}, {width, height}, angle, region), scratch, nullptr,
+                   out.data(), stride);
             std::vector<std::uint32_t> expected(out.size(), untouched);
             for (int r = 0; r < region.height; ++r) {
                 const auto row = all.begin() + std::ptrdiff_t(region.top + r) * box.width + region.left;
@@ -123,10 +160,12 @@ TEST(Render, ARegionOfAnExtremeShrinkIsThatOfTheWholeRedraw) {
         for (const Size size : {Size{5, 4}, Size{1800, 3}}) {
             const Size box = turned_size(size.width, size.height, angle);
             std::vector<std::uint32_t> all(std::size_t(box.width) * std::size_t(box.height));
-            render(source, size.width, size.height, angle, whole(box), scratch, all.data(), box.width);
+            render(source, RenderPlan({source.width, source.height}, size, angle, whole(box)), scratch, nullptr,
+                   all.data(), box.width);
             const Rect region{box.width / 3, box.height / 2, box.width - box.width / 3, box.height - box.height / 2};
             std::vector<std::uint32_t> out(std::size_t(region.width) * std::size_t(region.height));
-            render(source, size.width, size.height, angle, region, scratch, out.data(), region.width);
+            render(source, RenderPlan({source.width, source.height}, size, angle, region), scratch, nullptr, out.data(),
+                   region.width);
             for (int r = 0; r < region.height; ++r) {
                 const auto row = all.begin() + std::ptrdiff_t(region.top + r) * box.width + region.left;
                 ASSERT_TRUE(std::equal(row, row + region.width, out.begin() + std::ptrdiff_t(r) * region.width))

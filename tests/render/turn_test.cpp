@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "pixels/size_limits.h"
+#include "render/stripe_turn.h"
+#include "render/turned_size.h"
 #include "test_pictures.h"
 
 namespace cobble {
@@ -77,7 +79,7 @@ TEST(Turn, QuarterTurnsCompose) {
     EXPECT_EQ(turn(turn(source, 90), 270), source);
     EXPECT_EQ(turn(turn(source, 90), 90), turn(source, 180));
     EXPECT_EQ(turn(source, 0), source);
-    EXPECT_EQ(turn(source, 360 + 90), turn(source, 90));
+    EXPECT_EQ(turn(source, normalised_angle(360 + 90)), turn(source, 90));
 }
 
 // A mark in the top-right corner of the picture goes up to the top middle
@@ -225,19 +227,19 @@ TEST(Turn, StripesReadOnlyTheirRowsAndWriteEachPixelOnce) {
                     }
                 }
             };
-            const StripeTurn turn(width, height, angle, region, reinterpret_cast<std::uint8_t*>(part.data()),
-                                  region.width);
+            std::uint8_t* const written = reinterpret_cast<std::uint8_t*>(part.data());
+            const StripeTurn turn({width, height}, angle, region);
             const Rect reach = turn.reach();
             for (int first = reach.top + (reach.height - reach.height % stripe); first >= reach.top; first -= stripe) {
                 const int count = std::min(stripe, reach.top + reach.height - first);
                 if (count == 0) continue;
                 const FencedRows rows(source.pixel(0, first), std::size_t(count) * std::size_t(width) * 4);
                 std::fill(part.begin(), part.end(), unwritten);
-                turn.draw_stripe(rows.rows(), Rect{0, first, width, count});
+                turn.draw_stripe(rows.rows(), Rect{0, first, width, count}, written, region.width);
                 tally();
             }
             std::fill(part.begin(), part.end(), unwritten);
-            turn.clear_outside();
+            turn.clear_outside(written, region.width);
             tally();
             EXPECT_EQ(std::count(writes.begin(), writes.end(), 1), std::ptrdiff_t(pixels)) << angle;
             std::vector<std::uint32_t> expected;
