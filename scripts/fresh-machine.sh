@@ -16,7 +16,7 @@
 # The exit status is test.sh's; a window that does not appear, or a test that
 # ctest did not run (a check that skipped itself), fails too.
 #
-#   scripts/fresh-machine.sh [--work DIR] [--keep] [--commit REV]
+#   scripts/fresh-machine.sh [--work DIR] [--keep] [--commit REV] [--command CMD]
 #
 #   --work DIR    where the root and the logs go (FRESH_MACHINE_WORK; by
 #                 default a new folder under /var/tmp). DIR/root must not
@@ -25,6 +25,10 @@
 #                 it is removed, and so is the default work folder when all
 #                 passed. Logs stay in a work folder that was given.
 #   --commit REV  clone this commit instead of HEAD (FRESH_MACHINE_COMMIT).
+#   --command CMD run the shell command CMD in the checkout instead of the
+#                 two (FRESH_MACHINE_COMMAND), as scripts/package.sh, to see
+#                 that another purpose of scripts/install-deps.sh is whole;
+#                 its exit status is then this script's.
 #
 # FRESH_MACHINE_RUN_TIMEOUT (seconds, default 3600) bounds run.sh's install,
 # build and start until the window shows. Each step says how long it took.
@@ -37,12 +41,14 @@ usage() { sed -n '/^#   scripts\/fresh-machine.sh/,/^# It needs root/p' "$0" | s
 work=${FRESH_MACHINE_WORK:-}
 keep=${FRESH_MACHINE_KEEP:-}
 commit=${FRESH_MACHINE_COMMIT:-HEAD}
+command=${FRESH_MACHINE_COMMAND:-}
 run_timeout=${FRESH_MACHINE_RUN_TIMEOUT:-3600}
 while [ $# -gt 0 ]; do
   case "$1" in
     --work) [ $# -ge 2 ] || usage; work=$2; shift 2 ;;
     --keep) keep=1; shift ;;
     --commit) [ $# -ge 2 ] || usage; commit=$2; shift 2 ;;
+    --command) [ $# -ge 2 ] || usage; command=$2; shift 2 ;;
     *) usage ;;
   esac
 done
@@ -234,6 +240,18 @@ git clone -q --no-local "$repo" "$root$checkout"
 git -C "$root$checkout" checkout -q --detach "$revision"
 chroot "$root" "${root_env[@]}" git -C "$checkout" log -1 --format='   at %h %s' >&2
 finish "clone"
+
+# --- Another command alone, in place of the README's two.
+if [ -n "$command" ]; then
+  begin "$command"
+  status=0
+  chroot "$root" "${root_env[@]}" /bin/bash -c "cd $checkout && $command" </dev/null 2>&1 |
+    stamp "$work/command.log" "${EPOCHREALTIME/./}" || status=${PIPESTATUS[0]}
+  finish "$command"
+  [ "$status" -eq 0 ] || { echo "fresh-machine.sh: $command failed with status $status" >&2; exit "$status"; }
+  echo "fresh-machine.sh: $command passed on a fresh Debian 12 root" >&2
+  exit 0
+fi
 
 # --- scripts/run.sh, on an X server of this machine's that the root sees
 # through its socket.
