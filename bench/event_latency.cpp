@@ -27,8 +27,8 @@
 #include <string>
 #include <thread>
 
-#include "screen_pixel.h"
 #include <vector>
+#include "screen_pixel.h"
 
 namespace {
 

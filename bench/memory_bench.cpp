@@ -25,14 +25,14 @@
 #include <vector>
 
 #include "canvas/canvas.h"
-#include "window/application.h"
-#include "window/window.h"
 #include "editor/editor_state.h"
 #include "editor/keys.h"
 #include "editor/pointer.h"
 #include "editor/startup.h"
 #include "png/png_file.h"
 #include "test_pictures.h"
+#include "window/application.h"
+#include "window/window.h"
 #include "write_png.h"
 
 namespace cobble {

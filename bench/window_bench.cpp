@@ -26,16 +26,16 @@
 
 #include "bench_pictures.h"
 #include "canvas/canvas.h"
-#include "window/application.h"
-#include "window/window.h"
 #include "editor/editor_state.h"
 #include "editor/keys.h"
 #include "editor/pointer.h"
 #include "editor/startup.h"
-#include "render/draw_size.h"
 #include "picture/merged_redraws.h"
 #include "picture/part.h"
+#include "render/draw_size.h"
 #include "render/render.h"
+#include "window/application.h"
+#include "window/window.h"
 #include "write_png.h"
 
 namespace cobble {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "canvas/display_image.h"
-#include "pixels/picture.h"
 #include "pixels/geometry.h"
+#include "pixels/picture.h"
 
 namespace cobble {
 

@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "pixels/picture.h"
 #include "pixels/geometry.h"
+#include "pixels/picture.h"
 
 namespace cobble {
 

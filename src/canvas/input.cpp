@@ -2,8 +2,10 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <X11/Xlib.h>
 #include <cmath>
+
+// After Qt: Xlib defines macros (Bool, Status) that Qt's headers refuse.
+#include <X11/Xlib.h>
 
 namespace cobble {
 

@@ -4,15 +4,15 @@
 #include <exception>
 
 #include "canvas/canvas.h"
-#include "window/session_bus.h"
-#include "window/application.h"
-#include "window/window.h"
 #include "editor/editor_state.h"
 #include "editor/keys.h"
 #include "editor/part_commands.h"
 #include "editor/pointer.h"
 #include "editor/startup.h"
 #include "picture/merged_redraws.h"
+#include "window/application.h"
+#include "window/session_bus.h"
+#include "window/window.h"
 
 int main(int argc, char** argv) {
     using namespace cobble;

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "canvas/shared_display_images.h"
-#include "render/draw_size.h"
 #include "picture/looks.h"
 #include "pixels/memory_budget.h"
 #include "png/png_file.h"
+#include "render/draw_size.h"
 #include "render/render.h"
 
 namespace cobble {

@@ -14,8 +14,8 @@ namespace {
 
 // The pixels of `window` of `source` resampled to `target`, into `out`, rows
 // `stride` words apart.
-void resample_words(const Picture& source, Size target, const Rect& window, RenderScratch& scratch,
-                    std::uint32_t* out, std::ptrdiff_t stride) {
+void resample_words(const Picture& source, Size target, const Rect& window, RenderScratch& scratch, std::uint32_t* out,
+                    std::ptrdiff_t stride) {
     WordSink sink(out, stride, window.width);
     resample_window(source, target.width, target.height, window, scratch.resample, sink);
 }

@@ -48,11 +48,11 @@
 #include <string>
 #include <vector>
 
+#include "pixels/size_limits.h"
+#include "pixels/worker_pool.h"
 #include "render/resample_buffers.h"
 #include "render/resample_passes.h"
 #include "render/resample_plan.h"
-#include "pixels/size_limits.h"
-#include "pixels/worker_pool.h"
 
 namespace cobble {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "render/resample_plan.h"
 #include "pixels/resample_rows.h"
+#include "render/resample_plan.h"
 #include "render/row_ring.h"
 
 namespace cobble {

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "render/filter_weights.h"
 #include "pixels/picture.h"
+#include "render/filter_weights.h"
 
 namespace cobble {
 

@@ -256,9 +256,10 @@ void StripeTurn::draw_reach(const std::uint8_t* pixels, const Rect& held, std::u
                [&](int, int begin, int end) {
                    for (int stripe = begin; stripe < end; ++stripe) {
                        const int first = reach_.top + stripe * rows;
-                       draw_stripe(pixels + std::ptrdiff_t(first - held.top) * held.width * 4,
-                                   Rect{held.left, first, held.width, std::min(rows, reach_.top + reach_.height - first)},
-                                   out, stride);
+                       draw_stripe(
+                           pixels + std::ptrdiff_t(first - held.top) * held.width * 4,
+                           Rect{held.left, first, held.width, std::min(rows, reach_.top + reach_.height - first)}, out,
+                           stride);
                    }
                });
 }

@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <filesystem>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "editor_fixture.h"

@@ -8,8 +8,8 @@
 #include <numbers>
 #include <vector>
 
-#include "render/filter_weights.h"
 #include "pixels/size_limits.h"
+#include "render/filter_weights.h"
 #include "render/render.h"
 #include "render/turned_size.h"
 #include "test_pictures.h"

@@ -12,11 +12,11 @@
 #include "pixels/channel_map_rows.h"
 #include "pixels/fill_rows.h"
 #include "pixels/premultiply.h"
+#include "reference_resample.h"
 #include "render/render.h"
 #include "render/resample.h"
 #include "render/turn.h"
 #include "render/turned_size.h"
-#include "reference_resample.h"
 #include "test_pictures.h"
 
 namespace cobble {
