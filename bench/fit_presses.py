@@ -96,6 +96,18 @@ def until_idle(pid, timeout=120):
             return samples[-1][1]
 
 
+def end_server(server):
+    """Ends the private Xvfb and removes its folder."""
+    server.process.terminate()
+    try:
+        server.process.wait(5)
+    except subprocess.TimeoutExpired:
+        server.process.kill()
+        server.process.wait(5)
+    server.log.close()
+    shutil.rmtree(server.runtime_dir, ignore_errors=True)
+
+
 def photo_file(width, height):
     path = os.path.join(PHOTOS, f"rgb_{width}x{height}.png")
     if not os.path.exists(path):
@@ -209,7 +221,7 @@ def run_case(build, width, height, where, args):
             session.close()
     finally:
         launch.remove()
-        server.stop()
+        end_server(server)
         shutil.rmtree(folder, ignore_errors=True)
     rows = []
     print(f"  {'press':<7}{'Pillow CPU ms':>15}{'ours CPU ms':>13}{'ratio':>9}   (idle wait {baseline * 1000:.2f} ms"
