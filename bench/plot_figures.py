@@ -12,7 +12,6 @@ bench/results/ (bench/run_figures.sh makes it):
 
 import json
 import re
-import statistics
 import sys
 from pathlib import Path
 
@@ -51,6 +50,8 @@ def presses_plot():
         axis.set_yscale("log")
         axis.set_xticks(sizes, [f"{c['width']} x {c['height']}\n{s:.1f} MP" for c, s in zip(cases, sizes)])
         axis.minorticks_off()
+        axis.tick_params(axis="x", labelsize=8.5)
+        axis.margins(x=0.12)
         axis.set_xlabel("photo, shown at about 540 x 405 on the canvas")
         axis.set_title(f"{title} ({header(RESULTS / f'fit_presses-{where}.txt')})", fontsize=10)
         axis.grid(True, which="major", alpha=0.3)
