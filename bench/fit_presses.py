@@ -33,7 +33,6 @@ figure to a file.
 """
 
 import argparse
-import ctypes
 import json
 import math
 import os
