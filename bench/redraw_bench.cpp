@@ -96,11 +96,15 @@ void canvas_bench(benchmark::State& state, double factor) {
     state.counters["shown_pixels"] = double(region.width) * region.height;
 }
 
-// The same from the building blocks, each returning a new picture.
+// The same from the building blocks, each returning a new picture; the
+// resampler's scratch is kept from one to the next, as the redraw's is.
 void blocks_bench(benchmark::State& state, Case c) {
     const Picture& source = picture(c.source_width, c.source_height);
+    ResampleScratch scratch;
     for (auto _ : state) {
-        const Picture turned = turn(resample(source, c.width, c.height), c.angle);
+        Picture resampled;
+        resample(source, c.width, c.height, scratch, resampled);
+        const Picture turned = turn(resampled, c.angle);
         std::vector<std::uint32_t> out(std::size_t(turned.width) * std::size_t(turned.height));
         premultiply_argb32(turned, out.data(), turned.width);
         benchmark::DoNotOptimize(out.data());
