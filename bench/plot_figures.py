@@ -8,6 +8,8 @@ bench/results/ (bench/run_figures.sh makes it):
     docs/perf-memory.png       peak memory as the pile grows
 
     /usr/bin/python3 bench/plot_figures.py [RESULTS_DIR [DOCS_DIR]]
+
+It needs matplotlib: scripts/install-deps.sh docs.
 """
 
 import json

@@ -20,6 +20,9 @@
 #   lint     on top of run: the formatter and the static checks over the
 #            files git lists, with the compile commands of the default build,
 #            which configures the tests and benchmarks too (scripts/lint.sh)
+#   docs     the drawings of docs/ (docs/drawings/make.sh, Graphviz) and the
+#            plots of the figures (bench/plot_figures.py, matplotlib); the
+#            figures themselves need test (bench/run_figures.sh)
 #   all      every purpose above (the default)
 set -euo pipefail
 
@@ -47,6 +50,7 @@ fuzz=(clang libclang-rt-14-dev make)
 # lint.sh configures the default build, tests and benchmarks included, for
 # its compile commands.
 lint=(clang-format clang-tidy git libgtest-dev libbenchmark-dev python3)
+docs=(graphviz python3 python3-matplotlib)
 # cpack's Debian generator runs file(1) and dpkg-shlibdeps over the program.
 package=(
   dpkg-dev file lintian
@@ -62,8 +66,9 @@ for purpose in "$@"; do
     fuzz) packages+=("${fuzz[@]}") ;;
     package) packages+=("${package[@]}") ;;
     lint) packages+=("${lint[@]}") ;;
-    all) packages+=("${test[@]}" "${fuzz[@]}" "${package[@]}" "${lint[@]}") ;;
-    *) echo "usage: $0 [run|test|fuzz|package|lint|all]..." >&2; exit 2 ;;
+    docs) packages+=("${docs[@]}") ;;
+    all) packages+=("${test[@]}" "${fuzz[@]}" "${package[@]}" "${lint[@]}" "${docs[@]}") ;;
+    *) echo "usage: $0 [run|test|fuzz|package|lint|docs|all]..." >&2; exit 2 ;;
   esac
 done
 

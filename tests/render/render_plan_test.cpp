@@ -115,11 +115,10 @@ TEST(RenderPlan, RefusesTheSizesADrawnPictureCannotHave) {
 }
 
 // Below the part, angles are 0 to 359 and outputs at least a region wide;
-// the build that checks asserts stops at anything else.
+// the build that checks asserts stops at anything else. A build without
+// asserts (Release) has nothing to stop it, so the test is only there.
+#ifndef NDEBUG
 TEST(RenderPlanDeathTest, StopsAtWhatTheStagesCannotTake) {
-#ifdef NDEBUG
-    GTEST_SKIP() << "built without asserts";
-#else
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(RenderPlan({10, 10}, {5, 5}, 360, Rect{0, 0, 5, 5}), "angle");
     EXPECT_DEATH(RenderPlan({10, 10}, {5, 5}, -30, Rect{0, 0, 5, 5}), "angle");
@@ -129,8 +128,8 @@ TEST(RenderPlanDeathTest, StopsAtWhatTheStagesCannotTake) {
     std::vector<std::uint32_t> out(25);
     EXPECT_DEATH(render(source, RenderPlan({10, 10}, {5, 5}, 0, Rect{0, 0, 5, 5}), scratch, nullptr, out.data(), 4),
                  "stride");
-#endif
 }
+#endif
 
 }  // namespace
 }  // namespace cobble
