@@ -23,7 +23,8 @@ void check(int result) {
 }
 
 // From the system's generator: OpenSSL's own would first take milliseconds
-// to set itself up, at start-up.
+// to set itself up, at start-up. Process-wide: one key for the run, so that a
+// digest any reader makes is known again by every other.
 const FileDigest::Key& run_key() {
     static const FileDigest::Key key = [] {
         FileDigest::Key drawn;
@@ -40,6 +41,7 @@ const FileDigest::Key& run_key() {
     return key;
 }
 
+// Process-wide: the algorithm, fetched once for the run; it holds no digest's state.
 EVP_MAC* poly1305() {
     static EVP_MAC* const mac = EVP_MAC_fetch(nullptr, "POLY1305", nullptr);
     if (!mac) check(0);

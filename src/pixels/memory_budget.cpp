@@ -102,8 +102,11 @@ std::string mebibytes(std::uint64_t bytes) {
     return text;
 }
 
+// Process-wide, as the memory it stands in for: a test's budget is the whole
+// process's while it lives.
 const MemoryBudgetForTests* budget_for_tests = nullptr;
-// Each thread names its own action: start-up reads its files side by side.
+// The action an allocation belongs to, for its message. Each thread names its
+// own action: start-up reads its files side by side.
 thread_local const detail::ActionName* innermost_action = nullptr;
 
 // The room for one more allocation: the test budget, or the system's less the reserve.

@@ -22,7 +22,8 @@ public:
     WorkerPool& operator=(const WorkerPool&) = delete;
 
     // The pool of the picture kernels: one helper for each core beyond the
-    // first that the process may run on.
+    // first that the process may run on. Process-wide: pools of their own
+    // would ask for more threads than the process has cores.
     static WorkerPool& shared();
 
     // How many threads can work at once: the helpers and the caller.

@@ -17,7 +17,6 @@ import sys
 # Demangled name patterns of the objects allowed to be written after start.
 SHARED = {
     r"cobble::WorkerPool::shared\(\)::pool": "the worker pool: one thread per core for the whole process",
-    r"cobble::next_serial\(\)::last": "the serial counter: serials are unique across every owner",
     r"cobble::\(anonymous namespace\)::last_serial": "the serial counter: serials are unique across every owner",
     r"cobble::\(anonymous namespace\)::run_key\(\)::key": "the digest key: drawn once per run",
     r"cobble::\(anonymous namespace\)::poly1305\(\)::mac": "the digest's algorithm, fetched once per run",
