@@ -16,9 +16,8 @@ void ChannelMap::then_brighten(unsigned tenths) {
     ++steps_;
     last_tenths_ = tenths;
     for (std::uint8_t& v : table_) v = std::uint8_t(std::min(255u, v * tenths / 10));
+    identity_ = table_ == ChannelMap().table_;
 }
-
-bool ChannelMap::identity() const { return *this == ChannelMap(); }
 
 unsigned brightness_tenths(double factor) {
     // Whole tenths, taken from the factor exactly: 0.9 * 10 is 9 within

@@ -19,7 +19,7 @@ public:
     // min(255, floor(v * tenths / 10)), as brighten_tenths() computes it.
     void then_brighten(unsigned tenths);
 
-    bool identity() const;
+    bool identity() const { return identity_; }
     const std::uint8_t* table() const { return table_.data(); }
     // The tenths of the one brightness step this map is, if it is one:
     // brighten_tenths() makes that step in every vector target's own lanes,
@@ -32,6 +32,8 @@ private:
     std::array<std::uint8_t, 256> table_;
     unsigned steps_ = 0;
     unsigned last_tenths_ = 10;
+    // Whether the table changes no value: a look asks at every row it reads.
+    bool identity_ = true;
 };
 
 // The whole tenths of a brightness factor (the editor's steps are 0.9 and

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "pixels/look.h"
+
+namespace cobble {
+
+// `pixels` straight RGBA pixels of `in` as `look` shows them, into `out`,
+// bit for bit fill_silhouette() and then map_channels() (picture/looks.h).
+// `out` may be `in`. With the widest vector instructions the processor
+// offers, chosen at run time.
+void look_rows(const Look& look, const std::uint8_t* in, std::uint8_t* out, std::size_t pixels);
+
+}  // namespace cobble
