@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "bench_pictures.h"
-#include "picture/looks.h"
 #include "pixels/premultiply.h"
 #include "render/render.h"
 #include "render/resample.h"
@@ -68,7 +67,7 @@ void render_bench(benchmark::State& state, Case c) {
     std::vector<std::uint32_t> out(std::size_t(size.width) * std::size_t(size.height));
     RenderScratch scratch;
     for (auto _ : state) {
-        render(source,
+        render(source, Look(),
                RenderPlan({source.width, source.height}, {c.width, c.height}, c.angle, {0, 0, size.width, size.height}),
                scratch, nullptr, out.data(), size.width);
         benchmark::DoNotOptimize(out.data());
@@ -88,7 +87,7 @@ void canvas_bench(benchmark::State& state, double factor) {
     std::vector<std::uint32_t> out(std::size_t(region.width) * std::size_t(region.height));
     RenderScratch scratch;
     for (auto _ : state) {
-        render(source, RenderPlan({4000, 3000}, {width, height}, 30, region), scratch, nullptr, out.data(),
+        render(source, Look(), RenderPlan({4000, 3000}, {width, height}, 30, region), scratch, nullptr, out.data(),
                region.width);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
@@ -112,35 +111,26 @@ void blocks_bench(benchmark::State& state, Case c) {
     }
 }
 
-// A look of a 4000 x 3000 part that holds its own pixels, as a held key
-// makes it over and over: a brightness step, or a fill, written in place.
-void looks_bench(benchmark::State& state, bool fill) {
-    const Picture original = generated_picture(4000, 3000);
-    Picture current = adjust_brightness(original, 1.0);
+// The 48-megapixel photo shrunk to fit through a look, as a part with a
+// fill or brightness steps is redrawn: the look is applied to each source
+// pixel as the resampler reads it.
+void looked_photo_bench(benchmark::State& state, Look look) {
+    const Case& c = photo_cases[0];
+    const Picture& source = picture(c.source_width, c.source_height);
+    std::vector<std::uint32_t> out(std::size_t(c.width) * std::size_t(c.height));
+    RenderScratch scratch;
     for (auto _ : state) {
-        current = fill ? fill_silhouette(original, {177, 53, 70, 255}, current)
-                       : adjust_brightness(current, state.iterations() % 2 == 0 ? 0.9 : 1.1, current);
-        benchmark::DoNotOptimize(current.rgba.data());
+        render(source, look,
+               RenderPlan({source.width, source.height}, {c.width, c.height}, 0, {0, 0, c.width, c.height}), scratch,
+               nullptr, out.data(), c.width);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
     }
 }
 
-// Four brightness steps queued while a redraw runs, as a held key leaves
-// them on a loaded machine: one pass a press, or the steps composed into one
-// ChannelMap and made in one pass, as the editor makes them.
-void queued_looks_bench(benchmark::State& state, bool merged) {
-    const Picture original = generated_picture(4000, 3000);
-    Picture current = adjust_brightness(original, 1.0);
-    const double steps[] = {0.9, 1.1, 0.9, 1.1};
-    for (auto _ : state) {
-        if (merged) {
-            ChannelMap map;
-            for (const double step : steps) map.then_brighten(brightness_tenths(step));
-            current = map_channels(current, map, current);
-        } else {
-            for (const double step : steps) current = adjust_brightness(current, step, current);
-        }
-        benchmark::DoNotOptimize(current.rgba.data());
-    }
+Look stepped(Look look, int steps) {
+    for (int s = 0; s < steps; ++s) look.map.then_brighten(s % 2 ? 11 : 9);
+    return look;
 }
 
 bool write_pictures(const std::string& folder) {
@@ -185,15 +175,16 @@ int main(int argc, char** argv) {
             ->MeasureProcessCPUTime()
             ->UseRealTime();
     }
-    benchmark::RegisterBenchmark("looks/brightness/4000x3000", cobble::looks_bench, false)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("looks/fill/4000x3000", cobble::looks_bench, true)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    for (const bool merged : {false, true}) {
-        benchmark::RegisterBenchmark(merged ? "looks/queued4/one_pass" : "looks/queued4/pass_a_press",
-                                     cobble::queued_looks_bench, merged)
+    const std::pair<const char*, cobble::Look> looks[] = {
+        {"none", cobble::Look()},
+        {"one_step", cobble::stepped(cobble::Look(), 1)},
+        {"three_steps", cobble::stepped(cobble::Look(), 3)},
+        {"fill", cobble::Look{cobble::Color{177, 53, 70, 255}, cobble::ChannelMap()}},
+        {"fill_and_steps", cobble::stepped(cobble::Look{cobble::Color{177, 53, 70, 255}, cobble::ChannelMap()}, 2)},
+    };
+    for (const auto& [look_name, look] : looks) {
+        benchmark::RegisterBenchmark(("looked_photo/8064x6048/540x405/" + std::string(look_name)).c_str(),
+                                     cobble::looked_photo_bench, look)
             ->Unit(benchmark::kMillisecond)
             ->MeasureProcessCPUTime()
             ->UseRealTime();

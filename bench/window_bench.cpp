@@ -199,7 +199,7 @@ void render_alone(benchmark::State& state, Kind kind) {
         ++step;
         const DrawSize size = draw_size({{source.width, source.height}, scale, scale, angle, ratio, "bench"}, false);
         const Rect region = device_region(size, x, 288, ratio, {Canvas::width, Canvas::height});
-        render(source, RenderPlan({source.width, source.height}, size.device_resampled, angle, region), scratch,
+        render(source, Look(), RenderPlan({source.width, source.height}, size.device_resampled, angle, region), scratch,
                nullptr, out.data(), region.width);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();

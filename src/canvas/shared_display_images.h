@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "canvas/display_image.h"
+#include "pixels/look.h"
 #include "pixels/picture.h"  // Rect
 
 namespace cobble {
@@ -22,6 +23,7 @@ class SharedDisplayImages {
 public:
     struct Key {
         std::uint64_t source = 0;  // the serial of the pixels it is drawn from
+        Look look;                 // and the look they are read through
         int drawn_width = 0;       // what they are resampled to, before the turn
         int drawn_height = 0;
         int angle = 0;

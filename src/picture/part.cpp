@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "canvas/shared_display_images.h"
-#include "picture/looks.h"
 #include "pixels/memory_budget.h"
 #include "png/png_file.h"
 #include "render/draw_size.h"
@@ -22,7 +21,7 @@ Part::Part(Canvas& canvas_, Redraws& redraws, std::filesystem::path filename_, i
            double scale_y_, JustRead read)
     : filename(std::move(filename_)),
       original(std::move(read.picture)),
-      current(original),
+      current{original, Look()},
       scale_x(scale_x_),
       scale_y(scale_y_),
       canvas(canvas_),
@@ -47,8 +46,7 @@ Part::Part(const Part& source, int dx, int dy)
     memory_action(filename, "redraw", [&] { redraw(fields(), false); });
 }
 
-std::unique_ptr<Part> Part::copy_of(Part& source, int dx, int dy) {
-    source.settle_look();
+std::unique_ptr<Part> Part::copy_of(const Part& source, int dx, int dy) {
     return std::unique_ptr<Part>(new Part(source, dx, dy));
 }
 
@@ -68,10 +66,6 @@ void Part::forget_waiting() {
         std::erase(redraws_.waiting_parts_, this);
         waiting_.reset();
     }
-    if (look_) {
-        std::erase(redraws_.unsettled_parts_, this);
-        look_.reset();
-    }
 }
 
 void Part::update_image() {
@@ -80,9 +74,7 @@ void Part::update_image() {
             redraw(fields(), false);
             return;
         }
-        drawable_ = false;
         draw_size(request(fields(), canvas.device_pixel_ratio()), false);
-        drawable_ = true;
         if (!waiting_) redraws_.waiting_parts_.push_back(this);
         waiting_ = fields();
     });
@@ -101,7 +93,9 @@ void Part::redraw(const Fields& drawn, bool at_least_one_pixel, bool keep_resamp
     const Size device = size.device_shown;
     const Rect visible = device_region(size, drawn.x, drawn.y, ratio, {Canvas::width, Canvas::height});
     const ImageBox box{size.shown.width, size.shown.height, ratio};
-    const SharedDisplayImages::Key key{drawn.current.rgba.serial(),
+    const Picture& source = drawn.current.pixels;
+    const SharedDisplayImages::Key key{source.rgba.serial(),
+                                       drawn.current.look,
                                        size.device_resampled.width,
                                        size.device_resampled.height,
                                        drawn.angle,
@@ -112,9 +106,8 @@ void Part::redraw(const Fields& drawn, bool at_least_one_pixel, bool keep_resamp
     tkimg = shared.find_or_make(key, [&] {
         return canvas.make_image(
             device.width, device.height, visible, box, [&](std::uint32_t* pixels, std::ptrdiff_t stride) {
-                const RenderPlan plan({drawn.current.width, drawn.current.height}, size.device_resampled, drawn.angle,
-                                      visible);
-                render(drawn.current, plan, scratch, keep_resampled ? &kept : nullptr, pixels, stride);
+                const RenderPlan plan({source.width, source.height}, size.device_resampled, drawn.angle, visible);
+                render(source, drawn.current.look, plan, scratch, keep_resampled ? &kept : nullptr, pixels, stride);
             });
     });
     if (id) {
@@ -126,8 +119,7 @@ void Part::redraw(const Fields& drawn, bool at_least_one_pixel, bool keep_resamp
 }
 
 void Part::draw_waiting() {
-    Fields drawn = *std::exchange(waiting_, std::nullopt);
-    if (drawn.current.rgba.size() == 0) drawn.current = current;
+    const Fields drawn = *std::exchange(waiting_, std::nullopt);
     memory_action(filename, "redraw", [&] { redraw(drawn, false); });
 }
 
@@ -158,56 +150,17 @@ void Part::resize_y(double factor) {
     memory_action(filename, "scale", [&] { update_image(); });
 }
 
-void Part::tint_color(Color color) {
-    change_look("fill", [&] { look_ = WaitingLook{color, ChannelMap()}; });
-}
+void Part::tint_color(Color color) { change_look("fill", Look{color, ChannelMap()}); }
 
 void Part::step_brightness(double factor) {
-    const unsigned tenths = brightness_tenths(factor);
-    change_look("change the brightness", [&] {
-        if (!look_) look_.emplace();
-        look_->steps.then_brighten(tenths);
-    });
+    Look stepped = current.look;
+    stepped.map.then_brighten(brightness_tenths(factor));
+    change_look("change the brightness", stepped);
 }
 
-template <typename Change>
-void Part::change_look(std::string_view action, Change change) {
-    memory_action(filename, action, [&] {
-        release_waiting_look();
-        // A waiting redraw that this look's does not replace (its sizes do
-        // not draw) shows the look as it is now.
-        if (waiting_ && !drawable_ && waiting_->current.rgba.size() == 0) {
-            settle_look();
-            waiting_->current = current;
-        }
-        const std::optional<WaitingLook> before = look_;
-        change();
-        if (!redraws_.merging_ || !current.rgba.alone()) {
-            try {
-                settle_look();
-            } catch (...) {
-                look_ = before;  // a refused look changes nothing
-                throw;
-            }
-        } else if (!before) {
-            redraws_.unsettled_parts_.push_back(this);
-        }
-        update_image();
-    });
-}
-
-void Part::settle_look() {
-    if (!look_) return;
-    current = look_->fill ? fill_silhouette(original, *look_->fill, look_->steps, current)
-                          : map_channels(current, look_->steps, current);
-    look_.reset();
-    std::erase(redraws_.unsettled_parts_, this);
-}
-
-void Part::release_waiting_look() {
-    // A look changes no size: when the fields drew before it, they draw
-    // after it, and its own redraw replaces the waiting one.
-    if (waiting_ && drawable_) waiting_->current = Picture();
+void Part::change_look(std::string_view action, const Look& look) {
+    current.look = look;
+    memory_action(filename, action, [&] { update_image(); });
 }
 
 bool Part::contains(ItemId item) const { return id == item; }
@@ -222,7 +175,7 @@ void Part::send_to_back() {
 
 void Part::recreate() {
     tkimg.reset();
-    current = original;
+    current = {original, Look()};
     x += 10;
     y += 10;
     // Drawn at once: detach() left no redraw from before the deletion waiting.

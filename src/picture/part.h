@@ -7,7 +7,7 @@
 
 #include "canvas/canvas.h"
 #include "picture/redraws.h"
-#include "pixels/channel_map.h"
+#include "pixels/looked_picture.h"
 #include "pixels/picture.h"
 
 namespace cobble {
@@ -31,7 +31,10 @@ struct JustRead {
 //
 // Every operation that changes the look, size, turn or place ends with
 // update_image(), which rebuilds the shown picture from `current` at full
-// resolution, so repeated scaling and turning never compound losses.
+// resolution, so repeated scaling and turning never compound losses. A look
+// is data beside the pixels as read (LookedPicture): the redraw applies it to
+// each source pixel it reads, so a fill or a brightness step takes no memory
+// of the picture's size.
 class Part {
 public:
     // Reads `filename` and shows it on `canvas`, centred at (x, y), on top of
@@ -48,10 +51,10 @@ public:
     // A copy of `source`, `dx` and `dy` pixels right and down of it, on top,
     // on the same canvas and service: its file read again (while it holds
     // what `source` was read from, the copy's `original` shares its pixels),
-    // with the size factors, angle and look of `source` as they stand, its
-    // look settled first (settle_look()). Drawn at once, merging or not.
+    // with the size factors, angle and look of `source` as they stand (its
+    // `current`, pixels and look). Drawn at once, merging or not.
     // Throws as the constructors do, and no copy is made then.
-    static std::unique_ptr<Part> copy_of(Part& source, int dx, int dy);
+    static std::unique_ptr<Part> copy_of(const Part& source, int dx, int dy);
 
     // The redraw pipeline: resample `current` to the target size, turn it by
     // `angle`, and show it centred at (x, y); only the pixels that lie on the
@@ -67,7 +70,7 @@ public:
     void update_image();
 
     // A part that goes away takes its item off the canvas with it, and its
-    // waiting redraw and look off the service.
+    // waiting redraw off the service.
     ~Part();
     Part(const Part&) = delete;
     Part& operator=(const Part&) = delete;
@@ -77,26 +80,18 @@ public:
     void resize(double factor);
     void resize_x(double factor);
     void resize_y(double factor);
+    // A fill of `original` (see Look): it replaces the look, brightness
+    // steps included.
     void tint_color(Color color);
     // A brightness step of `factor` (0.9 or 1.1) on the current look.
     void step_brightness(double factor);
-
-    // While a MergedRedraws lives, a look whose pixels `current` alone holds
-    // waits: `current` stays as it was and the look is kept as a fill and a
-    // ChannelMap, so that any number of queued fills and steps cost one pass
-    // over the picture when the redraw that shows them comes. A look that
-    // needs fresh memory is made at once, so the press that asks for it is
-    // the one refused when it does not fit. This makes `current` the part's
-    // look; whoever reads `current` while redraws merge calls it first, and
-    // Redraws::flush() calls it for every part.
-    void settle_look();
 
     bool contains(ItemId item) const;
     void bring_to_front();
     void send_to_back();
 
     // Takes the part's item off the canvas, as deleting it does; its waiting
-    // redraw and look go with it, so nothing of it is drawn at the next flush.
+    // redraw goes with it, so nothing of it is drawn at the next flush.
     // The part keeps its fields, its look and its display picture.
     void detach();
     // Brings a detached part back: the look resets to `original`, the centre
@@ -105,11 +100,11 @@ public:
     // wide and high this once, so that it is never lost.
     void recreate();
 
-    // Pictures share their pixels: `current` is `original` until a look
-    // replaces it, and copies and restored parts share both.
+    // Pictures share their pixels: `current` holds those of `original` and
+    // the look, and copies and restored parts share them.
     const std::filesystem::path filename;
     const Picture original;
-    Picture current;
+    LookedPicture current;
     int angle = 0;  // 0 to 359, counter-clockwise on screen
     double scale_x;
     double scale_y;
@@ -122,7 +117,7 @@ public:
 private:
     friend class Redraws;
 
-    // copy_of(), once the source's look is settled.
+    // copy_of().
     Part(const Part& source, int dx, int dy);
 
     // What a redraw shows.
@@ -132,38 +127,21 @@ private:
         int angle = 0;
         double scale_x = 1;
         double scale_y = 1;
-        Picture current;
+        LookedPicture current;
     };
-    // An empty `current` draws the part's own look at the flush.
-    Fields fields() const { return {x, y, angle, scale_x, scale_y, look_ ? Picture() : current}; }
+    Fields fields() const { return {x, y, angle, scale_x, scale_y, current}; }
     DrawRequest request(const Fields& drawn, double ratio) const;
     void redraw(const Fields& drawn, bool at_least_one_pixel, bool keep_resampled = true);
     // The flush's redraw of the part, from its waiting fields.
     void draw_waiting();
-    // Takes the waiting redraw and look off the service, undrawn and unmade.
+    // Takes the waiting redraw off the service, undrawn.
     void forget_waiting();
-    // Called before a look replaces `current`: a waiting redraw that the
-    // look's own is to replace lets go of the old look's pixels, so that the
-    // new look can be written into them (see PictureWriter).
-    void release_waiting_look();
-    // A new look: the fill and steps `change` leaves in look_, made at once
-    // or left waiting (see settle_look()), then redrawn.
-    template <typename Change>
-    void change_look(std::string_view action, Change change);
+    // `look` in place of the current one, redrawn. Like any other field, it
+    // stays when its redraw fails: it takes no memory of its own.
+    void change_look(std::string_view action, const Look& look);
 
-    // A look that waits: `original` filled with `fill`, when there is one,
-    // or else `current`, then R, G and B through `steps`.
-    struct WaitingLook {
-        std::optional<Color> fill;
-        ChannelMap steps;
-    };
-    std::optional<WaitingLook> look_;
-
-    // The redraw to show at the next Redraws::flush(); its `current` is
-    // empty once it has let go of it, for the part's own.
+    // The redraw to show at the next Redraws::flush().
     std::optional<Fields> waiting_;
-    // Whether the last update_image() while merging could be drawn.
-    bool drawable_ = true;
 
     Redraws& redraws_;
 };

@@ -10,8 +10,8 @@ namespace cobble {
 
 class Part;
 
-// The redraw service that parts use: the redraws and looks that wait while
-// redraws merge (MergedRedraws, Part::update_image()), and the memory the
+// The redraw service that parts use: the redraws that wait while redraws
+// merge (MergedRedraws, Part::update_image()), and the memory the
 // redraws reuse. An editor owns one beside its parts, each of which borrows
 // it for its whole life, so it is made before them and goes after them.
 class Redraws {
@@ -20,8 +20,7 @@ public:
     Redraws(const Redraws&) = delete;
     Redraws& operator=(const Redraws&) = delete;
 
-    // Makes every waiting look, then draws the waiting redraw of every part
-    // that has one, in the order they were first asked for, each once. A
+    // Draws the waiting redraw of every part that has one, in the order they were first asked for, each once. A
     // redraw that fails leaves its part as a failed redraw does; the others
     // are drawn all the same, and the first failure is passed on.
     void flush();
@@ -33,15 +32,12 @@ private:
     friend class Part;
     friend class MergedRedraws;
 
-    // The end of merging: waiting looks are made and waiting redraws
-    // forgotten, undrawn.
+    // The end of merging: waiting redraws are forgotten, undrawn.
     void stop_merging();
 
     bool merging_ = false;
     // The parts with a waiting redraw, in the order it was first asked for.
     std::vector<Part*> waiting_parts_;
-    // The parts with a waiting look.
-    std::vector<Part*> unsettled_parts_;
 
     // Memory reused from one redraw to the next, of any part: the editor
     // redraws one part at a time. One resampled picture is kept, that of the

@@ -6,9 +6,9 @@
 
 namespace cobble {
 
-bool KeptPicture::holds(const Picture& source, Size target, const Rect& needed) const {
+bool KeptPicture::holds(const Picture& source, const Look& look, Size target, const Rect& needed) const {
     return serial_ != 0 && serial_ == source.rgba.serial() && source_ == Size{source.width, source.height} &&
-           target_ == target && within(needed, window_);
+           target_ == target && within(needed, window_) && look_ == look;
 }
 
 Rect KeptPicture::window_for(Size target, const Rect& needed) {
@@ -20,7 +20,7 @@ Rect KeptPicture::window_for(Size target, const Rect& needed) {
     return {left, top, right - left, bottom - top};
 }
 
-std::uint32_t* KeptPicture::start(const Picture& source, Size target, const Rect& window) {
+std::uint32_t* KeptPicture::start(const Picture& source, const Look& look, Size target, const Rect& window) {
     serial_ = 0;
     const std::size_t words = std::size_t(window.width) * std::size_t(window.height);
     if (words > capacity_) {
@@ -32,6 +32,7 @@ std::uint32_t* KeptPicture::start(const Picture& source, Size target, const Rect
         capacity_ = words;
     }
     source_ = {source.width, source.height};
+    look_ = look;
     target_ = target;
     window_ = window;
     pending_ = source.rgba.serial();

@@ -5,12 +5,14 @@
 #include <memory>
 
 #include "pixels/geometry.h"
+#include "pixels/look.h"
 #include "pixels/picture.h"
 
 namespace cobble {
 
 // The resampled pixels a redraw made last, kept so that the next redraw of
-// the same source pixels at the same target size only turns and places them:
+// the same source pixels through the same look at the same target size only
+// turns and places them:
 // a move, a drag step or a turn then resamples nothing. What is kept is the
 // resampler's own result for a window of the target, so a redraw from it is
 // bit for bit one from scratch.
@@ -25,19 +27,19 @@ public:
     static constexpr std::int64_t whole_target_pixels = std::int64_t{1} << 21;
     static constexpr int margin = 256;
 
-    // Whether the pixels of `needed` (within the target) of `source`
-    // resampled to `target` are kept.
-    bool holds(const Picture& source, Size target, const Rect& needed) const;
+    // Whether the pixels of `needed` (within the target) of `source` through
+    // `look` resampled to `target` are kept.
+    bool holds(const Picture& source, const Look& look, Size target, const Rect& needed) const;
 
     // The window to keep for a redraw that needs `needed` of `target`.
     static Rect window_for(Size target, const Rect& needed);
 
-    // Memory for `window` of `source` resampled to `target`, window.width
+    // Memory for `window` of `source` through `look` resampled to `target`, window.width
     // words a row, to be written and then marked done(); what was kept is
     // forgotten. Null, with nothing kept, when the memory budget has no room
     // for it (memory_budget.h): a kept picture is only worth its memory while
     // there is room.
-    std::uint32_t* start(const Picture& source, Size target, const Rect& window);
+    std::uint32_t* start(const Picture& source, const Look& look, Size target, const Rect& window);
     // The memory start() gave now holds its pixels.
     void done();
 
@@ -56,6 +58,7 @@ public:
 private:
     std::uint64_t serial_ = 0;   // of the source's pixels; 0 while nothing is kept
     std::uint64_t pending_ = 0;  // of those being written
+    Look look_;
     Size source_;
     Size target_;
     Rect window_;

@@ -12,12 +12,12 @@ namespace cobble {
 
 namespace {
 
-// The pixels of `window` of `source` resampled to `target`, into `out`, rows
-// `stride` words apart.
-void resample_words(const Picture& source, Size target, const Rect& window, RenderScratch& scratch, std::uint32_t* out,
-                    std::ptrdiff_t stride) {
+// The pixels of `window` of `source` through `look` resampled to `target`,
+// into `out`, rows `stride` words apart.
+void resample_words(const Picture& source, const Look& look, Size target, const Rect& window, RenderScratch& scratch,
+                    std::uint32_t* out, std::ptrdiff_t stride) {
     WordSink sink(out, stride, window.width);
-    resample_window(source, target.width, target.height, window, scratch.resample, sink);
+    resample_window(source, look, target.width, target.height, window, scratch.resample, sink);
 }
 
 // The scratch picture of a quarter turn's resampled pixels, `reach` packed.
@@ -28,16 +28,16 @@ std::uint32_t* scratch_picture(RenderScratch& scratch, const Rect& reach) {
     return scratch.resampled.data();
 }
 
-// Whether `kept` holds the plan's reach of `source` resampled, resampling its
-// window into it first when it did not; false when there is no room to keep
-// it.
-bool keep(const Picture& source, const RenderPlan& plan, RenderScratch& scratch, KeptPicture& kept) {
+// Whether `kept` holds the plan's reach of `source` through `look` resampled,
+// resampling its window into it first when it did not; false when there is no
+// room to keep it.
+bool keep(const Picture& source, const Look& look, const RenderPlan& plan, RenderScratch& scratch, KeptPicture& kept) {
     const Size target = plan.target();
-    if (kept.holds(source, target, plan.reach())) return true;
+    if (kept.holds(source, look, target, plan.reach())) return true;
     const Rect window = KeptPicture::window_for(target, plan.reach());
-    std::uint32_t* words = kept.start(source, target, window);
+    std::uint32_t* words = kept.start(source, look, target, window);
     if (!words) return false;
-    resample_words(source, target, window, scratch, words, window.width);
+    resample_words(source, look, target, window, scratch, words, window.width);
     kept.done();
     return true;
 }
@@ -54,7 +54,7 @@ const std::uint8_t* bytes(const std::uint32_t* words) { return reinterpret_cast<
 
 }  // namespace
 
-void render(const Picture& source, const RenderPlan& plan, RenderScratch& scratch, KeptPicture* kept,
+void render(const Picture& source, const Look& look, const RenderPlan& plan, RenderScratch& scratch, KeptPicture* kept,
             std::uint32_t* out, std::ptrdiff_t stride) {
     assert(plan.source() == (Size{source.width, source.height}));
     const Rect& region = plan.region();
@@ -65,13 +65,13 @@ void render(const Picture& source, const RenderPlan& plan, RenderScratch& scratc
     const Rect& reach = plan.reach();
     // Where the reach's resampled pixels come from: the kept picture when it
     // has them or room for them, else the resampler, for this redraw alone.
-    const KeptPicture* held = kept && !reach.empty() && keep(source, plan, scratch, *kept) ? kept : nullptr;
+    const KeptPicture* held = kept && !reach.empty() && keep(source, look, plan, scratch, *kept) ? kept : nullptr;
     switch (plan.turn()) {
         case TurnKind::none:
             if (held) {
                 copy_kept(*held, region, out, stride);
             } else {
-                resample_words(source, plan.target(), region, scratch, out, stride);
+                resample_words(source, look, plan.target(), region, scratch, out, stride);
             }
             return;
         case TurnKind::quarter: {
@@ -79,7 +79,7 @@ void render(const Picture& source, const RenderPlan& plan, RenderScratch& scratc
             if (held) {
                 copy_kept(*held, reach, resampled, reach.width);
             } else {
-                resample_words(source, plan.target(), reach, scratch, resampled, reach.width);
+                resample_words(source, look, plan.target(), reach, scratch, resampled, reach.width);
             }
             plan.quarter_turn().draw(bytes(resampled), bytes(out), stride);
             return;
@@ -90,7 +90,7 @@ void render(const Picture& source, const RenderPlan& plan, RenderScratch& scratc
                 turn.draw_reach(bytes(held->pixels()), held->window(), bytes(out), stride);
             } else if (!reach.empty()) {
                 TurnSink sink(turn, scratch.stripes, bytes(out), stride);
-                resample_window(source, plan.target().width, plan.target().height, reach, scratch.resample, sink);
+                resample_window(source, look, plan.target().width, plan.target().height, reach, scratch.resample, sink);
             }
             turn.clear_outside(bytes(out), stride);
             return;

@@ -35,6 +35,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pixels/look.h"
 #include "pixels/picture.h"
 #include "render/kept_picture.h"
 #include "render/render_plan.h"
@@ -43,8 +44,11 @@
 namespace cobble {
 
 // The pixels of plan.region() of the whole redraw of `source` (of
-// plan.source() size) as `plan` says: exactly those of
-// premultiply_argb32(turn(resample(source, target), angle)) there. `out` holds
+// plan.source() size) through `look` as `plan` says: exactly those of
+// premultiply_argb32(turn(resample(source through look, target), angle))
+// there. The look is applied to each source pixel as the resampler reads it
+// (look_rows.h), in its own row buffers: no looked copy of the source is
+// made. `out` holds
 // region.height rows of `stride` words (at least region.width), from the
 // region's top-left pixel. Its cost follows the region, not the turned box.
 //
@@ -54,7 +58,7 @@ namespace cobble {
 // the same size only turns and places them; the pixels are the same either
 // way. Without, or when the memory budget has no room for a kept picture,
 // nothing is kept.
-void render(const Picture& source, const RenderPlan& plan, RenderScratch& scratch, KeptPicture* kept,
+void render(const Picture& source, const Look& look, const RenderPlan& plan, RenderScratch& scratch, KeptPicture* kept,
             std::uint32_t* out, std::ptrdiff_t stride);
 
 }  // namespace cobble

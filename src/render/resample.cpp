@@ -102,8 +102,8 @@ ResampleScratch& ResampleScratch::operator=(ResampleScratch&&) noexcept = defaul
 // The one way into the state, for the functions below.
 class Resampling {
 public:
-    static void run(const Picture& source, int width, int height, const Rect& window, ResampleScratch& scratch,
-                    RowSink& sink) {
+    static void run(const Picture& source, const Look& look, int width, int height, const Rect& window,
+                    ResampleScratch& scratch, RowSink& sink) {
         if (window.empty()) {
             return;
         }
@@ -116,11 +116,16 @@ public:
                 size_buffers(plan, buffers);
             }
         }
+        if (!look.identity()) {
+            for (ResampleBuffers& buffers : state.workers) {
+                size_looked(plan, buffers);
+            }
+        }
         const auto pass = pass_of(plan.order);
         const std::int64_t work =
             plan.order == PassOrder::copy ? std::int64_t{window.width} * window.height : plan.work;
         split_rows(window.height, work, [&](int worker, int begin, int end) {
-            pass(PassWork{plan, state.workers[std::size_t(worker)], source, sink, worker}, begin, end);
+            pass(PassWork{plan, state.workers[std::size_t(worker)], source, look, sink, worker}, begin, end);
             sink.run_done(worker);
         });
     }
@@ -146,16 +151,16 @@ void resample(const Picture& source, int width, int height, ResampleScratch& scr
     }
     PictureWriter pixels(width, height, out);
     PictureSink sink(pixels);
-    Resampling::run(source, width, height, Rect{0, 0, width, height}, scratch, sink);
+    Resampling::run(source, Look(), width, height, Rect{0, 0, width, height}, scratch, sink);
     out = std::move(pixels);
 }
 
-void resample_window(const Picture& source, int width, int height, const Rect& window, ResampleScratch& scratch,
-                     RowSink& sink) {
+void resample_window(const Picture& source, const Look& look, int width, int height, const Rect& window,
+                     ResampleScratch& scratch, RowSink& sink) {
     assert(source.width >= 1 && source.height >= 1);
     assert(width >= 1 && height >= 1 && within_draw_limits(width, height));
     assert(within(window, Size{width, height}));
-    Resampling::run(source, width, height, window, scratch, sink);
+    Resampling::run(source, look, width, height, window, scratch, sink);
 }
 
 Picture resample(const Picture& source, int width, int height) {

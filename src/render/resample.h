@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "pixels/look.h"
 #include "pixels/picture.h"
 #include "render/row_sink.h"
 
@@ -42,14 +43,16 @@ private:
 // resample fail after `out`'s pixels were taken, `out` is left empty.
 void resample(const Picture& source, int width, int height, ResampleScratch& scratch, Picture& out);
 
-// The pixels of `window` (which lies within the target) of `source` resampled
-// to `width` x `height`, bit for bit those that resample() gives there, handed
-// to `sink`. Reads only the source pixels they need and computes the weights
+// The pixels of `window` (which lies within the target) of `source` through
+// `look` resampled to `width` x `height`, bit for bit those that resample()
+// gives there of the source's pixels with the look applied, handed to `sink`.
+// The look is applied to the source pixels as they are read, a run at a time
+// in the worker's own buffer. Reads only the source pixels they need and computes the weights
 // of their rows and columns only, so its cost follows the window, not the
 // target. The caller has checked the sizes (render_plan.h): the source is not
 // empty and the target is at least one pixel and within the limit of a drawn
 // picture.
-void resample_window(const Picture& source, int width, int height, const Rect& window, ResampleScratch& scratch,
-                     RowSink& sink);
+void resample_window(const Picture& source, const Look& look, int width, int height, const Rect& window,
+                     ResampleScratch& scratch, RowSink& sink);
 
 }  // namespace cobble

@@ -44,4 +44,11 @@ void size_buffers(const ResamplePlan& plan, ResampleBuffers& buffers) {
     buffers.weights.resize(std::size_t(plan.span) * std::size_t(max_group));
 }
 
+void size_looked(const ResamplePlan& plan, ResampleBuffers& buffers) {
+    const std::size_t span = std::size_t(std::max(plan.span, 1));
+    const std::size_t pixels = std::max({std::size_t(plan.reach.width), span * std::size_t(plan.tile_reach),
+                                         span * std::size_t(looked_columns), std::size_t(plan.window.width)});
+    buffers.looked.resize(pixels * 4);
+}
+
 }  // namespace cobble

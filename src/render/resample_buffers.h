@@ -33,6 +33,10 @@ struct ResampleBuffers {
     std::vector<const std::uint8_t*> source_rows;
     std::vector<const std::uint8_t*> tile_rows;
     std::vector<float> weights;
+    // Source pixels through the part's look, a run of columns of each row the
+    // worker reads at a time (size_looked()); empty for a picture read as it
+    // is.
+    std::vector<std::uint8_t> looked;
 
     float* line(int r) { return lines.data() + std::size_t(r) * (lines.size() / max_group); }
     float* filtered_row(int r) { return filtered.data() + std::size_t(r) * (filtered.size() / max_group); }
@@ -40,5 +44,11 @@ struct ResampleBuffers {
 
 // `buffers` sized for `plan`, their memory reused.
 void size_buffers(const ResamplePlan& plan, ResampleBuffers& buffers);
+// The columns of source pixels through a look that the vertical passes read
+// of each source row at a time.
+inline constexpr int looked_columns = 256;
+// buffers.looked sized for `plan`: a source row of the reach, `plan.span`
+// rows of a tile's reach or of looked_columns, or a window row for a copy.
+void size_looked(const ResamplePlan& plan, ResampleBuffers& buffers);
 
 }  // namespace cobble

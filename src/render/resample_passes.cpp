@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pixels/look_rows.h"
 #include "pixels/premultiply_rows.h"
 #include "pixels/resample_rows.h"
 #include "pixels/side_by_side.h"
@@ -17,6 +18,16 @@ namespace {
 // Row j of the reach, from its left edge.
 const std::uint8_t* source_row(const PassWork& work, int j) {
     return work.source.pixel(work.plan.reach.left, work.plan.reach.top + j);
+}
+
+// `count` source pixels from `pixels` on as the look shows them: the pixels
+// themselves when it changes nothing, else the look's, written into `into`.
+const std::uint8_t* through_look(const PassWork& work, const std::uint8_t* pixels, int count, std::uint8_t* into) {
+    if (work.look.identity()) {
+        return pixels;
+    }
+    look_rows(work.look, pixels, into, std::size_t(count));
+    return into;
 }
 
 // The target columns that the sink needs of rows y .. y + count - 1.
@@ -143,7 +154,9 @@ void tiles_down_then_across(const PassWork& work, int y, int count, int rows, Ro
             start = held_to;
         }
         for (int k = 0; k < rows; ++k) {
-            buffers.tile_rows[std::size_t(k)] = buffers.source_rows[std::size_t(k)] + std::size_t(start) * 4;
+            buffers.tile_rows[std::size_t(k)] =
+                through_look(work, buffers.source_rows[std::size_t(k)] + std::size_t(start) * 4, reads.to - start,
+                             buffers.looked.data() + std::size_t(k) * std::size_t(work.plan.tile_reach) * 4);
         }
         combine_rows_side_by_side(buffers.tile_rows.data(), rows, buffers.weights.data(), count,
                                   buffers.tile_in + side_by_side_pixel(start - reads.from, 0), (reads.to - start) * 4);
@@ -172,7 +185,9 @@ void load_filtered(const PassWork& work, int from, int to) {
             slots[r] = r < count ? buffers.ring.slot(j + r) : buffers.filtered_row(r);
         }
         for (int r = 0; r < count; ++r) {
-            premultiply_floats(source_row(work, j + r), lines[r], work.plan.reach.width);
+            premultiply_floats(
+                through_look(work, source_row(work, j + r), work.plan.reach.width, buffers.looked.data()), lines[r],
+                work.plan.reach.width);
         }
         filter_across(work, lines, count, {0, width});
         deinterleave_rows(buffers.across_out, slots, width);
@@ -195,6 +210,26 @@ Warm next_loads(const PassWork& work, int y, int count, int end) {
     return {source_row(work, loaded_to), std::size_t(next_to - loaded_to) * std::size_t(work.source.width) * 4};
 }
 
+// combine_rows() of the `rows` source rows of source_group() through the look
+// into `sums`, looked_columns at a time.
+void combine_looked(const PassWork& work, int rows, int count, float* const* sums) {
+    ResampleBuffers& buffers = work.buffers;
+    const int width = work.plan.reach.width;
+    for (int from = 0; from < width; from += looked_columns) {
+        const int columns = std::min(looked_columns, width - from);
+        for (int k = 0; k < rows; ++k) {
+            buffers.tile_rows[std::size_t(k)] =
+                through_look(work, buffers.source_rows[std::size_t(k)] + std::size_t(from) * 4, columns,
+                             buffers.looked.data() + std::size_t(k) * looked_columns * 4);
+        }
+        float* out[max_group];
+        for (int r = 0; r < count; ++r) {
+            out[r] = sums[r] + std::size_t(from) * 4;
+        }
+        combine_rows(buffers.tile_rows.data(), rows, buffers.weights.data(), count, out, columns * 4);
+    }
+}
+
 }  // namespace
 
 // Neither axis changes: the window's pixels as they are.
@@ -204,9 +239,14 @@ void copy_rows(const PassWork& work, int begin, int end) {
         std::uint8_t* row = nullptr;
         work.sink.rows(work.worker, y, 1, &row);
         if (work.sink.form == RowSink::Form::straight_rgba) {
-            std::memcpy(row, source_row(work, y), std::size_t(width) * 4);
+            if (work.look.identity()) {
+                std::memcpy(row, source_row(work, y), std::size_t(width) * 4);
+            } else {
+                look_rows(work.look, source_row(work, y), row, std::size_t(width));
+            }
         } else {
-            premultiply_argb_row(source_row(work, y), reinterpret_cast<std::uint32_t*>(row), width);
+            premultiply_argb_row(through_look(work, source_row(work, y), width, work.buffers.looked.data()),
+                                 reinterpret_cast<std::uint32_t*>(row), width);
         }
         work.sink.written(work.worker, y, 1);
     }
@@ -225,7 +265,8 @@ void across_only(const PassWork& work, int begin, int end) {
         const RowSink::Columns columns = needed(work, y, count);
         const RowSink::Columns reads = source_columns(work.plan, columns);
         for (int r = 0; r < count; ++r) {
-            premultiply_floats(source_row(work, y + r) + std::size_t(reads.from) * 4,
+            premultiply_floats(through_look(work, source_row(work, y + r) + std::size_t(reads.from) * 4,
+                                            reads.to - reads.from, buffers.looked.data()),
                                lines[r] + std::size_t(reads.from) * 4, reads.to - reads.from);
         }
         filter_across(work, lines, count, columns);
@@ -247,8 +288,12 @@ void down_only(const PassWork& work, int begin, int end) {
     for (int y = begin; y < end; y += max_group) {
         const int count = std::min(max_group, end - y);
         const int rows = source_group(work, y, count);
-        combine_rows(work.buffers.source_rows.data(), rows, work.buffers.weights.data(), count, sums,
-                     work.plan.reach.width * 4);
+        if (work.look.identity()) {
+            combine_rows(work.buffers.source_rows.data(), rows, work.buffers.weights.data(), count, sums,
+                         work.plan.reach.width * 4);
+        } else {
+            combine_looked(work, rows, count, sums);
+        }
         emit_rows(work, y, count, sums);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pixels/look.h"
 #include "pixels/picture.h"
 #include "render/resample_buffers.h"
 #include "render/resample_plan.h"
@@ -8,11 +9,13 @@
 namespace cobble {
 
 // What one worker's passes work with: the plan, its own buffers, the source
-// picture, and the sink, which knows the worker as `worker`.
+// picture and the look its pixels are read through, and the sink, which knows
+// the worker as `worker`.
 struct PassWork {
     const ResamplePlan& plan;
     ResampleBuffers& buffers;
     const Picture& source;
+    const Look& look;
     RowSink& sink;
     int worker;
 };

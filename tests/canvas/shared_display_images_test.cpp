@@ -23,7 +23,7 @@ protected:
     const std::shared_ptr<PixelBuffers> pool = std::make_shared<PixelBuffers>();
     SharedDisplayImages shared;
     int made = 0;
-    const SharedDisplayImages::Key key{7, 40, 30, 90, 4, 3, Rect{0, 0, 4, 3}, ImageBox{4, 3, 1.0}};
+    const SharedDisplayImages::Key key{7, Look(), 40, 30, 90, 4, 3, Rect{0, 0, 4, 3}, ImageBox{4, 3, 1.0}};
 };
 
 TEST_F(SharedDisplayImagesTest, TheSameKeyShowsThePictureStillShown) {
@@ -36,8 +36,10 @@ TEST_F(SharedDisplayImagesTest, TheSameKeyShowsThePictureStillShown) {
 
 TEST_F(SharedDisplayImagesTest, AKeyDifferingInAnythingMakesItsOwn) {
     const DisplayImage first = shared.find_or_make(key, [&] { return make(0xff102030); });
-    std::vector<SharedDisplayImages::Key> others(8, key);
+    std::vector<SharedDisplayImages::Key> others(10, key);
     others[0].source = 8;
+    others[8].look.map.then_brighten(9);
+    others[9].look.fill = Color{0, 0, 0, 255};
     others[1].drawn_width = 41;
     others[2].drawn_height = 31;
     others[3].angle = 91;
@@ -50,7 +52,7 @@ TEST_F(SharedDisplayImagesTest, AKeyDifferingInAnythingMakesItsOwn) {
         shown.push_back(shared.find_or_make(other, [&] { return make(0xff405060); }));
         EXPECT_NE(shown.back().pixels(), first.pixels());
     }
-    EXPECT_EQ(made, 9);
+    EXPECT_EQ(made, 11);
 }
 
 TEST_F(SharedDisplayImagesTest, APictureNoItemShowsIsMadeAnew) {

@@ -6,6 +6,7 @@
 #include "canvas/input.h"
 #include "editor/keys.h"
 #include "editor_fixture.h"
+#include "picture/looks.h"
 #include "picture/palette.h"
 
 namespace cobble::test {
@@ -58,7 +59,7 @@ protected:
         o.scale_x = part->scale_x;
         o.scale_y = part->scale_y;
         o.angle = part->angle;
-        o.first_red = part->current.rgba[0];
+        o.first_red = written_out(part->current).rgba[0];
         const std::vector<ItemId> order = canvas.stacking_order();
         o.stack_place = part->id ? int(std::find(order.begin(), order.end(), *part->id) - order.begin()) : -1;
         return o;
@@ -141,7 +142,7 @@ TEST_F(KeysTest, WithNothingSelectedOnlyTheUndoChordActs) {
     EXPECT_EQ(part.y, 200);
     EXPECT_EQ(part.angle, 0);
     EXPECT_EQ(state.parts.size(), 1u);
-    EXPECT_EQ(part.current, part.original);
+    EXPECT_EQ(part.current, (LookedPicture{part.original, Look()}));
 
     state.selected = &part;
     on_key(state, {"Delete", "\x7f", 0});
@@ -172,7 +173,7 @@ TEST_F(KeysTest, EveryPaletteKeyFillsTheSelectedPartWithItsColour) {
     for (const PaletteFill& fill : palette) {
         const std::string key(1, fill.key);
         on_key(state, {key, key, 0});
-        EXPECT_EQ(color_at(part.current, 20, 20), fill.color) << key;
+        EXPECT_EQ(color_at(written_out(part.current), 20, 20), fill.color) << key;
     }
 }
 

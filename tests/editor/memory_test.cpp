@@ -8,6 +8,7 @@
 #include "editor/keys.h"
 #include "editor/part_commands.h"
 #include "editor_fixture.h"
+#include "picture/looks.h"
 #include "pixels/memory_budget.h"
 #include "png/png_file.h"
 
@@ -32,10 +33,28 @@ protected:
 };
 
 TEST_F(SharedPictures, CopyOfAnUnchangedFileSharesItsPixels) {
-    EXPECT_TRUE(source.current.rgba.shares(source.original.rgba));
+    EXPECT_TRUE(source.current.pixels.rgba.shares(source.original.rgba));
     const Part& copy = copy_of_source();
     EXPECT_TRUE(copy.original.rgba.shares(source.original.rgba));
-    EXPECT_TRUE(copy.current.rgba.shares(source.current.rgba));
+    EXPECT_TRUE(copy.current.pixels.rgba.shares(source.current.pixels.rgba));
+}
+
+// A copy of a looked part takes the look as data beside the same pixels, and
+// shows what its source shows.
+TEST_F(SharedPictures, CopyOfALookedPartSharesItsPixelsAndTakesItsLook) {
+    on_key(state, {"3", "3", 0});
+    on_key(state, {"b", "b", 0});
+    on_key(state, {"v", "v", 0});
+    on_key(state, {"v", "v", 0});
+    Part& copy = copy_of_source();
+    EXPECT_TRUE(copy.current.pixels.rgba.shares(source.original.rgba));
+    EXPECT_EQ(copy.current.look, source.current.look);
+    EXPECT_FALSE(copy.current.look.identity());
+    EXPECT_EQ(copy.tkimg->to_picture().width, source.tkimg->to_picture().width);
+    state.selected = &copy;
+    on_key(state, {"Left", "", 0});
+    on_key(state, {"Right", "", 0});
+    EXPECT_EQ(copy.tkimg->to_picture(), source.tkimg->to_picture());
 }
 
 TEST_F(SharedPictures, CopyOfAChangedFileHoldsTheNewPixels) {
@@ -45,22 +64,22 @@ TEST_F(SharedPictures, CopyOfAChangedFileHoldsTheNewPixels) {
     EXPECT_EQ(copy.original, read_png(source.filename));
     EXPECT_NE(copy.original, source.original);
     // The copy takes its source's look, as always.
-    EXPECT_TRUE(copy.current.rgba.shares(source.current.rgba));
+    EXPECT_TRUE(copy.current.pixels.rgba.shares(source.current.pixels.rgba));
 }
 
 TEST_F(SharedPictures, LookOnOnePartNeverShowsOnAnother) {
     Part& copy = copy_of_source();
-    const Picture look_of_copy = copy.current;
+    const LookedPicture look_of_copy = copy.current;
     const Picture shown_by_copy = copy.tkimg->to_picture();
     on_key(state, {"1", "1", 0});  // fills the source, the selected part
     on_key(state, {"b", "b", 0});
-    EXPECT_NE(source.current, source.original);
+    EXPECT_NE(written_out(source.current), source.original);
     EXPECT_EQ(copy.current, look_of_copy);
     EXPECT_EQ(copy.tkimg->to_picture(), shown_by_copy);
     EXPECT_EQ(copy.original, read_png(copy.filename));
 
     state.selected = &copy;
-    const Picture look_of_source = source.current;
+    const LookedPicture look_of_source = source.current;
     on_key(state, {"v", "v", 0});
     EXPECT_EQ(source.current, look_of_source);
     EXPECT_EQ(source.original, read_png(source.filename));
@@ -81,7 +100,7 @@ TEST_F(SharedPictures, UndoBringsBackTheOriginalLook) {
     on_key(state, {"b", "b", 0});
     delete_selected_part(state);
     undo_delete(state);
-    EXPECT_TRUE(source.current.rgba.shares(source.original.rgba));
+    EXPECT_EQ(source.current, (LookedPicture{source.original, Look()}));
     EXPECT_EQ(source.tkimg->to_picture(), first_shown);
 }
 
@@ -123,7 +142,7 @@ protected:
     struct Snapshot {
         std::vector<const Part*> parts;
         std::vector<const Part*> deleted;
-        std::vector<Picture> looks;
+        std::vector<LookedPicture> looks;
         Picture canvas;
 
         friend bool operator==(const Snapshot&, const Snapshot&) = default;
@@ -148,7 +167,7 @@ protected:
         EXPECT_EQ(after.parts, before.parts);
         EXPECT_EQ(after.deleted, before.deleted);
         for (std::size_t i = 0; i < before.looks.size(); ++i)
-            EXPECT_TRUE(after.looks[i].rgba.shares(before.looks[i].rgba)) << "look of part " << i;
+            EXPECT_TRUE(after.looks[i].pixels.rgba.shares(before.looks[i].pixels.rgba)) << "look of part " << i;
         EXPECT_EQ(after.canvas, before.canvas);
     }
 };

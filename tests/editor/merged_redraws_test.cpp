@@ -73,7 +73,7 @@ struct Session {
             for (const auto& part : *list) {
                 out << part->filename.filename() << " at " << part->x << ", " << part->y << " scale " << part->scale_x
                     << " x " << part->scale_y << " angle " << part->angle << " original look "
-                    << (part->current == part->original) << " item "
+                    << (part->current == LookedPicture{part->original, Look()}) << " item "
                     << (part->id ? canvas.bounds(*part->id).left : -9999) << ", "
                     << (part->id ? canvas.bounds(*part->id).top : -9999) << " "
                     << (part->id ? canvas.bounds(*part->id).width : -1) << " x "
@@ -185,9 +185,8 @@ TEST_F(MergedRedrawsTest, ACopyIsDrawnAtOnceAsItsSourceStands) {
     EXPECT_EQ(copy.current, want.current);
 }
 
-// A part taken off the canvas takes its waiting redraw and look with it:
-// the flush draws nothing of it and makes no look of it, and it comes back
-// drawn at once in its original look.
+// A part taken off the canvas takes its waiting redraw with it: the flush
+// draws nothing of it, and it comes back drawn at once in its original look.
 TEST_F(MergedRedrawsTest, ADetachedPartDrawsNothingAtTheFlush) {
     Session session({picture("p.png", 40, 40), picture("q.png", 40, 40)});
     Part& part = *session.state.parts.front();
@@ -195,42 +194,33 @@ TEST_F(MergedRedrawsTest, ADetachedPartDrawsNothingAtTheFlush) {
     session.input("Right");
     session.input("b");
     session.input("b");
-    const Picture first_look = part.current;  // the second look waits
+    const LookedPicture looked = part.current;
     part.detach();
     EXPECT_FALSE(part.id);
     session.state.redraws.flush();
     EXPECT_FALSE(part.id);
     EXPECT_EQ(session.canvas.stacking_order().size(), 2u);  // the label and the other part
-    EXPECT_EQ(part.current, first_look);
+    EXPECT_EQ(part.current, looked);
 
     part.recreate();
-    EXPECT_EQ(part.current, part.original);
+    EXPECT_EQ(part.current, (LookedPicture{part.original, Look()}));
     EXPECT_EQ(session.canvas.bounds(*part.id), (Rect{301, 200, 20, 20}));
     EXPECT_EQ(session.canvas.stacking_order().back(), *part.id);
 }
 
-// Held look keys write each look into the pixels of the one before, merged
-// as press by press: a waiting redraw does not keep the old look's pixels
-// alive when the new look's redraw replaces it (when it does not, the
-// sequences EndsBelowOnePixel and LooksBelowOnePixelShowLater show it). The
-// first look takes its own pixels at its press; the looks queued after it
-// wait, and the flush makes them all in one pass.
-TEST_F(MergedRedrawsTest, LooksWriteIntoThePixelsOfTheLookBefore) {
+// Held look keys, merged or press by press, write no pixels: the part's
+// current picture stays its original's, and the look is the presses'.
+TEST_F(MergedRedrawsTest, LooksWriteNoPixels) {
     Session session({picture("p.png", 40, 40)});
     Part& part = *session.state.parts.front();
     const MergedRedraws merged(session.state.redraws);
-    session.input("b");
-    const Picture first = adjust_brightness(part.current, 1.0);  // a copy of the pixels
-    const std::uint8_t* own = part.current.rgba.data();
-    EXPECT_NE(own, part.original.rgba.data());
-    for (const std::string key : {"b", "v", "1", "b"}) {
+    for (const std::string key : {"b", "b", "v", "1", "b"}) {
         session.input(key);
-        EXPECT_EQ(part.current.rgba.data(), own) << key;
+        EXPECT_TRUE(part.current.pixels.rgba.shares(part.original.rgba)) << key;
     }
-    EXPECT_EQ(part.current, first);
     session.state.redraws.flush();
-    EXPECT_EQ(part.current.rgba.data(), own);
-    EXPECT_EQ(part.current, adjust_brightness(fill_silhouette(part.original, *palette_color('1')), 0.9));
+    EXPECT_TRUE(part.current.pixels.rgba.shares(part.original.rgba));
+    EXPECT_EQ(written_out(part.current), adjust_brightness(fill_silhouette(part.original, *palette_color('1')), 0.9));
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ TEST_F(PartCommandsTest, DeleteThenUndoInReverseOrder) {
         Part& back = *state.parts.back();
         EXPECT_EQ(&back, expected_order[i]);
         EXPECT_EQ(canvas.stacking_order().back(), *back.id);
-        EXPECT_EQ(back.current, back.original);
+        EXPECT_EQ(back.current, (LookedPicture{back.original, Look()}));
         const Rect was = deleted_at[2 - i];
         EXPECT_EQ(shown(back), (Rect{was.left + 10, was.top + 10, was.width, was.height}));
     }

@@ -70,7 +70,7 @@ TEST_F(PartTest, ConstructionReadsTheFileAndDrawsOnTop) {
     Part& first = add_part(picture("a.png", 40, 20), 100, 100);
     Part& second = add_part(picture("b.png", 40, 20), 100, 100);
     EXPECT_EQ(first.original.width, 40);
-    EXPECT_EQ(first.current, first.original);
+    EXPECT_EQ(first.current, (LookedPicture{first.original, Look()}));
     EXPECT_EQ(first.angle, 0);
     EXPECT_DOUBLE_EQ(first.scale_x, 0.5);
     EXPECT_EQ(canvas.stacking_order(), (std::vector<ItemId>{label, *first.id, *second.id}));
@@ -242,7 +242,7 @@ TEST_F(PartTest, RecreateResetsTheLookMovesAndGoesOnTop) {
     EXPECT_FALSE(part.contains(old_id));
 
     part.recreate();
-    EXPECT_EQ(part.current, part.original);
+    EXPECT_EQ(part.current, (LookedPicture{part.original, Look()}));
     EXPECT_EQ(part.x, 110);
     EXPECT_EQ(part.y, 110);
     EXPECT_EQ(part.angle, 10);

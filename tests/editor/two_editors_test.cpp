@@ -47,20 +47,19 @@ TEST_F(TwoEditorsTest, EachFlushDrawsOnlyItsOwnEditorsWaitingRedraws) {
     EXPECT_EQ(shown(a), moved);
 }
 
-TEST_F(TwoEditorsTest, EachFlushMakesOnlyItsOwnEditorsWaitingLooks) {
+TEST_F(TwoEditorsTest, EachFlushDrawsOnlyItsOwnEditorsLooks) {
     Part& a = add_part(picture("a.png", 40, 40), 300, 200);
     add_to_other(picture("b.png", 40, 40), 300, 200);
+    const Picture before = a.tkimg->to_picture();
     const MergedRedraws merged(state.redraws);
-    // The first look takes pixels of its own at once; the second waits in them.
     a.step_brightness(0.9);
-    const Picture first = adjust_brightness(a.original, 0.9);
-    ASSERT_EQ(a.current, first);
     a.step_brightness(0.9);
+    EXPECT_EQ(written_out(a.current), adjust_brightness(adjust_brightness(a.original, 0.9), 0.9));
 
     other.redraws.flush();
-    EXPECT_EQ(a.current, first);
+    EXPECT_EQ(a.tkimg->to_picture(), before);
     state.redraws.flush();
-    EXPECT_EQ(a.current, adjust_brightness(first, 0.9));
+    EXPECT_NE(a.tkimg->to_picture(), before);
 }
 
 // A's kept resampled picture stays A's through B's redraws, of other pixels
@@ -69,20 +68,20 @@ TEST_F(TwoEditorsTest, EachKeepsItsOwnResampledPicture) {
     ASSERT_EQ(canvas.device_pixel_ratio(), 1.0);
     Part& a = add_part(picture("a.png", 40, 40), 300, 200);
     const KeptPicture& kept = state.redraws.kept();
-    ASSERT_TRUE(kept.holds(a.current, {20, 20}, {0, 0, 20, 20}));
+    ASSERT_TRUE(kept.holds(a.original, Look(), {20, 20}, {0, 0, 20, 20}));
     const std::uint32_t* const pixels = kept.pixels();
 
     Part& same = add_to_other(a.filename, 100, 100, a.original);
-    ASSERT_TRUE(same.current.rgba.shares(a.current.rgba));
-    EXPECT_TRUE(other.redraws.kept().holds(same.current, {20, 20}, {0, 0, 20, 20}));
+    ASSERT_TRUE(same.current.pixels.rgba.shares(a.current.pixels.rgba));
+    EXPECT_TRUE(other.redraws.kept().holds(same.original, Look(), {20, 20}, {0, 0, 20, 20}));
     EXPECT_NE(other.redraws.kept().pixels(), pixels);
     Part& b = add_to_other(picture("b.png", 60, 30), 300, 200);
     b.rotate(5);
     b.move(3, 0);
-    EXPECT_TRUE(other.redraws.kept().holds(b.current, {30, 15}, {0, 0, 30, 15}));
+    EXPECT_TRUE(other.redraws.kept().holds(b.original, Look(), {30, 15}, {0, 0, 30, 15}));
 
     EXPECT_EQ(kept.pixels(), pixels);
-    EXPECT_TRUE(kept.holds(a.current, {20, 20}, {0, 0, 20, 20}));
+    EXPECT_TRUE(kept.holds(a.original, Look(), {20, 20}, {0, 0, 20, 20}));
 }
 
 // Copies in A lying together share a display picture; a part in B drawn from
@@ -97,7 +96,7 @@ TEST_F(TwoEditorsTest, DisplayPicturesAreSharedWithinAnEditorOnly) {
 
     Part& b = add_to_other(a.filename, 300, 200, a.original);
     b.rotate(30);
-    ASSERT_TRUE(b.current.rgba.shares(a.current.rgba));
+    ASSERT_TRUE(b.current.pixels.rgba.shares(a.current.pixels.rgba));
     EXPECT_EQ(b.tkimg->to_picture(), a.tkimg->to_picture());
     EXPECT_NE(b.tkimg->pixels(), a.tkimg->pixels());
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "picture/looks.h"
+#include "pixels/looked_picture.h"
 #include "pixels/memory_budget.h"
 #include "pixels/size_limits.h"
 #include "render/render.h"
@@ -24,7 +24,7 @@ constexpr Size canvas{320, 180};
 // A part as the editor holds it, reduced to what its redraw reads.
 struct Placed {
     Picture original;
-    Picture current;
+    LookedPicture current;
     double scale = 0.5;
     int angle = 0;
     int x = 160;
@@ -46,9 +46,10 @@ void expect_same_redraw(const Placed& part, RenderScratch& scratch, KeptPicture&
     const std::size_t words = std::size_t(stride) * std::size_t(std::max(region.height, 1));
     std::vector<std::uint32_t> through_kept(words, untouched);
     std::vector<std::uint32_t> from_scratch(words, untouched);
-    const RenderPlan plan({part.current.width, part.current.height}, t, part.angle, region);
-    render(part.current, plan, scratch, &kept, through_kept.data(), stride);
-    render(part.current, plan, fresh, nullptr, from_scratch.data(), stride);
+    const Picture& source = part.current.pixels;
+    const RenderPlan plan({source.width, source.height}, t, part.angle, region);
+    render(source, part.current.look, plan, scratch, &kept, through_kept.data(), stride);
+    render(source, part.current.look, plan, fresh, nullptr, from_scratch.data(), stride);
     ASSERT_EQ(through_kept, from_scratch)
         << step << ": " << size_text(part.original.width, part.original.height) << " to "
         << size_text(t.width, t.height) << " at " << part.angle << " degrees, centred at " << part.x << ", " << part.y;
@@ -57,9 +58,8 @@ void expect_same_redraw(const Placed& part, RenderScratch& scratch, KeptPicture&
 // Random sequences of moves (small steps and jumps past the kept margin),
 // turns, scales and looks, each redrawn through one kept picture and from
 // scratch; pictures from small ones kept whole to enlarged ones of which
-// only a window around the canvas is kept. Looks write into the buffer of
-// the look before them, as a held key does, so what is kept must be told
-// apart by more than where its source's pixels lie.
+// only a window around the canvas is kept. Looks change no source pixel, so
+// what is kept must be told apart by its look as well as by its pixels.
 TEST(KeptPicture, EverySequenceRedrawsAsFromScratchBitForBit) {
     std::mt19937 random(20261217);
     const auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
@@ -71,7 +71,7 @@ TEST(KeptPicture, EverySequenceRedrawsAsFromScratchBitForBit) {
     for (int n = 0; n < 24; ++n) {
         Placed part;
         part.original = test::detailed_picture(between(3, 160), between(3, 120), std::uint32_t(n));
-        part.current = part.original;
+        part.current = {part.original, Look()};
         // Every fourth part enlarged beyond what is kept whole.
         part.scale = n % 4 == 0 ? std::sqrt(double(3 * KeptPicture::whole_target_pixels) /
                                             (double(part.original.width) * part.original.height))
@@ -79,7 +79,7 @@ TEST(KeptPicture, EverySequenceRedrawsAsFromScratchBitForBit) {
         part.angle = n % 2 == 0 ? 0 : between(0, 359);
         for (int step = 0; step < 40; ++step) {
             const Size before_target = part.target();
-            const std::uint64_t before_source = part.current.rgba.serial();
+            const LookedPicture before_source = part.current;
             const Rect before_window = kept.window();
             std::string what;
             switch (between(0, 9)) {
@@ -105,12 +105,11 @@ TEST(KeptPicture, EverySequenceRedrawsAsFromScratchBitForBit) {
                     what = "scale";
                     break;
                 case 7:
-                    part.current = adjust_brightness(part.current, between(0, 1) == 0 ? 0.9 : 1.1, part.current);
+                    part.current.look.map.then_brighten(between(0, 1) == 0 ? 9 : 11);
                     what = "brightness";
                     break;
                 case 8:
-                    part.current =
-                        fill_silhouette(part.original, {Color{uint8_t(between(0, 255)), 40, 90, 255}}, part.current);
+                    part.current.look = Look{Color{uint8_t(between(0, 255)), 40, 90, 255}, ChannelMap()};
                     what = "fill";
                     break;
                 default: what = "redraw"; break;
@@ -122,7 +121,7 @@ TEST(KeptPicture, EverySequenceRedrawsAsFromScratchBitForBit) {
             expect_same_redraw(part, scratch, kept, fresh,
                                "part " + std::to_string(n) + ", step " + std::to_string(step) + " (" + what + ")");
             if (::testing::Test::HasFatalFailure()) return;
-            if (part.target() == before_target && part.current.rgba.serial() == before_source) {
+            if (part.target() == before_target && part.current == before_source) {
                 (kept.window() == before_window ? reused : left_window) += 1;
             }
         }
@@ -151,33 +150,43 @@ TEST(KeptPicture, WindowIsTheWholeTargetOrTheNeedWithAMargin) {
     }
 }
 
-// A picture is kept only for the pixels, size and window it was made of.
+// A picture is kept only for the pixels, look, size and window it was made
+// of.
 TEST(KeptPicture, HoldsOnlyWhatItWasMadeOf) {
     const Picture source = test::detailed_picture(40, 30, 1);
     const Picture same_size_other = test::detailed_picture(40, 30, 2);
     const Picture shared = source;
+    Look look;
+    look.map.then_brighten(9);
+    Look other_look = look;
+    other_look.map.then_brighten(11);
+    const Look filled{Color{1, 2, 3, 255}, look.map};
     KeptPicture kept;
     const Size target{20, 15};
     const Rect all{0, 0, 20, 15};
-    EXPECT_FALSE(kept.holds(source, target, all));
-    ASSERT_NE(kept.start(source, target, all), nullptr);
-    EXPECT_FALSE(kept.holds(source, target, all)) << "before its pixels are done";
+    EXPECT_FALSE(kept.holds(source, look, target, all));
+    ASSERT_NE(kept.start(source, look, target, all), nullptr);
+    EXPECT_FALSE(kept.holds(source, look, target, all)) << "before its pixels are done";
     kept.done();
-    EXPECT_TRUE(kept.holds(source, target, all));
-    EXPECT_TRUE(kept.holds(shared, target, {3, 4, 5, 6}));
-    EXPECT_FALSE(kept.holds(same_size_other, target, all));
-    EXPECT_FALSE(kept.holds(source, {20, 16}, all));
-    EXPECT_FALSE(kept.holds(source, {21, 15}, all));
-    EXPECT_FALSE(kept.holds(source, target, {1, 0, 20, 15}));
+    EXPECT_TRUE(kept.holds(source, look, target, all));
+    EXPECT_TRUE(kept.holds(shared, look, target, {3, 4, 5, 6}));
+    EXPECT_FALSE(kept.holds(same_size_other, look, target, all));
+    EXPECT_FALSE(kept.holds(source, Look(), target, all));
+    EXPECT_FALSE(kept.holds(source, other_look, target, all));
+    EXPECT_FALSE(kept.holds(source, filled, target, all));
+    EXPECT_FALSE(kept.holds(source, look, {20, 16}, all));
+    EXPECT_FALSE(kept.holds(source, look, {21, 15}, all));
+    EXPECT_FALSE(kept.holds(source, look, target, {1, 0, 20, 15}));
     kept.release();
-    EXPECT_FALSE(kept.holds(source, target, all));
+    EXPECT_FALSE(kept.holds(source, look, target, all));
 }
 
 // Without room in the memory budget nothing is kept, and the redraw is the
 // same all the same.
 TEST(KeptPicture, WithoutRoomRedrawsFromScratch) {
     Placed part;
-    part.original = part.current = test::detailed_picture(900, 700, 4);
+    part.original = test::detailed_picture(900, 700, 4);
+    part.current = {part.original, Look()};
     part.scale = 0.9;
     RenderScratch scratch;
     RenderScratch fresh;
@@ -185,10 +194,10 @@ TEST(KeptPicture, WithoutRoomRedrawsFromScratch) {
     {
         const MemoryBudgetForTests budget(std::size_t{1} << 20);
         expect_same_redraw(part, scratch, kept, fresh, "short of memory");
-        EXPECT_FALSE(kept.holds(part.current, part.target(), {0, 0, 1, 1}));
+        EXPECT_FALSE(kept.holds(part.current.pixels, part.current.look, part.target(), {0, 0, 1, 1}));
     }
     expect_same_redraw(part, scratch, kept, fresh, "with room");
-    EXPECT_TRUE(kept.holds(part.current, part.target(), {0, 0, 1, 1}));
+    EXPECT_TRUE(kept.holds(part.current.pixels, part.current.look, part.target(), {0, 0, 1, 1}));
 }
 
 }  // namespace

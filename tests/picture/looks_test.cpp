@@ -108,11 +108,11 @@ Picture every_value() {
     return written;
 }
 
-// Brightness steps ("b" for 0.9, "v" for 1.1) and fills (palette keys) on a
-// look, applied press by press and merged into one pass: a fill and a
-// ChannelMap composed of the steps after it. Both give the same pixels, bit
-// for bit, also written into the pixels of the look before.
-TEST(ChannelMap, MergedLooksAreThoseOfOnePassAPress) {
+// Brightness steps ("b" for 0.9, "v" for 1.1) and fills (palette keys),
+// applied press by press as pictures of their own and kept as one Look, as a
+// part keeps them: a fill replaces the look, and each step goes after the
+// steps before it. Both give the same pixels, bit for bit.
+TEST(Looks, OneLookIsThePressesOneByOne) {
     const std::string sequences[] = {
         "b",
         "v",
@@ -134,28 +134,17 @@ TEST(ChannelMap, MergedLooksAreThoseOfOnePassAPress) {
     for (const Picture& original : {every_value(), test::detailed_picture(301, 45, 5)}) {
         for (const std::string& keys : sequences) {
             Picture pressed = original;
-            std::optional<Color> fill;
-            ChannelMap steps;
+            Look look;
             for (const char key : keys) {
                 if (key == 'b' || key == 'v') {
                     pressed = adjust_brightness(pressed, key == 'b' ? 0.9 : 1.1);
-                    steps.then_brighten(key == 'b' ? 9 : 11);
+                    look.map.then_brighten(key == 'b' ? 9 : 11);
                 } else {
                     pressed = fill_silhouette(original, *palette_color(key));
-                    fill = palette_color(key);
-                    steps = ChannelMap();
+                    look = Look{palette_color(key), ChannelMap()};
                 }
             }
-            Picture fresh;
-            const Picture merged =
-                fill ? fill_silhouette(original, *fill, steps, fresh) : map_channels(original, steps, fresh);
-            EXPECT_EQ(merged, pressed) << keys;
-            // Into its own pixels, as a part's look is.
-            Picture own = adjust_brightness(original, 1.0);
-            const std::uint8_t* pixels = own.rgba.data();
-            own = fill ? fill_silhouette(original, *fill, steps, own) : map_channels(own, steps, own);
-            EXPECT_EQ(own.rgba.data(), pixels) << keys;
-            EXPECT_EQ(own, pressed) << keys;
+            EXPECT_EQ(written_out({original, look}), pressed) << keys;
         }
     }
 }
@@ -169,43 +158,6 @@ TEST(ChannelMap, IdentityUntilAStepChangesAValue) {
     EXPECT_FALSE(map.identity());
     EXPECT_EQ(map.table()[255], 229);
     EXPECT_THROW(map.then_brighten(brightness_tenths(0.95)), std::invalid_argument);
-}
-
-// A look writes into the pixels of the picture it replaces when nothing else
-// holds them, and into fresh memory when anything does, so that no other
-// picture ever sees it.
-TEST(Looks, WriteIntoPixelsOnlyTheirPictureHolds) {
-    const Picture original = flat_picture(8, 4, {200, 100, 50, 255});
-    Picture current = original;  // shares the original's pixels
-    current = adjust_brightness(current, 0.9, current);
-    EXPECT_FALSE(current.rgba.shares(original.rgba));
-    EXPECT_EQ(color_at(original, 3, 2), (Color{200, 100, 50, 255}));
-    EXPECT_EQ(color_at(current, 3, 2), (Color{180, 90, 45, 255}));
-
-    // Alone now: the next steps and a fill take no fresh memory.
-    const std::uint8_t* own = current.rgba.data();
-    current = adjust_brightness(current, 0.9, current);
-    EXPECT_EQ(current.rgba.data(), own);
-    EXPECT_EQ(color_at(current, 3, 2), (Color{162, 81, 40, 255}));
-    current = fill_silhouette(original, {1, 2, 3, 255}, current);
-    EXPECT_EQ(current.rgba.data(), own);
-    EXPECT_EQ(color_at(current, 3, 2), (Color{1, 2, 3, 255}));
-
-    // Shared again, as with a copy: the copy keeps what it had.
-    const Picture copy = current;
-    current = adjust_brightness(current, 1.1, current);
-    EXPECT_NE(current.rgba.data(), own);
-    EXPECT_EQ(copy.rgba.data(), own);
-    EXPECT_EQ(color_at(copy, 3, 2), (Color{1, 2, 3, 255}));
-    EXPECT_EQ(color_at(current, 3, 2), (Color{1, 2, 3, 255}));
-
-    // Pixels of another size are not reused.
-    Picture small = adjust_brightness(flat_picture(2, 2, {9, 9, 9, 255}), 1.0);
-    const std::uint8_t* small_pixels = small.rgba.data();
-    const Picture filled = fill_silhouette(original, {7, 7, 7, 255}, small);
-    EXPECT_NE(filled.rgba.data(), small_pixels);
-    EXPECT_EQ(small.rgba.data(), small_pixels);
-    EXPECT_EQ(filled.width, 8);
 }
 
 }  // namespace

@@ -7,8 +7,6 @@
 #include "each_kernel_target.h"
 #include "hwy/targets.h"
 #include "pixels/brightness_rows.h"
-#include "pixels/channel_map_rows.h"
-#include "pixels/fill_rows.h"
 #include "pixels/look_rows.h"
 
 namespace cobble {
@@ -43,22 +41,8 @@ const std::vector<Look>& looks() {
     return all;
 }
 
-// What the look makes of `in`, by the row functions a fill and a step had
-// before looks were data: the fill, then a single step by its arithmetic or
-// a run of them through the table.
-std::vector<std::uint8_t> today(const Look& look, std::vector<std::uint8_t> in) {
-    if (look.fill) {
-        const std::uint8_t flat[4] = {look.fill->r, look.fill->g, look.fill->b, look.fill->a};
-        fill_silhouette_rows(in.data(), in.data(), in.size(), flat);
-    }
-    if (const std::optional<unsigned> tenths = look.map.single_step())
-        brighten_tenths(in.data(), in.data(), in.size(), *tenths);
-    else if (!look.map.identity())
-        map_channels_rows(in.data(), in.data(), in.size(), look.map.table());
-    return in;
-}
-
-// The rule itself, pixel by pixel in plain integers.
+// The rule itself, pixel by pixel in plain integers: the fill of every
+// channel by the pixel's alpha, then R, G and B through the table.
 std::vector<std::uint8_t> by_rule(const Look& look, std::vector<std::uint8_t> in) {
     for (std::size_t i = 0; i < in.size(); i += 4) {
         const unsigned m = in[i + 3];
@@ -82,7 +66,7 @@ std::vector<std::uint8_t> every_channel_and_alpha() {
     return in;
 }
 
-TEST_F(LookRows, EveryChannelUnderEveryAlphaAsTheRowsBeforeOnEveryTarget) {
+TEST_F(LookRows, EveryChannelUnderEveryAlphaByTheRuleOnEveryTarget) {
     const std::vector<std::uint8_t> in = every_channel_and_alpha();
     ASSERT_GE(targets().size(), 1u);
     for (const std::int64_t target : targets()) {
@@ -90,7 +74,6 @@ TEST_F(LookRows, EveryChannelUnderEveryAlphaAsTheRowsBeforeOnEveryTarget) {
         for (std::size_t k = 0; k < looks().size(); ++k) {
             const Look& look = looks()[k];
             const std::vector<std::uint8_t> want = by_rule(look, in);
-            ASSERT_EQ(today(look, in), want) << hwy::TargetName(target) << ", look " << k;
             std::vector<std::uint8_t> out(in.size());
             look_rows(look, in.data(), out.data(), in.size() / 4);
             for (std::size_t i = 0; i < in.size(); ++i)

@@ -101,8 +101,8 @@ TEST(FarEdge, TheTurnPicksThePixelUnderEachCentreAtTheFarCorner) {
         };
         for (const Rect region : {on_the_source(box.width - 70), on_the_source(0), on_the_source(box.width / 2 - 35)}) {
             std::vector<std::uint32_t> out(std::size_t(region.width) * std::size_t(region.height));
-            render(source, RenderPlan({width, height}, {width, height}, angle, region), scratch, nullptr, out.data(),
-                   region.width);
+            render(source, Look(), RenderPlan({width, height}, {width, height}, angle, region), scratch, nullptr,
+                   out.data(), region.width);
             int checked = 0, inside = 0;
             for (int r = 0; r < region.height; ++r) {
                 for (int k = 0; k < region.width; ++k) {

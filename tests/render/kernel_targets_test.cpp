@@ -9,8 +9,6 @@
 #include "each_kernel_target.h"
 #include "hwy/targets.h"
 #include "pixels/brightness_rows.h"
-#include "pixels/channel_map_rows.h"
-#include "pixels/fill_rows.h"
 #include "pixels/premultiply.h"
 #include "reference_resample.h"
 #include "render/render.h"
@@ -69,8 +67,8 @@ TEST_F(KernelTargets, RenderIsTheBuildingBlocksOnEach) {
             const Size size = turned_size(41, 29, angle);
             std::vector<std::uint32_t> got(std::size_t(size.width) * std::size_t(size.height));
             RenderScratch scratch;
-            render(source, RenderPlan({83, 59}, {41, 29}, angle, Rect{0, 0, size.width, size.height}), scratch, nullptr,
-                   got.data(), size.width);
+            render(source, Look(), RenderPlan({83, 59}, {41, 29}, angle, Rect{0, 0, size.width, size.height}), scratch,
+                   nullptr, got.data(), size.width);
             const Picture turned = turn(resample(source, 41, 29), angle);
             std::vector<std::uint32_t> want(got.size());
             premultiply_argb32(turned, want.data(), turned.width);
@@ -78,7 +76,8 @@ TEST_F(KernelTargets, RenderIsTheBuildingBlocksOnEach) {
             // A region whose rows end at other places in the vectors.
             const Rect region{3, 2, size.width - 8, size.height - 5};
             std::vector<std::uint32_t> part(std::size_t(region.width) * std::size_t(region.height));
-            render(source, RenderPlan({83, 59}, {41, 29}, angle, region), scratch, nullptr, part.data(), region.width);
+            render(source, Look(), RenderPlan({83, 59}, {41, 29}, angle, region), scratch, nullptr, part.data(),
+                   region.width);
             for (int r = 0; r < region.height; ++r) {
                 const auto row = want.begin() + std::ptrdiff_t(region.top + r) * size.width + region.left;
                 EXPECT_TRUE(std::equal(row, row + region.width, part.begin() + std::ptrdiff_t(r) * region.width))
@@ -113,71 +112,6 @@ TEST_F(KernelTargets, BrightnessStepsAreExactInEveryLane) {
         brighten_tenths(in_place.data(), in_place.data(), in_place.size(), 9);
         for (std::size_t i = 0; i < pixels.size(); ++i)
             ASSERT_EQ(in_place[i], i % 4 == 3 ? pixels[i] : pixels[i] * 9 / 10) << hwy::TargetName(target);
-    }
-}
-
-// A fill blends each channel to the flat colour by the pixel's own alpha,
-// (v * (255 - m) + f * m + 127) / 255 rounded down, in vector lanes and tails
-// alike: every alpha 0 to 255 stands beside channels of every value, in a row
-// longer than any vector and in one shorter than any, and in place.
-TEST_F(KernelTargets, FillsAreExactInEveryLane) {
-    std::vector<std::uint8_t> pixels(std::size_t(256 * 3 + 5) * 4);
-    for (std::size_t p = 0; p < pixels.size() / 4; ++p) {
-        for (std::size_t c = 0; c < 3; ++c) pixels[p * 4 + c] = std::uint8_t(p * 37 + c * 101);
-        pixels[p * 4 + 3] = std::uint8_t(p % 256);
-    }
-    const auto want = [&](std::size_t i, const std::uint8_t* flat) {
-        const unsigned m = pixels[i / 4 * 4 + 3];
-        return (pixels[i] * (255 - m) + flat[i % 4] * m + 127) / 255;
-    };
-    ASSERT_GE(targets().size(), 1u);
-    for (const std::int64_t target : targets()) {
-        hwy::SetSupportedTargetsForTest(target);
-        for (const auto& flat :
-             {std::array<std::uint8_t, 4>{177, 53, 70, 255}, std::array<std::uint8_t, 4>{255, 0, 255, 0},
-              std::array<std::uint8_t, 4>{0, 0, 0, 255}}) {
-            for (const std::size_t bytes : {pixels.size(), std::size_t(12)}) {
-                std::vector<std::uint8_t> out(bytes);
-                fill_silhouette_rows(pixels.data(), out.data(), bytes, flat.data());
-                for (std::size_t i = 0; i < bytes; ++i) {
-                    ASSERT_EQ(out[i], want(i, flat.data())) << hwy::TargetName(target) << ", byte " << i;
-                }
-            }
-            std::vector<std::uint8_t> in_place = pixels;
-            fill_silhouette_rows(in_place.data(), in_place.data(), in_place.size(), flat.data());
-            for (std::size_t i = 0; i < pixels.size(); ++i) {
-                ASSERT_EQ(in_place[i], want(i, flat.data())) << hwy::TargetName(target) << ", byte " << i;
-            }
-        }
-    }
-}
-
-// A channel map sends R, G and B through its 256-entry table, in vector
-// lanes and tails alike, and keeps A: each value 0 to 255 stands in each
-// channel, in a row longer than any vector and in one shorter than any, and in
-// place. The table is a shuffle, so an index read from the wrong quarter of it
-// or a lane that kept its own value shows.
-TEST_F(KernelTargets, ChannelMapsLookUpEveryEntry) {
-    std::vector<std::uint8_t> pixels(std::size_t(256 * 3 + 7) * 4);
-    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = std::uint8_t(i * 5 / 4 + i % 4 * 83);
-    std::array<std::uint8_t, 256> table;
-    for (std::size_t v = 0; v < table.size(); ++v) table[v] = std::uint8_t(v * 167 + 91);
-    const auto want = [&](std::size_t i) { return i % 4 == 3 ? pixels[i] : table[pixels[i]]; };
-    ASSERT_GE(targets().size(), 1u);
-    for (const std::int64_t target : targets()) {
-        hwy::SetSupportedTargetsForTest(target);
-        for (const std::size_t bytes : {pixels.size(), std::size_t(12)}) {
-            std::vector<std::uint8_t> out(bytes);
-            map_channels_rows(pixels.data(), out.data(), bytes, table.data());
-            for (std::size_t i = 0; i < bytes; ++i) {
-                ASSERT_EQ(out[i], want(i)) << hwy::TargetName(target) << ", byte " << i;
-            }
-        }
-        std::vector<std::uint8_t> in_place = pixels;
-        map_channels_rows(in_place.data(), in_place.data(), in_place.size(), table.data());
-        for (std::size_t i = 0; i < pixels.size(); ++i) {
-            ASSERT_EQ(in_place[i], want(i)) << hwy::TargetName(target) << ", byte " << i;
-        }
     }
 }
 

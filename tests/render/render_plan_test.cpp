@@ -126,8 +126,9 @@ TEST(RenderPlanDeathTest, StopsAtWhatTheStagesCannotTake) {
     const Picture source = test::flat_picture(10, 10, {1, 2, 3, 255});
     RenderScratch scratch;
     std::vector<std::uint32_t> out(25);
-    EXPECT_DEATH(render(source, RenderPlan({10, 10}, {5, 5}, 0, Rect{0, 0, 5, 5}), scratch, nullptr, out.data(), 4),
-                 "stride");
+    EXPECT_DEATH(
+        render(source, Look(), RenderPlan({10, 10}, {5, 5}, 0, Rect{0, 0, 5, 5}), scratch, nullptr, out.data(), 4),
+        "stride");
 }
 #endif
 

@@ -45,8 +45,8 @@ TEST(Render, IsTheBuildingBlocksBitForBit) {
         const Size size = turned_size(c.width, c.height, c.angle);
         const std::ptrdiff_t stride = size.width + 3;
         std::vector<std::uint32_t> out(std::size_t(stride) * std::size_t(size.height), untouched);
-        render(source, RenderPlan({source.width, source.height}, {c.width, c.height}, c.angle, whole(size)), scratch,
-               nullptr, out.data(), stride);
+        render(source, Look(), RenderPlan({source.width, source.height}, {c.width, c.height}, c.angle, whole(size)),
+               scratch, nullptr, out.data(), stride);
         EXPECT_EQ(out, from_blocks(source, c.width, c.height, c.angle, stride))
             << size_text(c.source_width, c.source_height) << " to " << size_text(c.width, c.height) << " at "
             << c.angle;
@@ -87,8 +87,8 @@ TEST(Render, RefusesWhatCannotBeDrawnBeforeWritingAnything) {
     const Rect corner{0, 0, 2, 2};
     for (const auto& c : cases) {
         try {
-            render(c.source, RenderPlan({c.source.width, c.source.height}, c.target, c.angle, corner), scratch, &kept,
-                   out.data(), 2);
+            render(c.source, Look(), RenderPlan({c.source.width, c.source.height}, c.target, c.angle, corner), scratch,
+                   &kept, out.data(), 2);
             ADD_FAILURE() << c.message;
         } catch (const std::invalid_argument& e) {
             EXPECT_EQ(e.what(), c.message);
@@ -120,8 +120,8 @@ TEST(Render, ARegionIsThatRegionOfTheWholeRedrawBitForBit) {
         const int angle = angles[n % 6];
         const Size box = turned_size(width, height, angle);
         std::vector<std::uint32_t> all(std::size_t(box.width) * std::size_t(box.height), untouched);
-        render(source, RenderPlan({source.width, source.height}, {width, height}, angle, whole(box)), whole_scratch,
-               nullptr, all.data(), box.width);
+        render(source, Look(), RenderPlan({source.width, source.height}, {width, height}, angle, whole(box)),
+               whole_scratch, nullptr, all.data(), box.width);
         // Centres from wholly off one side to wholly off the other.
         for (int place = 0; place < 4; ++place) {
             const int x = between(-box.width / 2 - 8, canvas_width + box.width / 2 + 8);
@@ -129,8 +129,8 @@ TEST(Render, ARegionIsThatRegionOfTheWholeRedrawBitForBit) {
             const Rect region = visible_region(box, x, y, {canvas_width, canvas_height});
             const std::ptrdiff_t stride = region.width + 2;
             std::vector<std::uint32_t> out(std::size_t(stride) * std::size_t(std::max(region.height, 1)), untouched);
-            render(source, RenderPlan({source.width, source.height}, {width, height}, angle, region), scratch, nullptr,
-                   out.data(), stride);
+            render(source, Look(), RenderPlan({source.width, source.height}, {width, height}, angle, region), scratch,
+                   nullptr, out.data(), stride);
             std::vector<std::uint32_t> expected(out.size(), untouched);
             for (int r = 0; r < region.height; ++r) {
                 const auto row = all.begin() + std::ptrdiff_t(region.top + r) * box.width + region.left;
@@ -160,12 +160,12 @@ TEST(Render, ARegionOfAnExtremeShrinkIsThatOfTheWholeRedraw) {
         for (const Size size : {Size{5, 4}, Size{1800, 3}}) {
             const Size box = turned_size(size.width, size.height, angle);
             std::vector<std::uint32_t> all(std::size_t(box.width) * std::size_t(box.height));
-            render(source, RenderPlan({source.width, source.height}, size, angle, whole(box)), scratch, nullptr,
+            render(source, Look(), RenderPlan({source.width, source.height}, size, angle, whole(box)), scratch, nullptr,
                    all.data(), box.width);
             const Rect region{box.width / 3, box.height / 2, box.width - box.width / 3, box.height - box.height / 2};
             std::vector<std::uint32_t> out(std::size_t(region.width) * std::size_t(region.height));
-            render(source, RenderPlan({source.width, source.height}, size, angle, region), scratch, nullptr, out.data(),
-                   region.width);
+            render(source, Look(), RenderPlan({source.width, source.height}, size, angle, region), scratch, nullptr,
+                   out.data(), region.width);
             for (int r = 0; r < region.height; ++r) {
                 const auto row = all.begin() + std::ptrdiff_t(region.top + r) * box.width + region.left;
                 ASSERT_TRUE(std::equal(row, row + region.width, out.begin() + std::ptrdiff_t(r) * region.width))
