@@ -1,6 +1,8 @@
 """Running short of memory: under an address-space limit, copies and fills of
 a large part are refused with a line that names its file, the program stays
-up, and Delete and the undo chord still work."""
+up, and Delete and the undo chord still work. Looks take no memory of the
+picture's size: under a limit below it, fills and brightness steps all
+show."""
 
 import subprocess
 import time
@@ -18,9 +20,14 @@ BLOCK_COLOUR = (40, 120, 200)
 SOURCE_ONLY = (360, 185)     # in the source's block, in no copy's
 AFTER_UNDO = (372, 197)      # in the restored block, 10 right and down
 
-# Room left under the limit once the window is up: some copies and fills fit,
-# and then memory runs short.
-ROOM_BYTES = 300 << 20
+# Room left under the limit once the window is up, of which the memory budget
+# keeps 64 MiB back: some copies and fills fit, and then memory runs short. A
+# copy shares the part's pixels and a look is data, so what they take is the
+# display pictures of the copies, a few megabytes each.
+ROOM_BYTES = (64 + 36) << 20
+# Less than the large part's own pixels (3000 x 2000 x 4 bytes, 23 MiB) beyond
+# what the budget keeps back.
+LOOK_ROOM_BYTES = (64 + 12) << 20
 ROUNDS = 20
 FILLS = ("1", "2", "3", "4", "5", "6", "7", "8", "9", "0")
 
@@ -39,7 +46,9 @@ def address_space_bytes(pid):
     raise AssertionError(f"no VmSize for process {pid}")
 
 
-class RunningShort(harness.EditorTestCase):
+class UnderALimit(harness.EditorTestCase):
+    room = ROOM_BYTES
+
     def setUp(self):
         self.start({
             "body": model.plain_picture(20, 20, (200, 60, 50)),
@@ -47,7 +56,7 @@ class RunningShort(harness.EditorTestCase):
             "conver2": large_part(),
         })
         process = self.session.process
-        limit = address_space_bytes(process.pid) + ROOM_BYTES
+        limit = address_space_bytes(process.pid) + self.room
         subprocess.run(["prlimit", f"--pid={process.pid}", f"--as={limit}"], check=True, timeout=10)
         self.session.click(450, 250)
 
@@ -69,6 +78,8 @@ class RunningShort(harness.EditorTestCase):
             before = now
         self.fail(f"the program was still busy after {timeout} s")
 
+
+class RunningShort(UnderALimit):
     def test_copies_and_fills_until_memory_runs_short_lose_nothing(self):
         file = f"{self.installation.app_dir}/parts/conver2.png"
         for round_number in range(ROUNDS):
@@ -95,6 +106,25 @@ class RunningShort(harness.EditorTestCase):
         time.sleep(0.2)
         self.assertIsNone(self.session.process.poll(), "the program ended")
         self.assertEqual(self.stderr_lines(), lines, "Delete or the undo chord wrote an error")
+
+
+class LooksInLittleRoom(UnderALimit):
+    room = LOOK_ROOM_BYTES
+
+    def test_fills_and_steps_of_a_part_larger_than_the_room_all_show(self):
+        keys = ("1", "b", "v", "b", "w", "b", "b")
+        self.session.keys(*keys)
+        colour = BLOCK_COLOUR
+        for key in keys:
+            if key in ("b", "v"):
+                colour = tuple(min(255, c * (9 if key == "b" else 11) // 10) for c in colour)
+            else:
+                colour = {"1": (177, 53, 70), "w": (255, 255, 255)}[key]
+        shot = self.session.settled_shot(until=lambda image: image.getpixel(SOURCE_ONLY) == colour)
+        self.check(shot.getpixel(SOURCE_ONLY) == colour, shot,
+                   f"the block shows {shot.getpixel(SOURCE_ONLY)}, expected {colour}")
+        self.assertIsNone(self.session.process.poll(), "the program ended")
+        self.assertEqual(self.stderr_lines(), [], "a look was refused")
 
 
 if __name__ == "__main__":
