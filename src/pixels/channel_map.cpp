@@ -6,8 +6,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "pixels/brightness_rows.h"
-
 namespace cobble {
 
 ChannelMap::ChannelMap() { std::iota(table_.begin(), table_.end(), std::uint8_t{0}); }

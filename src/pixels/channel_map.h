@@ -6,24 +6,27 @@
 
 namespace cobble {
 
+// The largest brightness step in whole tenths.
+inline constexpr unsigned max_brightness_tenths = 60;
+
 // A function of one 8-bit channel value, as the table of its 256 results:
 // what a run of brightness steps does to R, G and B. Steps compose exactly,
 // since each one maps every channel value by itself alone, so any number of
-// them cost one pass over a picture (map_channels() in looks.h).
+// them cost one lookup of each value (look.h).
 class ChannelMap {
 public:
     // The map that changes nothing.
     ChannelMap();
 
     // This map followed by a brightness step of `tenths` / 10:
-    // min(255, floor(v * tenths / 10)), as brighten_tenths() computes it.
+    // min(255, floor(v * tenths / 10)). `tenths` is at most
+    // max_brightness_tenths.
     void then_brighten(unsigned tenths);
 
     bool identity() const { return identity_; }
     const std::uint8_t* table() const { return table_.data(); }
-    // The tenths of the one brightness step this map is, if it is one:
-    // brighten_tenths() makes that step in every vector target's own lanes,
-    // where the table is looked up in vector lanes only with AVX-512.
+    // The tenths of the one brightness step this map is, if it is one: its
+    // arithmetic in vector lanes is cheaper than the table (look-inl.h).
     std::optional<unsigned> single_step() const { return steps_ == 1 ? std::optional(last_tenths_) : std::nullopt; }
 
     friend bool operator==(const ChannelMap& a, const ChannelMap& b) { return a.table_ == b.table_; }

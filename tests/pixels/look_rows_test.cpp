@@ -6,7 +6,6 @@
 
 #include "each_kernel_target.h"
 #include "hwy/targets.h"
-#include "pixels/brightness_rows.h"
 #include "pixels/look_rows.h"
 
 namespace cobble {
@@ -21,8 +20,9 @@ Look look_of(std::optional<Color> fill, std::vector<unsigned> steps) {
 }
 
 // Fills and brightness steps alone and together: opaque, half and clear
-// colours, a single step, runs of them, and the ends of the steps' range (0,
-// which makes every channel black, and the largest).
+// colours, single steps (made by their arithmetic, not the table), runs of
+// them, and the ends of the steps' range (0, which makes every channel black,
+// and the largest).
 const std::vector<Look>& looks() {
     static const std::vector<Look> all{
         look_of(std::nullopt, {}),
@@ -30,6 +30,10 @@ const std::vector<Look>& looks() {
         look_of(Color{10, 200, 30, 128}, {}),
         look_of(Color{0, 0, 0, 0}, {}),
         look_of(std::nullopt, {9}),
+        look_of(std::nullopt, {11}),
+        look_of(std::nullopt, {10}),
+        look_of(std::nullopt, {13}),
+        look_of(std::nullopt, {20}),
         look_of(std::nullopt, {11, 11, 11}),
         look_of(std::nullopt, {9, 11, 9, 11, 9}),
         look_of(std::nullopt, {0}),

@@ -8,7 +8,6 @@
 
 #include "each_kernel_target.h"
 #include "hwy/targets.h"
-#include "pixels/brightness_rows.h"
 #include "pixels/premultiply.h"
 #include "reference_resample.h"
 #include "render/render.h"
@@ -84,34 +83,6 @@ TEST_F(KernelTargets, RenderIsTheBuildingBlocksOnEach) {
                     << hwy::TargetName(target) << " at " << angle << ", row " << r;
             }
         }
-    }
-}
-
-// A brightness step of whole tenths is floor(v * tenths / 10), capped at 255,
-// in every colour channel of every pixel, vector lanes and tails alike; alpha
-// stays. Each value 0 to 255 stands in each channel, in a row longer than any
-// vector, and in one shorter than any.
-TEST_F(KernelTargets, BrightnessStepsAreExactInEveryLane) {
-    std::vector<std::uint8_t> pixels(std::size_t(259) * 4);
-    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = std::uint8_t(i * 7 / 4 + i % 4 * 61);
-    ASSERT_GE(targets().size(), 1u);
-    for (const std::int64_t target : targets()) {
-        hwy::SetSupportedTargetsForTest(target);
-        for (const unsigned tenths : {0u, 9u, 10u, 11u, 13u, 20u, max_brightness_tenths}) {
-            for (const std::size_t bytes : {pixels.size(), std::size_t(12)}) {
-                std::vector<std::uint8_t> out(bytes);
-                brighten_tenths(pixels.data(), out.data(), bytes, tenths);
-                for (std::size_t i = 0; i < bytes; ++i) {
-                    const unsigned want = i % 4 == 3 ? pixels[i] : std::min(255u, pixels[i] * tenths / 10);
-                    ASSERT_EQ(out[i], want) << hwy::TargetName(target) << ", " << tenths << " tenths, byte " << i;
-                }
-            }
-        }
-        // In place, as a part's own pixels are stepped.
-        std::vector<std::uint8_t> in_place = pixels;
-        brighten_tenths(in_place.data(), in_place.data(), in_place.size(), 9);
-        for (std::size_t i = 0; i < pixels.size(); ++i)
-            ASSERT_EQ(in_place[i], i % 4 == 3 ? pixels[i] : pixels[i] * 9 / 10) << hwy::TargetName(target);
     }
 }
 
