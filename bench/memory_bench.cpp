@@ -144,6 +144,30 @@ int handle(int width, int height) {
     return 0;
 }
 
+// The peak memory that looks add to a part shrunk to fit by `shrink` presses
+// of "-": a fill, then brightness steps, each the first of its kind and then
+// again, and the time of each press.
+int looks(int width, int height, int shrink) {
+    Session session(width, height);
+    for (int step = 0; step < shrink; ++step) session.key(Qt::Key_Minus, "-");
+    std::printf("%dx%d shrunk by %d presses: peak_MB=%.1f\n", width, height, shrink, status_mb("VmHWM"));
+    const struct {
+        const char* name;
+        int code;
+        const char* text;
+    } presses[] = {{"fill 1", Qt::Key_1, "1"}, {"b", Qt::Key_B, "b"},      {"b", Qt::Key_B, "b"},
+                   {"v", Qt::Key_V, "v"},      {"fill 2", Qt::Key_2, "2"}, {"b", Qt::Key_B, "b"}};
+    for (const auto& press : presses) {
+        const double before = status_mb("VmHWM");
+        const auto start = Clock::now();
+        session.key(press.code, press.text);
+        const double ms = milliseconds(Clock::now() - start);
+        std::printf("  %-7s peak_MB=%.1f added_MB=%.2f ms=%.1f\n", press.name, status_mb("VmHWM"),
+                    status_mb("VmHWM") - before, ms);
+    }
+    return 0;
+}
+
 }  // namespace
 }  // namespace cobble
 
@@ -156,7 +180,10 @@ int main(int argc, char** argv) {
     int qt_argc = 1;
     cobble::Application application(qt_argc, argv);
     if (mode == "copies" && argc > 2) return cobble::copies(std::atoi(argv[2]), width, height);
+    if (mode == "looks" && argc > 4) return cobble::looks(width, height, std::atoi(argv[4]));
     if (mode == "handle") return cobble::handle(width, height);
-    std::fprintf(stderr, "usage: memory_bench copies N [WIDTH HEIGHT] | memory_bench handle [WIDTH HEIGHT]\n");
+    std::fprintf(stderr,
+                 "usage: memory_bench copies N [WIDTH HEIGHT] | memory_bench handle [WIDTH HEIGHT] | "
+                 "memory_bench looks WIDTH HEIGHT PRESSES\n");
     return 2;
 }

@@ -23,10 +23,27 @@ void LookRows(const Look& look, const std::uint8_t* in, std::uint8_t* out, std::
         if (in != out) std::copy_n(in, bytes, out);
         return;
     }
-    with_look_kind(look, [&](const auto kind) {
-        const LookD8 d8;
-        for (; i + hn::Lanes(d8) <= bytes; i += hn::Lanes(d8)) hn::StoreU(kind(hn::LoadU(d8, in + i)), d8, out + i);
-    });
+    const LookD8 d8;
+    const std::size_t n = hn::Lanes(d8);
+    if (look.fill && !look.map.identity() && !look.map.single_step()) {
+        // The fill and the table in two passes over runs that stay in the
+        // first-level cache: in one, their constants do not fit the
+        // registers.
+        const LookKind<true, false, false> fill{LookLanes(look)};
+        const LookKind<false, false, true> table{LookLanes(look)};
+        constexpr std::size_t run = 4096;  // a multiple of every vector's bytes
+        const std::size_t whole = bytes / n * n;
+        while (i < whole) {
+            const std::size_t end = std::min(whole, i + run);
+            for (std::size_t j = i; j < end; j += n) hn::StoreU(fill(hn::LoadU(d8, in + j)), d8, out + j);
+            for (std::size_t j = i; j < end; j += n) hn::StoreU(table(hn::LoadU(d8, out + j)), d8, out + j);
+            i = end;
+        }
+    } else {
+        with_look_kind(look, [&](const auto kind) {
+            for (; i + n <= bytes; i += n) hn::StoreU(kind(hn::LoadU(d8, in + i)), d8, out + i);
+        });
+    }
 #endif
     for (; i < bytes; i += 4) look_pixel(look, in + i, out + i);
 }

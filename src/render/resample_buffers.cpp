@@ -45,10 +45,7 @@ void size_buffers(const ResamplePlan& plan, ResampleBuffers& buffers) {
 }
 
 void size_looked(const ResamplePlan& plan, ResampleBuffers& buffers) {
-    const std::size_t span = std::size_t(std::max(plan.span, 1));
-    const std::size_t pixels = std::max({std::size_t(plan.reach.width), span * std::size_t(plan.tile_reach),
-                                         span * std::size_t(looked_columns), std::size_t(plan.window.width)});
-    buffers.looked.resize(pixels * 4);
+    buffers.looked.resize(std::size_t(std::max(plan.span, 1)) * looked_columns * 4);
 }
 
 }  // namespace cobble

@@ -35,7 +35,8 @@ struct ResampleBuffers {
     std::vector<float> weights;
     // Source pixels through the part's look, a run of columns of each row the
     // worker reads at a time (size_looked()); empty for a picture read as it
-    // is.
+    // is. The rows of source_group() a run of columns at a time are in
+    // tile_rows.
     std::vector<std::uint8_t> looked;
 
     float* line(int r) { return lines.data() + std::size_t(r) * (lines.size() / max_group); }
@@ -44,11 +45,12 @@ struct ResampleBuffers {
 
 // `buffers` sized for `plan`, their memory reused.
 void size_buffers(const ResamplePlan& plan, ResampleBuffers& buffers);
-// The columns of source pixels through a look that the vertical passes read
-// of each source row at a time.
-inline constexpr int looked_columns = 256;
-// buffers.looked sized for `plan`: a source row of the reach, `plan.span`
-// rows of a tile's reach or of looked_columns, or a window row for a copy.
+// The source pixels of each row that the passes read through a look at a
+// time: a run short enough that the looked pixels of every row a group of
+// target rows sums stay in cache.
+inline constexpr int looked_columns = 128;
+// buffers.looked sized for `plan`: looked_columns pixels of each of the
+// `plan.span` rows that a group of target rows sums.
 void size_looked(const ResamplePlan& plan, ResampleBuffers& buffers);
 
 }  // namespace cobble

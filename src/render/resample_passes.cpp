@@ -20,14 +20,51 @@ const std::uint8_t* source_row(const PassWork& work, int j) {
     return work.source.pixel(work.plan.reach.left, work.plan.reach.top + j);
 }
 
-// `count` source pixels from `pixels` on as the look shows them: the pixels
-// themselves when it changes nothing, else the look's, written into `into`.
-const std::uint8_t* through_look(const PassWork& work, const std::uint8_t* pixels, int count, std::uint8_t* into) {
+// `count` source pixels from `pixels` on as the look shows them, handed to
+// read(bytes, at, n) for pixels at .. at + n - 1: all at once, read as they
+// are, when the look changes nothing, else looked_columns at a time through
+// the worker's own buffer.
+template <typename Read>
+void through_look(const PassWork& work, const std::uint8_t* pixels, int count, Read read) {
     if (work.look.identity()) {
-        return pixels;
+        read(pixels, 0, count);
+        return;
     }
-    look_rows(work.look, pixels, into, std::size_t(count));
-    return into;
+    std::uint8_t* looked = work.buffers.looked.data();
+    for (int at = 0; at < count; at += looked_columns) {
+        const int n = std::min(looked_columns, count - at);
+        look_rows(work.look, pixels + std::size_t(at) * 4, looked, std::size_t(n));
+        read(looked, at, n);
+    }
+}
+
+// `count` source pixels from `pixels` on, premultiplied into the floats of
+// `out`, through the look.
+void premultiply_looked(const PassWork& work, const std::uint8_t* pixels, float* out, int count) {
+    through_look(work, pixels, count, [&](const std::uint8_t* bytes, int at, int n) {
+        premultiply_floats(bytes, out + std::size_t(at) * 4, n);
+    });
+}
+
+// Source columns from .. to - 1 of the `rows` rows of source_group(), handed
+// to combine(rows, at, n) for columns at .. at + n - 1, `rows` pointing at
+// column `at`: the source rows themselves when the look changes nothing,
+// else looked_columns at a time through the worker's own buffer.
+template <typename Combine>
+void looked_runs(const PassWork& work, int rows, int from, int to, Combine combine) {
+    ResampleBuffers& buffers = work.buffers;
+    const bool identity = work.look.identity();
+    const int run = identity ? std::max(to - from, 1) : looked_columns;
+    for (int at = from; at < to; at += run) {
+        const int n = std::min(run, to - at);
+        for (int k = 0; k < rows; ++k) {
+            const std::uint8_t* pixels = buffers.source_rows[std::size_t(k)] + std::size_t(at) * 4;
+            std::uint8_t* looked = buffers.looked.data() + std::size_t(k) * looked_columns * 4;
+            if (!identity) look_rows(work.look, pixels, looked, std::size_t(n));
+            buffers.tile_rows[std::size_t(k)] = identity ? pixels : looked;
+        }
+        combine(buffers.tile_rows.data(), at, n);
+    }
 }
 
 // The target columns that the sink needs of rows y .. y + count - 1.
@@ -153,13 +190,10 @@ void tiles_down_then_across(const PassWork& work, int y, int count, int rows, Ro
                          side_by_side_pixel(held_to - reads.from, 0) * sizeof(float));
             start = held_to;
         }
-        for (int k = 0; k < rows; ++k) {
-            buffers.tile_rows[std::size_t(k)] =
-                through_look(work, buffers.source_rows[std::size_t(k)] + std::size_t(start) * 4, reads.to - start,
-                             buffers.looked.data() + std::size_t(k) * std::size_t(work.plan.tile_reach) * 4);
-        }
-        combine_rows_side_by_side(buffers.tile_rows.data(), rows, buffers.weights.data(), count,
-                                  buffers.tile_in + side_by_side_pixel(start - reads.from, 0), (reads.to - start) * 4);
+        looked_runs(work, rows, start, reads.to, [&](const std::uint8_t* const* looked, int at, int n) {
+            combine_rows_side_by_side(looked, rows, buffers.weights.data(), count,
+                                      buffers.tile_in + side_by_side_pixel(at - reads.from, 0), n * 4);
+        });
         held_from = reads.from;
         held_to = reads.to;
         const float* weights = table.weights.data() + std::size_t(tile.from) * std::size_t(table.taps);
@@ -185,9 +219,7 @@ void load_filtered(const PassWork& work, int from, int to) {
             slots[r] = r < count ? buffers.ring.slot(j + r) : buffers.filtered_row(r);
         }
         for (int r = 0; r < count; ++r) {
-            premultiply_floats(
-                through_look(work, source_row(work, j + r), work.plan.reach.width, buffers.looked.data()), lines[r],
-                work.plan.reach.width);
+            premultiply_looked(work, source_row(work, j + r), lines[r], work.plan.reach.width);
         }
         filter_across(work, lines, count, {0, width});
         deinterleave_rows(buffers.across_out, slots, width);
@@ -210,26 +242,6 @@ Warm next_loads(const PassWork& work, int y, int count, int end) {
     return {source_row(work, loaded_to), std::size_t(next_to - loaded_to) * std::size_t(work.source.width) * 4};
 }
 
-// combine_rows() of the `rows` source rows of source_group() through the look
-// into `sums`, looked_columns at a time.
-void combine_looked(const PassWork& work, int rows, int count, float* const* sums) {
-    ResampleBuffers& buffers = work.buffers;
-    const int width = work.plan.reach.width;
-    for (int from = 0; from < width; from += looked_columns) {
-        const int columns = std::min(looked_columns, width - from);
-        for (int k = 0; k < rows; ++k) {
-            buffers.tile_rows[std::size_t(k)] =
-                through_look(work, buffers.source_rows[std::size_t(k)] + std::size_t(from) * 4, columns,
-                             buffers.looked.data() + std::size_t(k) * looked_columns * 4);
-        }
-        float* out[max_group];
-        for (int r = 0; r < count; ++r) {
-            out[r] = sums[r] + std::size_t(from) * 4;
-        }
-        combine_rows(buffers.tile_rows.data(), rows, buffers.weights.data(), count, out, columns * 4);
-    }
-}
-
 }  // namespace
 
 // Neither axis changes: the window's pixels as they are.
@@ -245,8 +257,9 @@ void copy_rows(const PassWork& work, int begin, int end) {
                 look_rows(work.look, source_row(work, y), row, std::size_t(width));
             }
         } else {
-            premultiply_argb_row(through_look(work, source_row(work, y), width, work.buffers.looked.data()),
-                                 reinterpret_cast<std::uint32_t*>(row), width);
+            through_look(work, source_row(work, y), width, [&](const std::uint8_t* bytes, int at, int n) {
+                premultiply_argb_row(bytes, reinterpret_cast<std::uint32_t*>(row) + at, n);
+            });
         }
         work.sink.written(work.worker, y, 1);
     }
@@ -265,8 +278,7 @@ void across_only(const PassWork& work, int begin, int end) {
         const RowSink::Columns columns = needed(work, y, count);
         const RowSink::Columns reads = source_columns(work.plan, columns);
         for (int r = 0; r < count; ++r) {
-            premultiply_floats(through_look(work, source_row(work, y + r) + std::size_t(reads.from) * 4,
-                                            reads.to - reads.from, buffers.looked.data()),
+            premultiply_looked(work, source_row(work, y + r) + std::size_t(reads.from) * 4,
                                lines[r] + std::size_t(reads.from) * 4, reads.to - reads.from);
         }
         filter_across(work, lines, count, columns);
@@ -288,12 +300,13 @@ void down_only(const PassWork& work, int begin, int end) {
     for (int y = begin; y < end; y += max_group) {
         const int count = std::min(max_group, end - y);
         const int rows = source_group(work, y, count);
-        if (work.look.identity()) {
-            combine_rows(work.buffers.source_rows.data(), rows, work.buffers.weights.data(), count, sums,
-                         work.plan.reach.width * 4);
-        } else {
-            combine_looked(work, rows, count, sums);
-        }
+        looked_runs(work, rows, 0, work.plan.reach.width, [&](const std::uint8_t* const* looked, int at, int n) {
+            float* out[max_group];
+            for (int r = 0; r < count; ++r) {
+                out[r] = sums[r] + std::size_t(at) * 4;
+            }
+            combine_rows(looked, rows, work.buffers.weights.data(), count, out, n * 4);
+        });
         emit_rows(work, y, count, sums);
     }
 }
