@@ -25,8 +25,9 @@ Pillow's side, in this process, CPU time: the look first where the press
 changes one (point() through the darkening table, composite() of a flat
 colour), then resize(LANCZOS) of the whole photo to the shown size, then
 rotate(1, NEAREST, expand=True) for "r". The two sides take turns key by key
-and round by round. Prints a line per key and, with --json, writes every
-figure to a file.
+and round by round. Prints a line per key, with what its presses added to
+the program's peak resident memory (VmHWM) over every round, and, with
+--json, writes every figure to a file.
 
     /usr/bin/python3 bench/fit_presses.py BUILD_DIR [--cases 4032x3024:fit,...]
         [--presses 8] [--rounds 3] [--pillow-reps 3] [--json OUT]
@@ -75,6 +76,12 @@ def cpu_seconds(pid):
         except (FileNotFoundError, ProcessLookupError):
             pass  # a thread that ended; its time is in no count any more
     return total * 1e-9
+
+
+def peak_mib(pid):
+    """The process's peak resident memory so far (VmHWM)."""
+    with open(f"/proc/{pid}/status") as status:
+        return next(int(line.split()[1]) for line in status if line.startswith("VmHWM")) / 1024
 
 
 def until_idle(pid, timeout=120):
@@ -178,6 +185,8 @@ def run_case(build, width, height, where, args):
     launch = harness.Launch(os.path.join(folder, "cobble-kit"))
     ours = {name: [] for name, _ in KEYS}
     theirs = {name: [] for name, _ in KEYS}
+    # What each key's presses add to the peak, over every round.
+    added = {name: 0.0 for name, _ in KEYS}
     idle = []
     try:
         session = harness.Session(server, launch)
@@ -201,16 +210,17 @@ def run_case(build, width, height, where, args):
             step = 0
             for _ in range(args.rounds):
                 for name, keys in KEYS:
+                    peak_before = peak_mib(pid)
                     for _ in range(args.presses):
                         key = keys[step % len(keys)]
                         step += 1
                         before = cpu_seconds(pid)
                         server.tool("xdotool", "key", key)
                         ours[name].append((until_idle(pid) - before - baseline) * 1000.0)
+                    added[name] += peak_mib(pid) - peak_before
                     for _ in range(args.pillow_reps):
                         theirs[name].append(pillow_press(picture, flat, name, size))
-            with open(f"/proc/{pid}/status") as status:
-                peak = next(int(line.split()[1]) for line in status if line.startswith("VmHWM")) / 1024
+            peak = peak_mib(pid)
             if session.process.poll() is not None:
                 raise RuntimeError(f"the program ended: {launch.stderr_text()}")
             errors = launch.stderr_text().strip()
@@ -223,14 +233,14 @@ def run_case(build, width, height, where, args):
         end_server(server)
         shutil.rmtree(folder, ignore_errors=True)
     rows = []
-    print(f"  {'press':<7}{'Pillow CPU ms':>15}{'ours CPU ms':>13}{'ratio':>9}   (idle wait {baseline * 1000:.2f} ms"
-          f" taken off; peak {peak:.0f} MiB)")
+    print(f"  {'press':<7}{'Pillow CPU ms':>15}{'ours CPU ms':>13}{'ratio':>9}{'peak added MiB':>16}"
+          f"   (idle wait {baseline * 1000:.2f} ms taken off; peak {peak:.0f} MiB)")
     for name, _ in KEYS:
         pillow = statistics.median(theirs[name])
         mine = statistics.median(ours[name])
         rows.append({"press": name, "pillow_ms": pillow, "ours_ms": mine, "ours_all_ms": ours[name],
-                     "pillow_all_ms": theirs[name]})
-        print(f"  {name:<7}{pillow:>15.1f}{mine:>13.2f}{pillow / mine:>8.0f}x", flush=True)
+                     "pillow_all_ms": theirs[name], "peak_added_MiB": added[name]})
+        print(f"  {name:<7}{pillow:>15.1f}{mine:>13.2f}{pillow / mine:>8.0f}x{added[name]:>16.1f}", flush=True)
     return {"width": width, "height": height, "where": where, "shown": list(size), "factor": factor,
             "idle_wait_ms": baseline * 1000.0, "peak_MiB": peak, "presses": rows}
 

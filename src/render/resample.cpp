@@ -28,6 +28,11 @@
 //     - across_then_down: source rows are filtered across first, four at a
 //       time, and wait in a RowRing as floats; each group of target rows is
 //       summed down from them.
+//     Every pass reads the source pixels through the part's look (look.h):
+//     a run of looked_columns pixels of each row it reads at a time goes
+//     through the look into the worker's own buffer (resample_buffers.h),
+//     and is read from there while it is in cache, so no looked copy of the
+//     source is made.
 //
 //  3. Sink (row_sink.h). Finished rows, still premultiplied floats, are
 //     divided back and rounded to straight bytes, or to premultiplied words
