@@ -1,4 +1,5 @@
-// The rows of premultiplying into the resampler and of dividing back out of it.
+// The rows of dividing back out of the resampler, and of premultiplying into
+// the display's words.
 // Compiled once for each instruction set Highway targets; the entry points at
 // the end pick the best one the processor supports.
 #undef HWY_TARGET_INCLUDE
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "pixels/fixed_point.h"
 #include "pixels/premultiply_rows.h"
 #include "pixels/side_by_side.h"
 
@@ -21,15 +23,15 @@ namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 // One pixel at a time: the whole work on a target without vectors, and the
 // tails of rows on the others. Vector lanes compute the very same values, bit
-// for bit, except that the filters add their products in another order.
+// for bit.
 
-void premultiply_floats_pixel(const std::uint8_t* p, float* out) {
-    const float a = p[3];
-    out[0] = p[0] * a;
-    out[1] = p[1] * a;
-    out[2] = p[2] * a;
-    out[3] = a;
-}
+// A sum (fixed_point.h) as a float on the scale of premultiply_floats():
+// colour c * a and alpha a, from 0 to 255 x 255 and 255. Both are products of
+// the true value by a constant: the colour's a power of two, exact.
+constexpr float colour_scale = 1.0f / float(weight_one);
+constexpr float alpha_scale = 1.0f / (float(weight_one) * 255.0f);
+
+float sum_float(std::int32_t sum) { return float(sum + sum_offset); }
 
 std::uint8_t rounded_byte(float v) {
     // Clamped to 0 first, so adding a half and truncating rounds to nearest.
@@ -40,16 +42,17 @@ std::uint8_t rounded_byte(float v) {
 // Colour is multiplied by the reciprocal of alpha rather than divided by it:
 // the vector lanes then need one division for a whole vector of pixels, where
 // dividing takes one per pixel and divisions are the slowest vector operation.
-void unpremultiply_pixel(const float* p, std::uint8_t* out) {
-    const std::uint8_t a = rounded_byte(p[3]);
+void unpremultiply_pixel(const std::int32_t* p, std::uint8_t* out) {
+    const float alpha = sum_float(p[3]) * alpha_scale;
+    const std::uint8_t a = rounded_byte(alpha);
     if (a == 0) {
         std::memset(out, 0, 4);
         return;
     }
-    const float inverse = 1.0f / p[3];
-    out[0] = rounded_byte(p[0] * inverse);
-    out[1] = rounded_byte(p[1] * inverse);
-    out[2] = rounded_byte(p[2] * inverse);
+    const float inverse = 1.0f / alpha;
+    for (int c = 0; c < 3; ++c) {
+        out[c] = rounded_byte(sum_float(p[c]) * colour_scale * inverse);
+    }
     out[3] = a;
 }
 
@@ -64,7 +67,7 @@ std::uint32_t premultiply_argb_pixel(const std::uint8_t* p) {
            premultiplied_channel(p[2], a);
 }
 
-std::uint32_t unpremultiply_argb_pixel(const float* p) {
+std::uint32_t unpremultiply_argb_pixel(const std::int32_t* p) {
     std::uint8_t straight[4];
     unpremultiply_pixel(p, straight);
     return premultiply_argb_pixel(straight);
@@ -72,13 +75,7 @@ std::uint32_t unpremultiply_argb_pixel(const float* p) {
 
 #if HWY_TARGET == HWY_SCALAR
 
-void PremultiplyFloats(const std::uint8_t* rgba, float* out, int pixels) {
-    for (int i = 0; i < pixels; ++i) {
-        premultiply_floats_pixel(rgba + i * 4, out + i * 4);
-    }
-}
-
-void UnpremultiplyInterleaved(const float* in, int count, std::uint8_t* const* rgba, int pixels) {
+void UnpremultiplyInterleaved(const std::int32_t* in, int count, std::uint8_t* const* rgba, int pixels) {
     for (int x = 0; x < pixels; ++x) {
         for (int r = 0; r < count; ++r) {
             unpremultiply_pixel(in + side_by_side_pixel(x, r), rgba[r] + x * 4);
@@ -86,7 +83,7 @@ void UnpremultiplyInterleaved(const float* in, int count, std::uint8_t* const* r
     }
 }
 
-void UnpremultiplyArgbInterleaved(const float* in, int count, std::uint32_t* const* out, int pixels) {
+void UnpremultiplyArgbInterleaved(const std::int32_t* in, int count, std::uint32_t* const* out, int pixels) {
     for (int x = 0; x < pixels; ++x) {
         for (int r = 0; r < count; ++r) {
             out[r][x] = unpremultiply_argb_pixel(in + side_by_side_pixel(x, r));
@@ -94,7 +91,7 @@ void UnpremultiplyArgbInterleaved(const float* in, int count, std::uint32_t* con
     }
 }
 
-void UnpremultiplyRow(const float* in, std::uint8_t* rgba, int pixels) {
+void UnpremultiplyRow(const std::int32_t* in, std::uint8_t* rgba, int pixels) {
     for (int i = 0; i < pixels; ++i) {
         unpremultiply_pixel(in + i * 4, rgba + i * 4);
     }
@@ -106,7 +103,7 @@ void PremultiplyArgbRow(const std::uint8_t* rgba, std::uint32_t* out, int pixels
     }
 }
 
-void UnpremultiplyArgbRow(const float* in, std::uint32_t* out, int pixels) {
+void UnpremultiplyArgbRow(const std::int32_t* in, std::uint32_t* out, int pixels) {
     for (int i = 0; i < pixels; ++i) {
         out[i] = unpremultiply_argb_pixel(in + i * 4);
     }
@@ -122,59 +119,45 @@ hn::Mask<D> alpha_lanes(D d) {
     return hn::RebindMask(d, hn::Eq(hn::And(hn::Iota(di, 0), three), three));
 }
 
-void PremultiplyFloats(const std::uint8_t* rgba, float* out, int pixels) {
-    const hn::ScalableTag<float> df;
-    const hn::Rebind<std::int32_t, decltype(df)> di;
-    const hn::Rebind<std::uint8_t, decltype(df)> d8;
-    const int n = int(hn::Lanes(df));
-    const auto alpha = alpha_lanes(df);
-    const auto one = hn::Set(df, 1.0f);
-    const int count = pixels * 4;
-    int i = 0;
-    for (; i + n <= count; i += n) {
-        const auto v = hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, rgba + i)));
-        hn::StoreU(hn::Mul(v, hn::IfThenElse(alpha, one, hn::Broadcast<3>(v))), df, out + i);
-    }
-    for (; i < count; i += 4) {
-        premultiply_floats_pixel(rgba + i, out + i);
-    }
-}
-
-// Premultiplied floats back to straight channels, as unpremultiply_pixel()
-// computes them, n pixels (four vectors) at a time, each channel in a vector
-// of its own: one division serves the n pixels, and no lane waits on another
-// pixel's alpha. pack(r, g, b, a), given floats holding whole numbers 0 to
-// 255, returns the n pixels' words, which are stored at `out`. A row's last
-// pixels, fewer than n, go through the same lanes from a copy padded with
-// transparent pixels, so every pixel of the row is computed alike.
+// Sums back to straight channels, as unpremultiply_pixel() computes them, n pixels (four vectors) at a time, each
+// channel in a vector of its own: one division serves the n pixels, and no lane waits on another pixel's alpha. pack(r,
+// g, b, a), given floats holding whole numbers 0 to 255, returns the n pixels' words, which are stored at `out`. A
+// row's last pixels, fewer than n, go through the same lanes from a copy padded with transparent pixels, so every pixel
+// of the row is computed alike.
 template <class DF, class Pack>
-HWY_INLINE hn::Vec<hn::RebindToUnsigned<DF>> straight_block(DF df, const float* from, const Pack& pack) {
+HWY_INLINE hn::Vec<hn::RebindToUnsigned<DF>> straight_block(DF df, const std::int32_t* from, const Pack& pack) {
+    const hn::RebindToSigned<DF> di;
     const int n = int(hn::Lanes(df));
     const auto zero = hn::Zero(df);
     const auto one = hn::Set(df, 1.0f);
     const auto top = hn::Set(df, 255.0f);
     const auto half = hn::Set(df, 0.5f);
     const auto rounded = [&](hn::Vec<DF> x) { return hn::Floor(hn::Add(hn::Min(hn::Max(x, zero), top), half)); };
-    const auto v0 = hn::LoadU(df, from);
-    const auto v1 = hn::LoadU(df, from + n);
-    const auto v2 = hn::LoadU(df, from + 2 * n);
-    const auto v3 = hn::LoadU(df, from + 3 * n);
+    const auto load = [&](int j) {
+        return hn::ConvertTo(df, hn::Add(hn::LoadU(di, from + j * n), hn::Set(di, sum_offset)));
+    };
+    const auto v0 = load(0);
+    const auto v1 = load(1);
+    const auto v2 = load(2);
+    const auto v3 = load(3);
     // Even lanes hold R and B, odd ones G and A; again, and each is alone.
     const auto even_low = hn::ConcatEven(df, v1, v0);
     const auto even_high = hn::ConcatEven(df, v3, v2);
     const auto odd_low = hn::ConcatOdd(df, v1, v0);
     const auto odd_high = hn::ConcatOdd(df, v3, v2);
-    const auto alpha = hn::ConcatOdd(df, odd_high, odd_low);
+    const auto alpha = hn::Mul(hn::ConcatOdd(df, odd_high, odd_low), hn::Set(df, alpha_scale));
     const auto inverse = hn::Div(one, alpha);
     const auto a = rounded(alpha);
     const auto shown = hn::Gt(a, zero);
-    const auto channel = [&](hn::Vec<DF> c) { return hn::IfThenElseZero(shown, rounded(hn::Mul(c, inverse))); };
+    const auto channel = [&](hn::Vec<DF> c) {
+        return hn::IfThenElseZero(shown, rounded(hn::Mul(hn::Mul(c, hn::Set(df, colour_scale)), inverse)));
+    };
     return pack(channel(hn::ConcatEven(df, even_high, even_low)), channel(hn::ConcatEven(df, odd_high, odd_low)),
                 channel(hn::ConcatOdd(df, even_high, even_low)), a);
 }
 
 template <class DF, class Pack>
-void straight_words(DF df, const float* in, std::uint32_t* out, int pixels, const Pack& pack) {
+void straight_words(DF df, const std::int32_t* in, std::uint32_t* out, int pixels, const Pack& pack) {
     const hn::RebindToUnsigned<DF> du;
     const int n = int(hn::Lanes(df));
     int p = 0;
@@ -182,9 +165,9 @@ void straight_words(DF df, const float* in, std::uint32_t* out, int pixels, cons
         hn::StoreU(straight_block(df, in + p * 4, pack), du, out + p);
     }
     if (p < pixels) {
-        alignas(64) float rest[4 * hn::MaxLanes(df)] = {};
+        alignas(64) std::int32_t rest[4 * hn::MaxLanes(df)] = {};
         alignas(64) std::uint32_t words[hn::MaxLanes(df)];
-        std::memcpy(rest, in + p * 4, std::size_t(pixels - p) * 4 * sizeof(float));
+        std::memcpy(rest, in + p * 4, std::size_t(pixels - p) * 4 * sizeof(std::int32_t));
         hn::Store(straight_block(df, rest, pack), du, words);
         std::memcpy(out + p, words, std::size_t(pixels - p) * sizeof(std::uint32_t));
     }
@@ -193,7 +176,7 @@ void straight_words(DF df, const float* in, std::uint32_t* out, int pixels, cons
 // straight_words() of `count` interleaved rows: each block of words holds
 // n / 4 pixels of the four rows, which are dealt out to their rows.
 template <class DF, class Pack>
-void straight_words_interleaved(DF df, const float* in, int count, std::uint32_t* const* out, int pixels,
+void straight_words_interleaved(DF df, const std::int32_t* in, int count, std::uint32_t* const* out, int pixels,
                                 const Pack& pack) {
     const hn::RebindToUnsigned<DF> du;
     constexpr int n = int(hn::MaxLanes(df));
@@ -204,7 +187,7 @@ void straight_words_interleaved(DF df, const float* in, int count, std::uint32_t
     }
     const auto by_row = hn::SetTableIndices(du, order);
     alignas(64) std::uint32_t words[n];
-    const auto deal = [&](const float* from) {
+    const auto deal = [&](const std::int32_t* from) {
         hn::Store(hn::TableLookupLanes(straight_block(df, from, pack), by_row), du, words);
     };
     int x = 0;
@@ -215,8 +198,8 @@ void straight_words_interleaved(DF df, const float* in, int count, std::uint32_t
         }
     }
     if (x < pixels) {
-        alignas(64) float rest[4 * n] = {};
-        std::memcpy(rest, in + x * 16, std::size_t(pixels - x) * 16 * sizeof(float));
+        alignas(64) std::int32_t rest[4 * n] = {};
+        std::memcpy(rest, in + x * 16, std::size_t(pixels - x) * 16 * sizeof(std::int32_t));
         deal(rest);
         for (int r = 0; r < count; ++r) {
             std::memcpy(out[r] + x, words + r * step, std::size_t(pixels - x) * sizeof(std::uint32_t));
@@ -254,17 +237,17 @@ auto rgba_packer(DF df) {
     return [df](auto r, auto g, auto b, auto a) { return packed_words(df, r, g, b, a); };
 }
 
-void UnpremultiplyRow(const float* in, std::uint8_t* rgba, int pixels) {
+void UnpremultiplyRow(const std::int32_t* in, std::uint8_t* rgba, int pixels) {
     const hn::ScalableTag<float> df;
     straight_words(df, in, reinterpret_cast<std::uint32_t*>(rgba), pixels, rgba_packer(df));
 }
 
-void UnpremultiplyArgbRow(const float* in, std::uint32_t* out, int pixels) {
+void UnpremultiplyArgbRow(const std::int32_t* in, std::uint32_t* out, int pixels) {
     const hn::ScalableTag<float> df;
     straight_words(df, in, out, pixels, argb_packer(df));
 }
 
-void UnpremultiplyInterleaved(const float* in, int count, std::uint8_t* const* rgba, int pixels) {
+void UnpremultiplyInterleaved(const std::int32_t* in, int count, std::uint8_t* const* rgba, int pixels) {
     const hn::ScalableTag<float> df;
     std::uint32_t* rows[4];  // of the four rows side by side
     for (int r = 0; r < count; ++r) {
@@ -273,7 +256,7 @@ void UnpremultiplyInterleaved(const float* in, int count, std::uint8_t* const* r
     straight_words_interleaved(df, in, count, rows, pixels, rgba_packer(df));
 }
 
-void UnpremultiplyArgbInterleaved(const float* in, int count, std::uint32_t* const* out, int pixels) {
+void UnpremultiplyArgbInterleaved(const std::int32_t* in, int count, std::uint32_t* const* out, int pixels) {
     const hn::ScalableTag<float> df;
     straight_words_interleaved(df, in, count, out, pixels, argb_packer(df));
 }
@@ -319,26 +302,21 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace cobble {
 
-HWY_EXPORT(PremultiplyFloats);
 HWY_EXPORT(UnpremultiplyInterleaved);
 HWY_EXPORT(UnpremultiplyArgbInterleaved);
 HWY_EXPORT(UnpremultiplyRow);
 HWY_EXPORT(PremultiplyArgbRow);
 HWY_EXPORT(UnpremultiplyArgbRow);
 
-void premultiply_floats(const std::uint8_t* rgba, float* out, int pixels) {
-    HWY_DYNAMIC_DISPATCH(PremultiplyFloats)(rgba, out, pixels);
-}
-
-void unpremultiply_interleaved(const float* in, int count, std::uint8_t* const* rgba, int pixels) {
+void unpremultiply_interleaved(const std::int32_t* in, int count, std::uint8_t* const* rgba, int pixels) {
     HWY_DYNAMIC_DISPATCH(UnpremultiplyInterleaved)(in, count, rgba, pixels);
 }
 
-void unpremultiply_argb_interleaved(const float* in, int count, std::uint32_t* const* out, int pixels) {
+void unpremultiply_argb_interleaved(const std::int32_t* in, int count, std::uint32_t* const* out, int pixels) {
     HWY_DYNAMIC_DISPATCH(UnpremultiplyArgbInterleaved)(in, count, out, pixels);
 }
 
-void unpremultiply_row(const float* in, std::uint8_t* rgba, int pixels) {
+void unpremultiply_row(const std::int32_t* in, std::uint8_t* rgba, int pixels) {
     HWY_DYNAMIC_DISPATCH(UnpremultiplyRow)(in, rgba, pixels);
 }
 
@@ -346,7 +324,7 @@ void premultiply_argb_row(const std::uint8_t* rgba, std::uint32_t* out, int pixe
     HWY_DYNAMIC_DISPATCH(PremultiplyArgbRow)(rgba, out, pixels);
 }
 
-void unpremultiply_argb_row(const float* in, std::uint32_t* out, int pixels) {
+void unpremultiply_argb_row(const std::int32_t* in, std::uint32_t* out, int pixels) {
     HWY_DYNAMIC_DISPATCH(UnpremultiplyArgbRow)(in, out, pixels);
 }
 

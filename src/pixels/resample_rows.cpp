@@ -7,52 +7,93 @@
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 #include "hwy/highway.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
+#include "pixels/fixed_point-inl.h"
 #include "pixels/resample_rows.h"
-#include "pixels/side_by_side-inl.h"
+#include "pixels/side_by_side.h"
+#include "pixels/source_values-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace cobble {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-// Value i of a row, as a float: a premultiplied float as it is, or the
-// premultiplied value of straight RGBA bytes, colour times alpha and alpha
-// itself. Both factors are whole numbers below 256, so float(c) * float(a) is
-// exact, the value premultiply_floats() gives.
-HWY_INLINE float value_at(const float* row, int i) { return row[i]; }
+// The two forms of rows the vertical pass sums: straight RGBA bytes of the
+// source, read through source_values(), and whole values split in halves.
+struct ByteRows {
+    static constexpr int planes = 1;
+    const std::uint8_t* const* rows;
+};
 
-HWY_INLINE float value_at(const std::uint8_t* row, int i) {
-    const std::uint8_t* pixel = row + (i & ~3);
-    return (i & 3) == 3 ? float(pixel[3]) : float(row[i]) * float(pixel[3]);
+struct SplitRows {
+    static constexpr int planes = 2;
+    const std::int16_t* const* rows;
+    std::size_t plane;
+};
+
+// Value i of row k, of half `p`.
+HWY_INLINE std::int16_t value_at(const ByteRows& from, int k, int i, int) { return source_value(from.rows[k], i); }
+HWY_INLINE std::int16_t value_at(const SplitRows& from, int k, int i, int p) {
+    return from.rows[k][std::size_t(p) * from.plane + std::size_t(i)];
 }
 
-// Values i .. i + Lanes(df) - 1 of a row the same way, i a multiple of 4.
-template <class DF>
-HWY_INLINE hn::Vec<DF> load_floats(DF df, const float* row, int i) {
-    return hn::LoadU(df, row + i);
-}
-
-template <class DF>
-HWY_INLINE hn::Vec<DF> load_floats(DF df, const std::uint8_t* row, int i) {
-    constexpr std::size_t n = hn::MaxLanes(df);
-    if constexpr (n < 4) {
-        alignas(16) float values[n];
-        for (std::size_t j = 0; j < n; ++j) {
-            values[j] = value_at(row, i + int(j));
+// The sum of value i of each row times row r's weights, one lane at a time:
+// the whole work on a target without vectors and the short rows on the others.
+// Integer sums are exact, so vector lanes give the very same sums.
+template <class Rows>
+std::int32_t sum_at(const Rows& from, const std::int16_t* weights, int taps, int i) {
+    std::uint32_t low = 0, high = 0;
+    for (int k = 0; k < taps; ++k) {
+        low += std::uint32_t(std::int32_t{weights[k]} * value_at(from, k, i, 0));
+        if constexpr (Rows::planes == 2) {
+            high += std::uint32_t(std::int32_t{weights[k]} * value_at(from, k, i, 1));
         }
-        return hn::Load(df, values);
-    } else {
-        // Each pixel's four values lie in one 128-bit block, alpha last.
-        const hn::Rebind<std::int32_t, DF> di;
-        const hn::Rebind<std::uint8_t, DF> d8;
-        const auto v = hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, row + i)));
-        const auto alpha = hn::RebindMask(df, hn::Eq(hn::And(hn::Iota(di, 0), hn::Set(di, 3)), hn::Set(di, 3)));
-        return hn::IfThenElse(alpha, v, hn::Mul(v, hn::Broadcast<3>(v)));
     }
+    return Rows::planes == 2 ? joined(std::int32_t(low), std::int32_t(high)) : std::int32_t(low);
+}
+
+// A sum rounded, split and put in its place side by side.
+HWY_INLINE void put_side(std::int16_t* side, std::size_t plane, int i, int r, std::int32_t sum) {
+    const std::int32_t value = whole_value(sum);
+    side[side_by_side_index(i, r)] = split_low(value);
+    side[plane + side_by_side_index(i, r)] = split_high(value);
+}
+
+// Values i .. count - 1 of every output, one at a time.
+template <int kOutputs, class Rows>
+void combine_lanes(const Rows& from, int taps, const std::int16_t* weights, std::int32_t* const* out,
+                   std::int16_t* side, std::size_t plane, int i, int count) {
+    for (; i < count; ++i) {
+        for (int r = 0; r < max_group; ++r) {
+            const std::int32_t sum = r < kOutputs ? sum_at(from, weights + r * taps, taps, i) : 0;
+            if (side != nullptr) {
+                put_side(side, plane, i, r, r < kOutputs ? sum : -sum_offset);
+            } else if (r < kOutputs) {
+                out[r][i] = sum;
+            }
+        }
+    }
+}
+
+#if HWY_TARGET == HWY_SCALAR
+
+template <int kOutputs, class Rows>
+void combine_group(const Rows& from, int taps, const std::int16_t* weights, std::int32_t* const* out,
+                   std::int16_t* side, std::size_t plane, int count, const Warm&) {
+    combine_lanes<kOutputs>(from, taps, weights, out, side, plane, 0, count);
+}
+
+#else
+
+// Values i .. i + Lanes(ValueTag) - 1 of row k, of half `p`.
+HWY_INLINE hn::Vec<ValueTag> values_at(const ByteRows& from, int k, int i, int) {
+    return source_values(ValueTag(), from.rows[k], i);
+}
+HWY_INLINE hn::Vec<ValueTag> values_at(const SplitRows& from, int k, int i, int p) {
+    return hn::LoadU(ValueTag(), from.rows[k] + std::size_t(p) * from.plane + std::size_t(i));
 }
 
 // The rows of a group start their windows at source rows further and further
@@ -60,23 +101,22 @@ HWY_INLINE hn::Vec<DF> load_floats(DF df, const std::uint8_t* row, int i) {
 // windows slide like that and overlap, the taps fall into runs over which the
 // same rows take part: rows 0 .. j while the later windows have not begun,
 // all of them, then rows j .. kOutputs - 1 once the earlier ones have ended.
-// Skipping the zero products changes no sum, so the results are the same bit
-// for bit.
+// Skipping the zero products changes no sum.
 template <int kOutputs>
 struct TapRuns {
     int begin[kOutputs];  // row r's first tap with a weight other than zero
     int end[kOutputs];    // one past its last
     bool sliding = true;
 
-    TapRuns(const float* weights, int taps) {
+    TapRuns(const std::int16_t* weights, int taps) {
         for (int r = 0; r < kOutputs; ++r) {
-            const float* w = weights + r * taps;
+            const std::int16_t* w = weights + r * taps;
             begin[r] = 0;
             end[r] = taps;
-            while (begin[r] < taps && w[begin[r]] == 0.0f) {
+            while (begin[r] < taps && w[begin[r]] == 0) {
                 ++begin[r];
             }
-            while (end[r] > begin[r] && w[end[r] - 1] == 0.0f) {
+            while (end[r] > begin[r] && w[end[r] - 1] == 0) {
                 --end[r];
             }
             if (r > 0 && (begin[r] < begin[r - 1] || end[r] < end[r - 1])) {
@@ -87,90 +127,116 @@ struct TapRuns {
     }
 };
 
-// Taps `first` to `last` - 1 into the rows whose bits kRows sets.
-template <int kOutputs, unsigned kRows, class DF, class T>
-HWY_INLINE void combine_run(DF df, const T* const* rows, const float* weights, int taps, int first, int last, int i,
-                            hn::Vec<DF> (&low)[kOutputs], hn::Vec<DF> (&high)[kOutputs]) {
-    const int n = int(hn::Lanes(df));
-    for (int k = first; k < last; ++k) {
-        const auto a = load_floats(df, rows[k], i);
-        const auto b = load_floats(df, rows[k], i + n);
-        for (int r = 0; r < kOutputs; ++r) {
-            if ((kRows >> r) & 1u) {
-                const auto w = hn::Set(df, weights[r * taps + k]);
-                low[r] = hn::MulAdd(w, a, low[r]);
-                high[r] = hn::MulAdd(w, b, high[r]);
+template <class Rows, int kOutputs>
+using GroupSums = PairSums[Rows::planes][kOutputs];
+
+// Taps `first` to `last` - 1 into the rows whose bits kRows sets, two taps at
+// a time; an odd last tap goes with a weight of zero.
+template <int kOutputs, unsigned kRows, class Rows>
+HWY_INLINE void combine_run(const Rows& from, const std::int16_t* weights, int taps, int first, int last, int i,
+                            GroupSums<Rows, kOutputs>& sums) {
+    for (int k = first; k < last; k += 2) {
+        const bool two = k + 1 < last;
+        for (int p = 0; p < Rows::planes; ++p) {
+            const auto a = values_at(from, k, i, p);
+            const auto b = two ? values_at(from, k + 1, i, p) : a;
+            for (int r = 0; r < kOutputs; ++r) {
+                if ((kRows >> r) & 1u) {
+                    const std::int16_t* w = weights + r * taps + k;
+                    sums[p][r].add(a, b, weight_pair(w[0], two ? w[1] : std::int16_t{0}));
+                }
             }
         }
     }
 }
 
 // The runs where rows 0 .. kJ are under way, from kJ onwards.
-template <int kOutputs, int kJ, class DF, class T>
-HWY_INLINE void ramp_up(DF df, const T* const* rows, const float* weights, int taps, const TapRuns<kOutputs>& runs,
-                        int i, hn::Vec<DF> (&low)[kOutputs], hn::Vec<DF> (&high)[kOutputs]) {
+template <int kOutputs, int kJ, class Rows>
+HWY_INLINE void ramp_up(const Rows& from, const std::int16_t* weights, int taps, const TapRuns<kOutputs>& runs, int i,
+                        GroupSums<Rows, kOutputs>& sums) {
     if constexpr (kJ < kOutputs) {
         const int last = kJ + 1 < kOutputs ? runs.begin[kJ + 1] : runs.end[0];
-        combine_run<kOutputs, (2u << kJ) - 1>(df, rows, weights, taps, runs.begin[kJ], last, i, low, high);
-        ramp_up<kOutputs, kJ + 1>(df, rows, weights, taps, runs, i, low, high);
+        combine_run<kOutputs, (2u << kJ) - 1>(from, weights, taps, runs.begin[kJ], last, i, sums);
+        ramp_up<kOutputs, kJ + 1>(from, weights, taps, runs, i, sums);
     }
 }
 
 // The runs where rows 0 .. kJ have ended, from kJ onwards.
-template <int kOutputs, int kJ, class DF, class T>
-HWY_INLINE void ramp_down(DF df, const T* const* rows, const float* weights, int taps, const TapRuns<kOutputs>& runs,
-                          int i, hn::Vec<DF> (&low)[kOutputs], hn::Vec<DF> (&high)[kOutputs]) {
+template <int kOutputs, int kJ, class Rows>
+HWY_INLINE void ramp_down(const Rows& from, const std::int16_t* weights, int taps, const TapRuns<kOutputs>& runs, int i,
+                          GroupSums<Rows, kOutputs>& sums) {
     if constexpr (kJ + 1 < kOutputs) {
         constexpr unsigned all = (1u << kOutputs) - 1;
-        combine_run<kOutputs, all & ~((2u << kJ) - 1)>(df, rows, weights, taps, runs.end[kJ], runs.end[kJ + 1], i, low,
-                                                       high);
-        ramp_down<kOutputs, kJ + 1>(df, rows, weights, taps, runs, i, low, high);
+        combine_run<kOutputs, all & ~((2u << kJ) - 1)>(from, weights, taps, runs.end[kJ], runs.end[kJ + 1], i, sums);
+        ramp_down<kOutputs, kJ + 1>(from, weights, taps, runs, i, sums);
     }
 }
 
-// Two vectors of each target row at a time keep the adders busy while every
-// source vector is loaded once for all rows. The memory to warm is asked for
-// a few cache lines a step, spread over the whole loop.
-// With `side`, the rows go there side by side instead (see interleave_rows()),
-// with zeros for rows beyond kOutputs.
-template <int kOutputs, class T>
-void combine_group(const T* const* rows, int taps, const float* weights, float* const* out, float* side, int count,
-                   const Warm& warm) {
-    const hn::ScalableTag<float> df;
-    const int n = int(hn::Lanes(df));
+// Sums of values i .. i + 2n - 1 of a row rounded, split and put side by
+// side as row r.
+HWY_INLINE void store_side(std::int16_t* side, std::size_t plane, int i, int r, hn::Vec<SumTag> first,
+                           hn::Vec<SumTag> second) {
+    const SumTag d32;
+    const hn::Rebind<std::int16_t, SumTag> d16;
+    constexpr int n = int(hn::MaxLanes(d32));
+    alignas(32) std::int16_t halves[2][2 * n];
+    const auto v0 = whole_values(first);
+    const auto v1 = whole_values(second);
+    hn::Store(hn::DemoteTo(d16, split_lows(v0)), d16, halves[0]);
+    hn::Store(hn::DemoteTo(d16, split_lows(v1)), d16, halves[0] + n);
+    hn::Store(hn::DemoteTo(d16, split_highs(v0)), d16, halves[1]);
+    hn::Store(hn::DemoteTo(d16, split_highs(v1)), d16, halves[1] + n);
+    for (int j = 0; j < 2 * n; j += 4) {
+        std::memcpy(side + side_by_side_index(i + j, r), halves[0] + j, 4 * sizeof(std::int16_t));
+        std::memcpy(side + plane + side_by_side_index(i + j, r), halves[1] + j, 4 * sizeof(std::int16_t));
+    }
+}
+
+// One vector of values of each target row at a time, while every source
+// vector is read once for all rows. The memory to warm is asked for a few
+// cache lines a step, spread over the whole loop.
+// With `side`, the rows go there side by side instead, with zeros for rows
+// beyond kOutputs.
+template <int kOutputs, class Rows>
+void combine_group(const Rows& from, int taps, const std::int16_t* weights, std::int32_t* const* out,
+                   std::int16_t* side, std::size_t plane, int count, const Warm& warm) {
+    const SumTag d32;
+    const int n = int(hn::Lanes(ValueTag()));
     const TapRuns<kOutputs> runs(weights, taps);
     constexpr std::size_t line = 64;
-    const std::size_t steps = std::size_t(count / (2 * n)) + 1;
+    const std::size_t steps = std::size_t(count / n) + 1;
     const std::size_t warm_step = (warm.bytes / steps + line) & ~(line - 1);
     std::size_t warmed = 0;
-    // Values i .. i + 2n - 1 of each output, i a multiple of 4.
     const auto step = [&](int i) {
-        hn::Vec<decltype(df)> low[kOutputs], high[kOutputs];
-        for (int r = 0; r < kOutputs; ++r) {
-            low[r] = hn::Zero(df);
-            high[r] = hn::Zero(df);
-        }
+        GroupSums<Rows, kOutputs> sums;
         if (runs.sliding) {
-            ramp_up<kOutputs, 0>(df, rows, weights, taps, runs, i, low, high);
-            ramp_down<kOutputs, 0>(df, rows, weights, taps, runs, i, low, high);
+            ramp_up<kOutputs, 0>(from, weights, taps, runs, i, sums);
+            ramp_down<kOutputs, 0>(from, weights, taps, runs, i, sums);
         } else {
-            combine_run<kOutputs, (1u << kOutputs) - 1>(df, rows, weights, taps, 0, taps, i, low, high);
+            combine_run<kOutputs, (1u << kOutputs) - 1>(from, weights, taps, 0, taps, i, sums);
         }
-        if (side != nullptr) {
-            const auto row = [&](const hn::Vec<decltype(df)>(&v)[kOutputs], int r) {
-                return r < kOutputs ? v[r] : hn::Zero(df);
-            };
-            store_four_rows(df, row(low, 0), row(low, 1), row(low, 2), row(low, 3), side, i);
-            store_four_rows(df, row(high, 0), row(high, 1), row(high, 2), row(high, 3), side, i + n);
-        } else {
-            for (int r = 0; r < kOutputs; ++r) {
-                hn::StoreU(low[r], df, out[r] + i);
-                hn::StoreU(high[r], df, out[r] + i + n);
+        for (int r = 0; r < max_group; ++r) {
+            auto first = hn::Set(d32, -sum_offset);
+            auto second = first;
+            if (r < kOutputs) {
+                sums[0][r].sums(first, second);
+                if constexpr (Rows::planes == 2) {
+                    hn::Vec<SumTag> high_first, high_second;
+                    sums[1][r].sums(high_first, high_second);
+                    first = joined_sums(first, high_first);
+                    second = joined_sums(second, high_second);
+                }
+            }
+            if (side != nullptr) {
+                store_side(side, plane, i, r, first, second);
+            } else if (r < kOutputs) {
+                hn::StoreU(first, d32, out[r] + i);
+                hn::StoreU(second, d32, out[r] + i + n / 2);
             }
         }
     };
     int i = 0;
-    for (; i + 2 * n <= count; i += 2 * n) {
+    for (; i + n <= count; i += n) {
         for (const std::size_t stop = std::min(warmed + warm_step, warm.bytes); warmed < stop; warmed += line) {
             __builtin_prefetch(warm.from + warmed, 0, 2);
         }
@@ -178,65 +244,51 @@ void combine_group(const T* const* rows, int taps, const float* weights, float* 
         // its own, more rows at once than the processor's own prefetching
         // follows: each row's line a little ahead is asked for as a line
         // begins.
-        if constexpr (std::is_same_v<T, std::uint8_t>) {
+        if constexpr (std::is_same_v<Rows, ByteRows>) {
             if (i % int(line) == 0) {
                 for (int k = 0; k < taps; ++k) {
-                    __builtin_prefetch(rows[k] + i + 2 * line, 0, 3);
+                    __builtin_prefetch(from.rows[k] + i + 2 * line, 0, 3);
                 }
             }
         }
         step(i);
     }
-    // The last values: where the row holds two vectors, as the two vectors
-    // that end it, whose first lanes repeat the step before exactly, as every
-    // lane is a chain of its own; else one lane at a time with the same
-    // multiply-adds.
-    // Which values fall here depends on the row's length, and a value must not
-    // depend on it.
-    if (i < count && count >= 2 * n) {
-        step(count - 2 * n);
+    // The last values: where the row holds a vector, as the vector that ends
+    // it, whose first lanes repeat sums already made, exactly; else one lane
+    // at a time.
+    if (i < count && count >= n) {
+        step(count - n);
         return;
     }
-    const hn::CappedTag<float, 1> d1;
-    for (; i < count; ++i) {
-        for (int r = 0; r < max_group; ++r) {
-            auto s = hn::Zero(d1);
-            for (int k = 0; k < taps && r < kOutputs; ++k) {
-                s = hn::MulAdd(hn::Set(d1, weights[r * taps + k]), hn::Set(d1, value_at(rows[k], i)), s);
-            }
-            if (side != nullptr) {
-                side[side_by_side_index(i, r)] = hn::GetLane(s);
-            } else if (r < kOutputs) {
-                out[r][i] = hn::GetLane(s);
-            }
-        }
-    }
+    combine_lanes<kOutputs>(from, taps, weights, out, side, plane, i, count);
 }
 
-template <class T>
-void combine(const T* const* rows, int taps, const float* weights, int outputs, float* const* out, float* side,
-             int count, const Warm& warm) {
+#endif
+
+template <class Rows>
+void combine(const Rows& from, int taps, const std::int16_t* weights, int outputs, std::int32_t* const* out,
+             std::int16_t* side, std::size_t plane, int count, const Warm& warm) {
     switch (outputs) {
-        case 4: return combine_group<4>(rows, taps, weights, out, side, count, warm);
-        case 3: return combine_group<3>(rows, taps, weights, out, side, count, warm);
-        case 2: return combine_group<2>(rows, taps, weights, out, side, count, warm);
-        default: return combine_group<1>(rows, taps, weights, out, side, count, warm);
+        case 4: return combine_group<4>(from, taps, weights, out, side, plane, count, warm);
+        case 3: return combine_group<3>(from, taps, weights, out, side, plane, count, warm);
+        case 2: return combine_group<2>(from, taps, weights, out, side, plane, count, warm);
+        default: return combine_group<1>(from, taps, weights, out, side, plane, count, warm);
     }
 }
 
-void CombineRows(const float* const* rows, int taps, const float* weights, int outputs, float* const* out, int count,
-                 const Warm& warm) {
-    combine(rows, taps, weights, outputs, out, nullptr, count, warm);
+void CombineRgbaRows(const std::uint8_t* const* rows, int taps, const std::int16_t* weights, int outputs,
+                     std::int32_t* const* out, int count, const Warm& warm) {
+    combine(ByteRows{rows}, taps, weights, outputs, out, nullptr, 0, count, warm);
 }
 
-void CombineRgbaRows(const std::uint8_t* const* rows, int taps, const float* weights, int outputs, float* const* out,
-                     int count, const Warm& warm) {
-    combine(rows, taps, weights, outputs, out, nullptr, count, warm);
+void CombineSplitRows(const std::int16_t* const* rows, std::size_t plane, int taps, const std::int16_t* weights,
+                      int outputs, std::int32_t* const* out, int count, const Warm& warm) {
+    combine(SplitRows{rows, plane}, taps, weights, outputs, out, nullptr, 0, count, warm);
 }
 
-void CombineRgbaRowsSideBySide(const std::uint8_t* const* rows, int taps, const float* weights, int outputs,
-                               float* side, int count, const Warm& warm) {
-    combine(rows, taps, weights, outputs, nullptr, side, count, warm);
+void CombineRgbaRowsSideBySide(const std::uint8_t* const* rows, int taps, const std::int16_t* weights, int outputs,
+                               std::int16_t* side, std::size_t plane, int count, const Warm& warm) {
+    combine(ByteRows{rows}, taps, weights, outputs, nullptr, side, plane, count, warm);
 }
 
 }  // namespace HWY_NAMESPACE
@@ -246,23 +298,23 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace cobble {
 
-HWY_EXPORT(CombineRows);
 HWY_EXPORT(CombineRgbaRows);
+HWY_EXPORT(CombineSplitRows);
 HWY_EXPORT(CombineRgbaRowsSideBySide);
 
-void combine_rows(const float* const* rows, int taps, const float* weights, int outputs, float* const* out, int count,
-                  const Warm& warm) {
-    HWY_DYNAMIC_DISPATCH(CombineRows)(rows, taps, weights, outputs, out, count, warm);
-}
-
-void combine_rows(const std::uint8_t* const* rows, int taps, const float* weights, int outputs, float* const* out,
-                  int count, const Warm& warm) {
+void combine_rows(const std::uint8_t* const* rows, int taps, const std::int16_t* weights, int outputs,
+                  std::int32_t* const* out, int count, const Warm& warm) {
     HWY_DYNAMIC_DISPATCH(CombineRgbaRows)(rows, taps, weights, outputs, out, count, warm);
 }
 
-void combine_rows_side_by_side(const std::uint8_t* const* rows, int taps, const float* weights, int outputs,
-                               float* side, int count, const Warm& warm) {
-    HWY_DYNAMIC_DISPATCH(CombineRgbaRowsSideBySide)(rows, taps, weights, outputs, side, count, warm);
+void combine_rows(const std::int16_t* const* rows, std::size_t plane, int taps, const std::int16_t* weights,
+                  int outputs, std::int32_t* const* out, int count, const Warm& warm) {
+    HWY_DYNAMIC_DISPATCH(CombineSplitRows)(rows, plane, taps, weights, outputs, out, count, warm);
+}
+
+void combine_rows_side_by_side(const std::uint8_t* const* rows, int taps, const std::int16_t* weights, int outputs,
+                               std::int16_t* side, std::size_t plane, int count, const Warm& warm) {
+    HWY_DYNAMIC_DISPATCH(CombineRgbaRowsSideBySide)(rows, taps, weights, outputs, side, plane, count, warm);
 }
 
 }  // namespace cobble

@@ -3,15 +3,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "pixels/side_by_side_rows.h"
-
 namespace cobble {
 
 // The inner loops of the vertical Lanczos pass, one row (or four) at a time
-// (the horizontal one is in side_by_side_rows.h).
-// Each runs with the widest vector instructions the processor offers, chosen
-// at run time, so one build serves every x86-64 machine. Callers check sizes;
-// these trust them. The rows' pixels are premultiplied (premultiply_rows.h).
+// (the horizontal one is in side_by_side_rows.h), in the fixed point of
+// fixed_point.h. Each runs with the widest vector instructions the processor
+// offers, chosen at run time, so one build serves every x86-64 machine.
+// Callers check sizes; these trust them.
 
 // Up to `max_group` target rows from the same source rows at once, so that
 // each source row is read once for all of them.
@@ -25,19 +23,22 @@ struct Warm {
 };
 
 // For each of `outputs` rows r (1 to max_group): out[r][i] = the sum over
-// k < taps of weights[r * taps + k] * rows[k][i], for i < count (a multiple
-// of 4: whole pixels). Warms `warm` meanwhile. Rows of straight RGBA bytes
-// are premultiplied as they are read, exactly as premultiply_floats() does,
-// so no premultiplied copy of them is needed.
-void combine_rows(const float* const* rows, int taps, const float* weights, int outputs, float* const* out, int count,
-                  const Warm& warm = {});
-void combine_rows(const std::uint8_t* const* rows, int taps, const float* weights, int outputs, float* const* out,
-                  int count, const Warm& warm = {});
+// k < taps of weights[r * taps + k] times value i of rows[k], for i < count (a
+// multiple of 4: whole pixels). Warms `warm` meanwhile.
+// Rows of straight RGBA bytes are premultiplied as they are read
+// (source_values-inl.h), so no premultiplied copy of them is needed.
+void combine_rows(const std::uint8_t* const* rows, int taps, const std::int16_t* weights, int outputs,
+                  std::int32_t* const* out, int count, const Warm& warm = {});
+// Rows of whole values split in halves between the passes: the low halves
+// at rows[k], the high ones `plane` values after.
+void combine_rows(const std::int16_t* const* rows, std::size_t plane, int taps, const std::int16_t* weights,
+                  int outputs, std::int32_t* const* out, int count, const Warm& warm = {});
 
-// combine_rows() of RGBA rows of count / 4 pixels into four rows side by side
-// (see interleave_rows()), ready for filter_interleaved(); rows beyond
-// `outputs` are zero.
-void combine_rows_side_by_side(const std::uint8_t* const* rows, int taps, const float* weights, int outputs,
-                               float* side, int count, const Warm& warm = {});
+// combine_rows() of RGBA rows of count / 4 pixels, rounded to whole values and
+// split, into four rows side by side (side_by_side.h), ready for
+// filter_interleaved(): the low halves at `side`, the high ones `plane`
+// values after; rows beyond `outputs` are zero.
+void combine_rows_side_by_side(const std::uint8_t* const* rows, int taps, const std::int16_t* weights, int outputs,
+                               std::int16_t* side, std::size_t plane, int count, const Warm& warm = {});
 
 }  // namespace cobble

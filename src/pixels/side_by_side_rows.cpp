@@ -8,162 +8,162 @@
 
 #include <cstring>
 
-#include "pixels/side_by_side-inl.h"
+#include "pixels/fixed_point-inl.h"
+#include "pixels/side_by_side.h"
 #include "pixels/side_by_side_rows.h"
+#include "pixels/source_values-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace cobble {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-// Pixels from .. pixels - 1 laid side by side one at a time, and back.
-void interleave_pixels(const float* const* rows, float* out, int from, int pixels) {
-    for (int x = from; x < pixels; ++x) {
+// One value at a time: the whole work on a target without vectors, and the
+// tails of rows on the others. Integer sums are exact, so vector lanes give
+// the very same sums.
+
+void interleave_pixels(const std::uint8_t* const* rows, std::int16_t* out, int from, int pixels) {
+    for (int i = from * 4; i < pixels * 4; ++i) {
         for (int r = 0; r < 4; ++r) {
-            std::memcpy(out + side_by_side_pixel(x, r), rows[r] + x * 4, 4 * sizeof(float));
+            out[side_by_side_index(i, r)] = source_value(rows[r], i);
         }
     }
 }
 
-void deinterleave_pixels(const float* in, float* const* rows, int from, int pixels) {
-    for (int x = from; x < pixels; ++x) {
+// Sum j of target pixel x: `planes` halves, the high ones `plane` after.
+template <int kPlanes>
+std::int32_t filtered_sum(const std::int16_t* in, std::size_t plane, int origin, const int* first,
+                          const std::int16_t* weights, int taps, int x, int j) {
+    const std::int16_t* src = in + std::size_t(first[x] - origin) * 16 + std::size_t(j);
+    const std::int16_t* w = weights + std::size_t(x) * std::size_t(taps);
+    std::uint32_t low = 0, high = 0;
+    for (int k = 0; k < taps; ++k) {
+        low += std::uint32_t(std::int32_t{w[k]} * src[k * 16]);
+        if constexpr (kPlanes == 2) {
+            high += std::uint32_t(std::int32_t{w[k]} * src[plane + std::size_t(k) * 16]);
+        }
+    }
+    return kPlanes == 2 ? joined(std::int32_t(low), std::int32_t(high)) : std::int32_t(low);
+}
+
+void DeinterleaveRows(const std::int32_t* in, std::int16_t* const* rows, std::size_t plane, int pixels) {
+    for (int x = 0; x < pixels; ++x) {
         for (int r = 0; r < 4; ++r) {
-            std::memcpy(rows[r] + x * 4, in + side_by_side_pixel(x, r), 4 * sizeof(float));
+            for (int c = 0; c < 4; ++c) {
+                const std::int32_t value = whole_value(in[side_by_side_pixel(x, r) + std::size_t(c)]);
+                rows[r][x * 4 + c] = split_low(value);
+                rows[r][plane + std::size_t(x * 4 + c)] = split_high(value);
+            }
         }
     }
 }
 
 #if HWY_TARGET == HWY_SCALAR
 
-void InterleaveRows(const float* const* rows, float* out, int pixels) { interleave_pixels(rows, out, 0, pixels); }
+void InterleaveRows(const std::uint8_t* const* rows, std::int16_t* out, int pixels) {
+    interleave_pixels(rows, out, 0, pixels);
+}
 
-void DeinterleaveRows(const float* in, float* const* rows, int pixels) { deinterleave_pixels(in, rows, 0, pixels); }
-
-void FilterInterleaved(const float* in, int origin, const int* first, const float* weights, int taps, float* out,
-                       int width) {
+template <int kPlanes>
+void filter(const std::int16_t* in, std::size_t plane, int origin, const int* first, const std::int16_t* weights,
+            int taps, std::int32_t* out, int width) {
     for (int x = 0; x < width; ++x) {
-        const float* src = in + std::size_t(first[x] - origin) * 16;
-        const float* w = weights + std::size_t(x) * std::size_t(taps);
-        float sum[16] = {};
-        for (int k = 0; k < taps; ++k) {
-            for (int j = 0; j < 16; ++j) {
-                sum[j] += w[k] * src[k * 16 + j];
-            }
+        for (int j = 0; j < 16; ++j) {
+            out[std::size_t(x) * 16 + std::size_t(j)] =
+                filtered_sum<kPlanes>(in, plane, origin, first, weights, taps, x, j);
         }
-        std::memcpy(out + std::size_t(x) * 16, sum, sizeof sum);
     }
 }
 
 #else
 
-// The interleaved layout is read and written with vectors of up to four
-// pixels (16 floats): one vector then holds at most one pixel of all four rows.
-using InterleavedTag = hn::CappedTag<float, 16>;
-
-template <class D>
-void interleave_rows(D d, const float* const* rows, float* out, int pixels) {
-    constexpr int n = int(hn::MaxLanes(d));
-    static_assert(n == 4 || n == 8 || n == 16);
-    constexpr int step = n / 4;
+void InterleaveRows(const std::uint8_t* const* rows, std::int16_t* out, int pixels) {
+    const ValueTag d16;
+    constexpr int n = int(hn::MaxLanes(d16));
+    alignas(32) std::int16_t values[n];
     int x = 0;
-    for (; x + step <= pixels; x += step) {
-        store_four_rows(d, hn::LoadU(d, rows[0] + x * 4), hn::LoadU(d, rows[1] + x * 4), hn::LoadU(d, rows[2] + x * 4),
-                        hn::LoadU(d, rows[3] + x * 4), out, x * 4);
+    for (; x + n / 4 <= pixels; x += n / 4) {
+        for (int r = 0; r < 4; ++r) {
+            hn::Store(source_values(d16, rows[r], x * 4), d16, values);
+            for (int j = 0; j < n; j += 4) {
+                std::memcpy(out + side_by_side_index(x * 4 + j, r), values + j, 4 * sizeof(std::int16_t));
+            }
+        }
     }
     interleave_pixels(rows, out, x, pixels);
 }
 
-template <class D>
-void deinterleave_rows(D d, const float* in, float* const* rows, int pixels) {
-    constexpr int n = int(hn::MaxLanes(d));
-    constexpr int step = n / 4;
-    int x = 0;
-    for (; x + step <= pixels; x += step) {
-        const float* from = in + x * 16;
-        if constexpr (n == 16) {
-            auto v0 = hn::LoadU(d, from);
-            auto v1 = hn::LoadU(d, from + 16);
-            auto v2 = hn::LoadU(d, from + 32);
-            auto v3 = hn::LoadU(d, from + 48);
-            transpose_pixels(d, v0, v1, v2, v3);
-            hn::StoreU(v0, d, rows[0] + x * 4);
-            hn::StoreU(v1, d, rows[1] + x * 4);
-            hn::StoreU(v2, d, rows[2] + x * 4);
-            hn::StoreU(v3, d, rows[3] + x * 4);
-        } else if constexpr (n == 8) {
-            // Rows 0 and 1 of the first pixel, rows 2 and 3; then the second's.
-            const auto low0 = hn::LoadU(d, from);
-            const auto high0 = hn::LoadU(d, from + 8);
-            const auto low1 = hn::LoadU(d, from + 16);
-            const auto high1 = hn::LoadU(d, from + 24);
-            hn::StoreU(hn::ConcatLowerLower(d, low1, low0), d, rows[0] + x * 4);
-            hn::StoreU(hn::ConcatUpperUpper(d, low1, low0), d, rows[1] + x * 4);
-            hn::StoreU(hn::ConcatLowerLower(d, high1, high0), d, rows[2] + x * 4);
-            hn::StoreU(hn::ConcatUpperUpper(d, high1, high0), d, rows[3] + x * 4);
-        } else {
-            for (int r = 0; r < 4; ++r) {
-                hn::StoreU(hn::LoadU(d, from + r * 4), d, rows[r] + x * 4);
-            }
-        }
-    }
-    deinterleave_pixels(in, rows, x, pixels);
-}
-
-void InterleaveRows(const float* const* rows, float* out, int pixels) {
-    interleave_rows(InterleavedTag(), rows, out, pixels);
-}
-
-void DeinterleaveRows(const float* in, float* const* rows, int pixels) {
-    deinterleave_rows(InterleavedTag(), in, rows, pixels);
-}
-
-// kOutputs target pixels at once, each a chain of multiply-adds over its taps,
-// so that four chains in all keep the adders busy. Every lane adds its
-// products in the order of the taps, whatever the width of the vectors.
-template <int kOutputs, class D>
-HWY_INLINE void filter_pixels(D d, const float* in, int origin, const int* first, const float* weights, int taps,
-                              float* out, int x) {
-    constexpr int n = int(hn::MaxLanes(d));
+// kOutputs target pixels at once, so that their sums keep the adders busy:
+// each pixel's 16 values (four rows of four channels) are a vector or two,
+// summed two taps at a time.
+template <int kOutputs, int kPlanes>
+HWY_INLINE void filter_pixels(const std::int16_t* in, std::size_t plane, int origin, const int* first,
+                              const std::int16_t* weights, int taps, std::int32_t* out, int x) {
+    const ValueTag d16;
+    const SumTag d32;
+    constexpr int n = int(hn::MaxLanes(d16));
     constexpr int parts = 16 / n;
-    const float* src[kOutputs];
-    const float* w[kOutputs];
-    hn::Vec<D> sum[kOutputs][parts];
+    const std::int16_t* src[kOutputs];
+    const std::int16_t* w[kOutputs];
+    PairSums sums[kOutputs][kPlanes][parts];
     for (int q = 0; q < kOutputs; ++q) {
         src[q] = in + std::size_t(first[x + q] - origin) * 16;
         w[q] = weights + std::size_t(x + q) * std::size_t(taps);
-        for (int p = 0; p < parts; ++p) {
-            sum[q][p] = hn::Zero(d);
-        }
     }
-    for (int k = 0; k < taps; ++k) {
+    for (int k = 0; k < taps; k += 2) {
+        const bool two = k + 1 < taps;
         for (int q = 0; q < kOutputs; ++q) {
-            const auto wk = hn::Set(d, w[q][k]);
-            for (int p = 0; p < parts; ++p) {
-                sum[q][p] = hn::MulAdd(wk, hn::LoadU(d, src[q] + k * 16 + p * n), sum[q][p]);
+            const std::uint32_t pair = weight_pair(w[q][k], two ? w[q][k + 1] : std::int16_t{0});
+            for (int p = 0; p < kPlanes; ++p) {
+                for (int part = 0; part < parts; ++part) {
+                    const std::int16_t* at = src[q] + std::size_t(p) * plane + std::size_t(k) * 16 + part * n;
+                    const auto a = hn::LoadU(d16, at);
+                    sums[q][p][part].add(a, two ? hn::LoadU(d16, at + 16) : a, pair);
+                }
             }
         }
     }
     for (int q = 0; q < kOutputs; ++q) {
-        for (int p = 0; p < parts; ++p) {
-            hn::StoreU(sum[q][p], d, out + std::size_t(x + q) * 16 + std::size_t(p * n));
+        for (int part = 0; part < parts; ++part) {
+            hn::Vec<SumTag> low, high;
+            sums[q][0][part].sums(low, high);
+            if constexpr (kPlanes == 2) {
+                hn::Vec<SumTag> low_high, high_high;
+                sums[q][1][part].sums(low_high, high_high);
+                low = joined_sums(low, low_high);
+                high = joined_sums(high, high_high);
+            }
+            std::int32_t* to = out + std::size_t(x + q) * 16 + std::size_t(part * n);
+            hn::StoreU(low, d32, to);
+            hn::StoreU(high, d32, to + n / 2);
         }
     }
 }
 
-void FilterInterleaved(const float* in, int origin, const int* first, const float* weights, int taps, float* out,
-                       int width) {
-    const InterleavedTag d;
-    constexpr int together = int(hn::MaxLanes(d)) / 4;
+template <int kPlanes>
+void filter(const std::int16_t* in, std::size_t plane, int origin, const int* first, const std::int16_t* weights,
+            int taps, std::int32_t* out, int width) {
+    constexpr int together = 2;
     int x = 0;
     for (; x + together <= width; x += together) {
-        filter_pixels<together>(d, in, origin, first, weights, taps, out, x);
+        filter_pixels<together, kPlanes>(in, plane, origin, first, weights, taps, out, x);
     }
     for (; x < width; ++x) {
-        filter_pixels<1>(d, in, origin, first, weights, taps, out, x);
+        filter_pixels<1, kPlanes>(in, plane, origin, first, weights, taps, out, x);
     }
 }
 
 #endif
+
+void FilterInterleaved(const std::int16_t* in, int origin, const int* first, const std::int16_t* weights, int taps,
+                       std::int32_t* out, int width) {
+    filter<1>(in, 0, origin, first, weights, taps, out, width);
+}
+
+void FilterSplitInterleaved(const std::int16_t* in, std::size_t plane, int origin, const int* first,
+                            const std::int16_t* weights, int taps, std::int32_t* out, int width) {
+    filter<2>(in, plane, origin, first, weights, taps, out, width);
+}
 
 }  // namespace HWY_NAMESPACE
 }  // namespace cobble
@@ -175,18 +175,24 @@ namespace cobble {
 HWY_EXPORT(InterleaveRows);
 HWY_EXPORT(DeinterleaveRows);
 HWY_EXPORT(FilterInterleaved);
+HWY_EXPORT(FilterSplitInterleaved);
 
-void interleave_rows(const float* const* rows, float* out, int pixels) {
+void interleave_rows(const std::uint8_t* const* rows, std::int16_t* out, int pixels) {
     HWY_DYNAMIC_DISPATCH(InterleaveRows)(rows, out, pixels);
 }
 
-void deinterleave_rows(const float* in, float* const* rows, int pixels) {
-    HWY_DYNAMIC_DISPATCH(DeinterleaveRows)(in, rows, pixels);
+void deinterleave_rows(const std::int32_t* in, std::int16_t* const* rows, std::size_t plane, int pixels) {
+    HWY_DYNAMIC_DISPATCH(DeinterleaveRows)(in, rows, plane, pixels);
 }
 
-void filter_interleaved(const float* in, int origin, const int* first, const float* weights, int taps, float* out,
-                        int width) {
+void filter_interleaved(const std::int16_t* in, int origin, const int* first, const std::int16_t* weights, int taps,
+                        std::int32_t* out, int width) {
     HWY_DYNAMIC_DISPATCH(FilterInterleaved)(in, origin, first, weights, taps, out, width);
+}
+
+void filter_interleaved(const std::int16_t* in, std::size_t plane, int origin, const int* first,
+                        const std::int16_t* weights, int taps, std::int32_t* out, int width) {
+    HWY_DYNAMIC_DISPATCH(FilterSplitInterleaved)(in, plane, origin, first, weights, taps, out, width);
 }
 
 }  // namespace cobble

@@ -1,22 +1,32 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 namespace cobble {
 
-// The side-by-side layout of four rows and the horizontal Lanczos filter over
-// it, with the widest vector instructions the processor offers, chosen at run
-// time. Callers check sizes; these trust them.
+// The side-by-side layout of four rows (side_by_side.h) and the horizontal
+// Lanczos filter over it, in the fixed point of fixed_point.h, with the widest
+// vector instructions the processor offers, chosen at run time. Callers check
+// sizes; these trust them.
 
-// Four rows of premultiplied floats side by side (side_by_side.h):
-// interleave_rows() lays out `pixels` pixels of rows[0..3] so;
-// deinterleave_rows() does the reverse.
-void interleave_rows(const float* const* rows, float* out, int pixels);
-void deinterleave_rows(const float* in, float* const* rows, int pixels);
+// `pixels` pixels of four rows of straight RGBA bytes as values side by side,
+// premultiplied as they are read (source_values-inl.h).
+void interleave_rows(const std::uint8_t* const* rows, std::int16_t* out, int pixels);
 
-// The horizontal filter over four interleaved rows: target pixel x of each row
-// is the sum over k < taps of weights[x * taps + k] times source pixel
-// first[x] + k, for x < width, written interleaved to `out`. `in` holds the
-// source pixels from `origin` on.
-void filter_interleaved(const float* in, int origin, const int* first, const float* weights, int taps, float* out,
-                        int width);
+// Sums of four rows side by side rounded to whole values, split in halves and
+// dealt out to their rows: the low halves at rows[r], the high ones `plane`
+// values after, for `pixels` pixels.
+void deinterleave_rows(const std::int32_t* in, std::int16_t* const* rows, std::size_t plane, int pixels);
+
+// The horizontal filter over four interleaved rows: the sums of target pixel
+// x of each row are the sum over k < taps of weights[x * taps + k] times
+// source pixel first[x] + k, for x < width, written interleaved to `out`. `in`
+// holds the source pixels from `origin` on: values, or whole values split in
+// halves with the high ones `plane` values after the low.
+void filter_interleaved(const std::int16_t* in, int origin, const int* first, const std::int16_t* weights, int taps,
+                        std::int32_t* out, int width);
+void filter_interleaved(const std::int16_t* in, std::size_t plane, int origin, const int* first,
+                        const std::int16_t* weights, int taps, std::int32_t* out, int width);
 
 }  // namespace cobble

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace cobble {
 
@@ -19,6 +20,28 @@ double sinc(double x) {
 }
 
 double lanczos(double x) { return std::abs(x) < lobes ? sinc(x) * sinc(x / lobes) : 0.0; }
+
+// The weights `row` divided by their `sum`, in fixed point, summing to exactly
+// weight_one: each rounded down, then the units still missing go one each to
+// the weights that rounding down cut the most (the earlier on a tie), so that
+// no weight is more than one unit from its exact value.
+void fixed_weights(const std::vector<double>& row, double sum, std::int16_t* out) {
+    const int taps = int(row.size());
+    std::vector<double> cut(row.size());
+    int total = 0;
+    for (int k = 0; k < taps; ++k) {
+        const double exact = row[std::size_t(k)] / sum * weight_one;
+        const double low = std::floor(exact);
+        out[k] = std::int16_t(low);
+        cut[std::size_t(k)] = row[std::size_t(k)] == 0.0 ? -1.0 : exact - low;
+        total += out[k];
+    }
+    for (int missing = weight_one - total; missing > 0; --missing) {
+        const auto most = std::max_element(cut.begin(), cut.end());
+        ++out[most - cut.begin()];
+        *most = -1.0;
+    }
+}
 
 }  // namespace
 
@@ -74,10 +97,7 @@ void lanczos_weights(int source_size, int target_size, int from, int to, FilterW
             sum += w;
         }
         table.first[std::size_t(i - from)] = first;
-        float* out = table.weights.data() + std::size_t(i - from) * std::size_t(table.taps);
-        for (int k = 0; k < table.taps; ++k) {
-            out[k] = float(row[std::size_t(k)] / sum);
-        }
+        fixed_weights(row, sum, table.weights.data() + std::size_t(i - from) * std::size_t(table.taps));
     }
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
+
+#include "pixels/fixed_point.h"
 
 namespace cobble {
 
@@ -9,12 +12,14 @@ namespace cobble {
 // takes `taps` consecutive source pixels starting at `first[i]`, weighted by
 // `weights[i * taps + k]`. Windows near the edges are clipped to the picture
 // and padded with zero weights, so every row of the table has the same length
-// and the inner loops need no bounds checks. Each row sums to 1.
+// and the inner loops need no bounds checks. The weights are fixed point
+// (fixed_point.h): each row sums to exactly weight_one, so a flat picture stays
+// flat and the offset of the resampler's values cancels out.
 struct FilterWeights {
     int taps = 0;
     int from = 0;
     std::vector<int> first;
-    std::vector<float> weights;
+    std::vector<std::int16_t> weights;
 };
 
 // Weights for resampling `source_size` pixels to `target_size` pixels. Target

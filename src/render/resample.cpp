@@ -14,9 +14,12 @@
 //
 //  2. Passes (resample_passes.cpp, one function per PassOrder, each over a
 //     range of window rows, the ranges split over the workers, each worker
-//     with buffers of its own, resample_buffers.h):
-//     - across_only: the height stays; each source row is premultiplied into
-//       floats, four rows are laid side by side and filtered across.
+//     with buffers of its own, resample_buffers.h), in the fixed point of
+//     fixed_point.h: 16-bit premultiplied values and weights, exact 32-bit
+//     sums, two taps a multiply-add. Source bytes become values in one place,
+//     source_values-inl.h, premultiplied as they are read.
+//     - across_only: the height stays; four source rows are laid side by side
+//       as values and filtered across.
 //     - down_only and down_then_across: each group of four target rows is
 //       summed down straight from the source rows its windows cover,
 //       premultiplied as they are read (no copy of the source is made, so
@@ -26,15 +29,17 @@
 //       each tile summed down, filtered across and handed on while it is in
 //       the first-level cache.
 //     - across_then_down: source rows are filtered across first, four at a
-//       time, and wait in a RowRing as floats; each group of target rows is
-//       summed down from them.
+//       time, and wait in a RowRing as whole values split in halves; each
+//       group of target rows is summed down from them.
+//     Between the passes, the sums are rounded to whole values, kept whole
+//     however far Lanczos's overshoot takes them (fixed_point.h).
 //     Every pass reads the source pixels through the part's look (look.h):
 //     a run of looked_columns pixels of each row it reads at a time goes
 //     through the look into the worker's own buffer (resample_buffers.h),
-//     and is read from there while it is in cache, so no looked copy of the
-//     source is made.
+//     and is read from there, as values, while it is in cache, so no looked
+//     copy of the source is made.
 //
-//  3. Sink (row_sink.h). Finished rows, still premultiplied floats, are
+//  3. Sink (row_sink.h). Finished rows, still premultiplied sums, are
 //     divided back and rounded to straight bytes, or to premultiplied words
 //     for the display, and handed to the RowSink, which writes them to a
 //     picture or turns them (see render.h). The sink also says which
@@ -42,9 +47,9 @@
 //     each row, and the passes that lay rows side by side compute only the
 //     columns a group of rows needs and only the source columns those read.
 //
-// Every sum adds its products in the order of the taps with the same
-// instructions, whatever the window, the grouping of rows or the split over
-// the workers, so a window's pixels are those of the whole picture bit for bit.
+// Every sum is an exact integer sum of the same products, whatever the window,
+// the grouping of rows, the split over the workers or the instruction set, so
+// a window's pixels are those of the whole picture bit for bit.
 
 #include "render/resample.h"
 

@@ -7,36 +7,39 @@ namespace cobble {
 
 namespace {
 
-constexpr std::size_t line_floats = 64 / sizeof(float);
-
-// Room for `floats` floats at a cache line's start in `buffer`.
-float* aligned(std::vector<float>& buffer, std::size_t floats) {
-    buffer.resize(floats + line_floats);
+// Room for `count` values at a cache line's start in `buffer`.
+template <class T>
+T* aligned(std::vector<T>& buffer, std::size_t count) {
+    constexpr std::size_t line = 64 / sizeof(T);
+    buffer.resize(count + line);
     const auto address = reinterpret_cast<std::uintptr_t>(buffer.data());
-    return buffer.data() + (-address / sizeof(float)) % line_floats;
+    return buffer.data() + (-address / sizeof(T)) % line;
 }
 
 }  // namespace
 
 void size_buffers(const ResamplePlan& plan, ResampleBuffers& buffers) {
-    const std::size_t row_floats = std::size_t(plan.reach.width) * 4;
-    const std::size_t target_floats = std::size_t(plan.window.width) * 4;
+    const std::size_t row_values = std::size_t(plan.reach.width) * 4;
+    const std::size_t target_values = std::size_t(plan.window.width) * 4;
     // Rows filtered across before the vertical pass wait in the ring, loaded
     // a group at a time, up to max_group - 1 rows ahead of the window. That
     // order is taken where the horizontal pass shrinks more than the vertical
     // one, so the vertical windows stay short: within the size limits a ring
     // holds a few megabytes at most (6 MB for 12800 x 50 to 32767 x 128).
-    const int slots = plan.order == PassOrder::across_then_down ? plan.span + max_group - 1 : 0;
+    const bool ringed = plan.order == PassOrder::across_then_down;
+    const int slots = ringed ? plan.span + max_group - 1 : 0;
     // The vertical-first pass filters across a tile at a time; the others
     // whole rows side by side.
     const bool tiled = plan.order == PassOrder::down_then_across;
     const bool whole_rows = plan.across() && !tiled;
-    buffers.ring.reset(slots, target_floats);
-    buffers.lines.resize(row_floats * max_group);
-    buffers.filtered.resize(target_floats * max_group);
-    buffers.across_in = aligned(buffers.across_in_buffer, whole_rows ? row_floats * 4 : 0);
-    buffers.across_out = aligned(buffers.across_out_buffer, whole_rows ? target_floats * 4 : 0);
-    buffers.tile_in = aligned(buffers.tile_in_buffer, tiled ? std::size_t(plan.tile_reach) * 16 : 0);
+    buffers.ring_plane = target_values;
+    buffers.ring.reset(slots, 2 * target_values);
+    buffers.spare.resize(ringed ? 2 * target_values * max_group : 0);
+    buffers.sums.resize(std::max(row_values, target_values) * max_group);
+    buffers.across_in = aligned(buffers.across_in_buffer, whole_rows ? row_values * 4 : 0);
+    buffers.across_out = aligned(buffers.across_out_buffer, whole_rows ? target_values * 4 : 0);
+    buffers.tile_plane = tiled ? std::size_t(plan.tile_reach) * 16 : 0;
+    buffers.tile_in = aligned(buffers.tile_in_buffer, 2 * buffers.tile_plane);
     buffers.tile_out = aligned(buffers.tile_out_buffer, tiled ? std::size_t(tile_columns) * 16 : 0);
     buffers.ring_rows.resize(std::size_t(plan.span));
     buffers.source_rows.resize(std::size_t(plan.span));
@@ -45,7 +48,7 @@ void size_buffers(const ResamplePlan& plan, ResampleBuffers& buffers) {
 }
 
 void size_looked(const ResamplePlan& plan, ResampleBuffers& buffers) {
-    buffers.looked.resize(std::size_t(std::max(plan.span, 1)) * looked_columns * 4);
+    buffers.looked.resize(std::size_t(std::max(plan.span, max_group)) * looked_columns * 4);
 }
 
 }  // namespace cobble

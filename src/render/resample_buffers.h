@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -10,37 +11,43 @@
 namespace cobble {
 
 // The buffers of one worker of a resample, sized from the plan, kept from one
-// resample to the next so that a redraw touches no fresh memory.
+// resample to the next so that a redraw touches no fresh memory. Values and
+// sums are those of fixed_point.h.
 struct ResampleBuffers {
     // Source rows filtered across, waiting for the vertical pass when that
-    // comes second.
-    RowRing<float> ring;
-    std::vector<float> lines;     // max_group source-wide rows
-    std::vector<float> filtered;  // max_group target-wide rows
+    // comes second, as whole values split in halves: the low halves of a row,
+    // then `ring_plane` values on, the high ones.
+    RowRing<std::int16_t> ring;
+    std::size_t ring_plane = 0;
+    std::vector<std::int16_t> spare;  // max_group rows like the ring's, for the missing rows of a last group
+    std::vector<std::int32_t> sums;   // max_group rows of sums, as wide as the reach or the window
     // Four rows side by side on their way through the horizontal filter,
-    // source-wide and target-wide, each starting at a cache line.
-    std::vector<float> across_in_buffer;
-    std::vector<float> across_out_buffer;
-    float* across_in = nullptr;
-    float* across_out = nullptr;
-    // The same for one tile of columns, summed down from source rows.
-    std::vector<float> tile_in_buffer;
-    std::vector<float> tile_out_buffer;
-    float* tile_in = nullptr;
-    float* tile_out = nullptr;
+    // source-wide values and target-wide sums, each starting at a cache line.
+    std::vector<std::int16_t> across_in_buffer;
+    std::vector<std::int32_t> across_out_buffer;
+    std::int16_t* across_in = nullptr;
+    std::int32_t* across_out = nullptr;
+    // The same for one tile of columns summed down from source rows, whose
+    // whole values wait split: the high halves `tile_plane` values after the
+    // low ones.
+    std::vector<std::int16_t> tile_in_buffer;
+    std::vector<std::int32_t> tile_out_buffer;
+    std::int16_t* tile_in = nullptr;
+    std::int32_t* tile_out = nullptr;
+    std::size_t tile_plane = 0;
     // The rows a group of target rows sums, and their weights.
-    std::vector<const float*> ring_rows;
+    std::vector<const std::int16_t*> ring_rows;
     std::vector<const std::uint8_t*> source_rows;
     std::vector<const std::uint8_t*> tile_rows;
-    std::vector<float> weights;
+    std::vector<std::int16_t> weights;
     // Source pixels through the part's look, a run of columns of each row the
     // worker reads at a time (size_looked()); empty for a picture read as it
     // is. The rows of source_group() a run of columns at a time are in
     // tile_rows.
     std::vector<std::uint8_t> looked;
 
-    float* line(int r) { return lines.data() + std::size_t(r) * (lines.size() / max_group); }
-    float* filtered_row(int r) { return filtered.data() + std::size_t(r) * (filtered.size() / max_group); }
+    std::int32_t* sums_row(int r) { return sums.data() + std::size_t(r) * (sums.size() / max_group); }
+    std::int16_t* spare_row(int r) { return spare.data() + std::size_t(r) * (spare.size() / max_group); }
 };
 
 // `buffers` sized for `plan`, their memory reused.
@@ -50,7 +57,8 @@ void size_buffers(const ResamplePlan& plan, ResampleBuffers& buffers);
 // target rows sums stay in cache.
 inline constexpr int looked_columns = 128;
 // buffers.looked sized for `plan`: looked_columns pixels of each of the
-// `plan.span` rows that a group of target rows sums.
+// `plan.span` rows that a group of target rows sums, or of the max_group rows
+// filtered across together.
 void size_looked(const ResamplePlan& plan, ResampleBuffers& buffers);
 
 }  // namespace cobble

@@ -10,6 +10,7 @@
 #include "pixels/premultiply_rows.h"
 #include "pixels/resample_rows.h"
 #include "pixels/side_by_side.h"
+#include "pixels/side_by_side_rows.h"
 
 namespace cobble {
 
@@ -20,50 +21,25 @@ const std::uint8_t* source_row(const PassWork& work, int j) {
     return work.source.pixel(work.plan.reach.left, work.plan.reach.top + j);
 }
 
-// `count` source pixels from `pixels` on as the look shows them, handed to
-// read(bytes, at, n) for pixels at .. at + n - 1: all at once, read as they
-// are, when the look changes nothing, else looked_columns at a time through
-// the worker's own buffer.
+// Columns from .. to - 1 of the `rows` source rows `sources`, handed to
+// read(looked, at, n) for columns at .. at + n - 1, each of `looked` pointing
+// at column `at` of its row: the source rows themselves when the look
+// changes nothing, else looked_columns of each at a time through the look,
+// in the worker's own buffer.
 template <typename Read>
-void through_look(const PassWork& work, const std::uint8_t* pixels, int count, Read read) {
-    if (work.look.identity()) {
-        read(pixels, 0, count);
-        return;
-    }
-    std::uint8_t* looked = work.buffers.looked.data();
-    for (int at = 0; at < count; at += looked_columns) {
-        const int n = std::min(looked_columns, count - at);
-        look_rows(work.look, pixels + std::size_t(at) * 4, looked, std::size_t(n));
-        read(looked, at, n);
-    }
-}
-
-// `count` source pixels from `pixels` on, premultiplied into the floats of
-// `out`, through the look.
-void premultiply_looked(const PassWork& work, const std::uint8_t* pixels, float* out, int count) {
-    through_look(work, pixels, count, [&](const std::uint8_t* bytes, int at, int n) {
-        premultiply_floats(bytes, out + std::size_t(at) * 4, n);
-    });
-}
-
-// Source columns from .. to - 1 of the `rows` rows of source_group(), handed
-// to combine(rows, at, n) for columns at .. at + n - 1, `rows` pointing at
-// column `at`: the source rows themselves when the look changes nothing,
-// else looked_columns at a time through the worker's own buffer.
-template <typename Combine>
-void looked_runs(const PassWork& work, int rows, int from, int to, Combine combine) {
-    ResampleBuffers& buffers = work.buffers;
+void looked_runs(const PassWork& work, const std::uint8_t* const* sources, int rows, int from, int to,
+                 const std::uint8_t** looked, Read read) {
     const bool identity = work.look.identity();
     const int run = identity ? std::max(to - from, 1) : looked_columns;
     for (int at = from; at < to; at += run) {
         const int n = std::min(run, to - at);
         for (int k = 0; k < rows; ++k) {
-            const std::uint8_t* pixels = buffers.source_rows[std::size_t(k)] + std::size_t(at) * 4;
-            std::uint8_t* looked = buffers.looked.data() + std::size_t(k) * looked_columns * 4;
-            if (!identity) look_rows(work.look, pixels, looked, std::size_t(n));
-            buffers.tile_rows[std::size_t(k)] = identity ? pixels : looked;
+            const std::uint8_t* pixels = sources[k] + std::size_t(at) * 4;
+            std::uint8_t* own = work.buffers.looked.data() + std::size_t(k) * looked_columns * 4;
+            if (!identity) look_rows(work.look, pixels, own, std::size_t(n));
+            looked[k] = identity ? pixels : own;
         }
-        combine(buffers.tile_rows.data(), at, n);
+        read(looked, at, n);
     }
 }
 
@@ -91,7 +67,7 @@ RowSink::Columns source_columns(const ResamplePlan& plan, RowSink::Columns colum
 
 // `pixels` pixels of `count` rows side by side, divided back into the sink's
 // rows `out` from column `from` on.
-void divide_side_by_side(RowSink::Form form, const float* side, int count, std::uint8_t* const* out, int from,
+void divide_side_by_side(RowSink::Form form, const std::int32_t* side, int count, std::uint8_t* const* out, int from,
                          int pixels) {
     std::uint32_t* words[max_group];
     for (int r = 0; r < count; ++r) {
@@ -109,7 +85,7 @@ void divide_side_by_side(RowSink::Form form, const float* side, int count, std::
 }
 
 // Whole rows y .. y + count - 1, divided back and handed to the sink.
-void emit_rows(const PassWork& work, int y, int count, float* const* rows) {
+void emit_rows(const PassWork& work, int y, int count, std::int32_t* const* rows) {
     std::uint8_t* out[max_group];
     work.sink.rows(work.worker, y, count, out);
     for (int r = 0; r < count; ++r) {
@@ -122,19 +98,23 @@ void emit_rows(const PassWork& work, int y, int count, float* const* rows) {
     work.sink.written(work.worker, y, count);
 }
 
-// Target `columns` of the first `count` of four source-wide rows, filtered
-// across into across_out; rows beyond `count` stand in for the missing ones
-// and are not used.
-void filter_across(const PassWork& work, float* const* in, int count, RowSink::Columns columns) {
+// Target `columns` of the `count` source rows from j on, laid side by side
+// and filtered across into across_out; the last row stands in for the missing
+// ones, whose sums are not used.
+void filter_across(const PassWork& work, int j, int count, RowSink::Columns columns) {
     const FilterWeights& table = work.plan.horizontal;
     ResampleBuffers& buffers = work.buffers;
     const RowSink::Columns reads = source_columns(work.plan, columns);
-    const float* rows[max_group];
+    const std::uint8_t* rows[max_group];
     for (int r = 0; r < max_group; ++r) {
-        rows[r] = in[std::min(r, count - 1)] + std::size_t(reads.from) * 4;
+        rows[r] = source_row(work, j + std::min(r, count - 1));
     }
-    interleave_rows(rows, buffers.across_in + side_by_side_pixel(reads.from, 0), reads.to - reads.from);
-    const float* weights = table.weights.data() + std::size_t(columns.from) * std::size_t(table.taps);
+    const std::uint8_t* looked[max_group];
+    looked_runs(work, rows, max_group, reads.from, reads.to, looked,
+                [&](const std::uint8_t* const* pixels, int at, int n) {
+                    interleave_rows(pixels, buffers.across_in + side_by_side_pixel(at, 0), n);
+                });
+    const std::int16_t* weights = table.weights.data() + std::size_t(columns.from) * std::size_t(table.taps);
     filter_interleaved(buffers.across_in, 0, table.first.data() + columns.from, weights, table.taps,
                        buffers.across_out + side_by_side_pixel(columns.from, 0), columns.to - columns.from);
 }
@@ -143,9 +123,9 @@ void filter_across(const PassWork& work, float* const* in, int count, RowSink::C
 // their windows cover together, zero outside each row's own window.
 void group_weights(const PassWork& work, int y, int count, int rows) {
     const FilterWeights& table = work.plan.vertical;
-    std::vector<float>& weights = work.buffers.weights;
+    std::vector<std::int16_t>& weights = work.buffers.weights;
     const int first = table.first[std::size_t(y)];
-    std::fill_n(weights.begin(), rows * count, 0.0f);
+    std::fill_n(weights.begin(), rows * count, std::int16_t{0});
     for (int r = 0; r < count; ++r) {
         const int offset = table.first[std::size_t(y) + std::size_t(r)] - first;
         std::copy_n(table.weights.begin() + (std::ptrdiff_t(y) + r) * table.taps, table.taps,
@@ -186,19 +166,24 @@ void tiles_down_then_across(const PassWork& work, int y, int count, int rows, Ro
         const RowSink::Columns reads = source_columns(work.plan, tile);
         int start = reads.from;
         if (reads.from >= held_from && reads.from < held_to) {
-            std::memmove(buffers.tile_in, buffers.tile_in + side_by_side_pixel(reads.from - held_from, 0),
-                         side_by_side_pixel(held_to - reads.from, 0) * sizeof(float));
+            for (const std::size_t plane : {std::size_t{0}, buffers.tile_plane}) {
+                std::memmove(buffers.tile_in + plane,
+                             buffers.tile_in + plane + side_by_side_pixel(reads.from - held_from, 0),
+                             side_by_side_pixel(held_to - reads.from, 0) * sizeof(std::int16_t));
+            }
             start = held_to;
         }
-        looked_runs(work, rows, start, reads.to, [&](const std::uint8_t* const* looked, int at, int n) {
-            combine_rows_side_by_side(looked, rows, buffers.weights.data(), count,
-                                      buffers.tile_in + side_by_side_pixel(at - reads.from, 0), n * 4);
-        });
+        looked_runs(work, buffers.source_rows.data(), rows, start, reads.to, buffers.tile_rows.data(),
+                    [&](const std::uint8_t* const* looked, int at, int n) {
+                        combine_rows_side_by_side(looked, rows, buffers.weights.data(), count,
+                                                  buffers.tile_in + side_by_side_pixel(at - reads.from, 0),
+                                                  buffers.tile_plane, n * 4);
+                    });
         held_from = reads.from;
         held_to = reads.to;
-        const float* weights = table.weights.data() + std::size_t(tile.from) * std::size_t(table.taps);
-        filter_interleaved(buffers.tile_in, reads.from, table.first.data() + tile.from, weights, table.taps,
-                           buffers.tile_out, tile.to - tile.from);
+        const std::int16_t* weights = table.weights.data() + std::size_t(tile.from) * std::size_t(table.taps);
+        filter_interleaved(buffers.tile_in, buffers.tile_plane, reads.from, table.first.data() + tile.from, weights,
+                           table.taps, buffers.tile_out, tile.to - tile.from);
         divide_side_by_side(work.sink.form, buffers.tile_out, count, out, tile.from, tile.to - tile.from);
     }
     work.sink.written(work.worker, y, count);
@@ -208,21 +193,14 @@ void tiles_down_then_across(const PassWork& work, int y, int count, int rows, Ro
 void load_filtered(const PassWork& work, int from, int to) {
     ResampleBuffers& buffers = work.buffers;
     const int width = work.plan.window.width;
-    float* lines[max_group];
-    for (int r = 0; r < max_group; ++r) {
-        lines[r] = buffers.line(r);
-    }
     for (int j = from; j < to; j += max_group) {
         const int count = std::min(max_group, to - j);
-        float* slots[max_group];
+        std::int16_t* slots[max_group];
         for (int r = 0; r < max_group; ++r) {
-            slots[r] = r < count ? buffers.ring.slot(j + r) : buffers.filtered_row(r);
+            slots[r] = r < count ? buffers.ring.slot(j + r) : buffers.spare_row(r);
         }
-        for (int r = 0; r < count; ++r) {
-            premultiply_looked(work, source_row(work, j + r), lines[r], work.plan.reach.width);
-        }
-        filter_across(work, lines, count, {0, width});
-        deinterleave_rows(buffers.across_out, slots, width);
+        filter_across(work, j, count, {0, width});
+        deinterleave_rows(buffers.across_out, slots, buffers.ring_plane, width);
     }
 }
 
@@ -244,44 +222,33 @@ Warm next_loads(const PassWork& work, int y, int count, int end) {
 
 }  // namespace
 
-// Neither axis changes: the window's pixels as they are.
+// Neither axis changes: the window's pixels as they are, through the look.
 void copy_rows(const PassWork& work, int begin, int end) {
     const int width = work.plan.window.width;
     for (int y = begin; y < end; ++y) {
         std::uint8_t* row = nullptr;
         work.sink.rows(work.worker, y, 1, &row);
+        const std::uint8_t* source = source_row(work, y);
         if (work.sink.form == RowSink::Form::straight_rgba) {
-            if (work.look.identity()) {
-                std::memcpy(row, source_row(work, y), std::size_t(width) * 4);
-            } else {
-                look_rows(work.look, source_row(work, y), row, std::size_t(width));
-            }
+            look_rows(work.look, source, row, std::size_t(width));
         } else {
-            through_look(work, source_row(work, y), width, [&](const std::uint8_t* bytes, int at, int n) {
-                premultiply_argb_row(bytes, reinterpret_cast<std::uint32_t*>(row) + at, n);
+            const std::uint8_t* looked = nullptr;
+            looked_runs(work, &source, 1, 0, width, &looked, [&](const std::uint8_t* const* pixels, int at, int n) {
+                premultiply_argb_row(*pixels, reinterpret_cast<std::uint32_t*>(row) + at, n);
             });
         }
         work.sink.written(work.worker, y, 1);
     }
 }
 
-// The height stays: each source row is premultiplied into floats, four rows
-// are laid side by side and filtered across, only the columns the sink needs.
+// The height stays: four source rows are laid side by side, premultiplied as
+// they are read, and filtered across, only the columns the sink needs.
 void across_only(const PassWork& work, int begin, int end) {
     ResampleBuffers& buffers = work.buffers;
-    float* lines[max_group];
-    for (int r = 0; r < max_group; ++r) {
-        lines[r] = buffers.line(r);
-    }
     for (int y = begin; y < end; y += max_group) {
         const int count = std::min(max_group, end - y);
         const RowSink::Columns columns = needed(work, y, count);
-        const RowSink::Columns reads = source_columns(work.plan, columns);
-        for (int r = 0; r < count; ++r) {
-            premultiply_looked(work, source_row(work, y + r) + std::size_t(reads.from) * 4,
-                               lines[r] + std::size_t(reads.from) * 4, reads.to - reads.from);
-        }
-        filter_across(work, lines, count, columns);
+        filter_across(work, y, count, columns);
         std::uint8_t* out[max_group];
         work.sink.rows(work.worker, y, count, out);
         divide_side_by_side(work.sink.form, buffers.across_out + side_by_side_pixel(columns.from, 0), count, out,
@@ -293,20 +260,21 @@ void across_only(const PassWork& work, int begin, int end) {
 // The width stays: each group of four target rows is summed down straight
 // from the source rows, premultiplied as they are read.
 void down_only(const PassWork& work, int begin, int end) {
-    float* sums[max_group];
+    std::int32_t* sums[max_group];
     for (int r = 0; r < max_group; ++r) {
-        sums[r] = work.buffers.line(r);
+        sums[r] = work.buffers.sums_row(r);
     }
     for (int y = begin; y < end; y += max_group) {
         const int count = std::min(max_group, end - y);
         const int rows = source_group(work, y, count);
-        looked_runs(work, rows, 0, work.plan.reach.width, [&](const std::uint8_t* const* looked, int at, int n) {
-            float* out[max_group];
-            for (int r = 0; r < count; ++r) {
-                out[r] = sums[r] + std::size_t(at) * 4;
-            }
-            combine_rows(looked, rows, work.buffers.weights.data(), count, out, n * 4);
-        });
+        looked_runs(work, work.buffers.source_rows.data(), rows, 0, work.plan.reach.width,
+                    work.buffers.tile_rows.data(), [&](const std::uint8_t* const* looked, int at, int n) {
+                        std::int32_t* out[max_group];
+                        for (int r = 0; r < count; ++r) {
+                            out[r] = sums[r] + std::size_t(at) * 4;
+                        }
+                        combine_rows(looked, rows, work.buffers.weights.data(), count, out, n * 4);
+                    });
         emit_rows(work, y, count, sums);
     }
 }
@@ -326,10 +294,10 @@ void down_then_across(const PassWork& work, int begin, int end) {
 void across_then_down(const PassWork& work, int begin, int end) {
     const FilterWeights& table = work.plan.vertical;
     ResampleBuffers& buffers = work.buffers;
-    RowRing<float>& ring = buffers.ring;
-    float* sums[max_group];
+    RowRing<std::int16_t>& ring = buffers.ring;
+    std::int32_t* sums[max_group];
     for (int r = 0; r < max_group; ++r) {
-        sums[r] = buffers.filtered_row(r);
+        sums[r] = buffers.sums_row(r);
     }
     for (int y = begin; y < end; y += max_group) {
         const int first = table.first[std::size_t(y)];
@@ -347,8 +315,8 @@ void across_then_down(const PassWork& work, int begin, int end) {
         for (int k = 0; k < rows; ++k) {
             buffers.ring_rows[std::size_t(k)] = ring.slot(first + k);
         }
-        combine_rows(buffers.ring_rows.data(), rows, buffers.weights.data(), count, sums, work.plan.window.width * 4,
-                     next_loads(work, y, count, end));
+        combine_rows(buffers.ring_rows.data(), buffers.ring_plane, rows, buffers.weights.data(), count, sums,
+                     work.plan.window.width * 4, next_loads(work, y, count, end));
         emit_rows(work, y, count, sums);
     }
 }

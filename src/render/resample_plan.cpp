@@ -35,10 +35,10 @@ double down_first_cost(double source_width, double width, double height, int h_t
     return height * source_width * v_taps + height * width * h_taps;
 }
 
-// Filtering across first also lays every source row side by side and
-// premultiplies it into floats, where summing down first reads the bytes as
-// its sums need them: measured on the 48-megapixel photo shrunk to fit, that
-// costs about as much as eight multiply-adds a source pixel.
+// Filtering across first also lays every source row side by side as values,
+// where summing down first reads the bytes as its sums need them: measured on
+// the 48-megapixel photo shrunk to fit, that costs about as much as eight
+// multiply-adds a source pixel.
 constexpr double side_by_side_cost = 8;
 
 double across_first_cost(double source_width, double source_height, double width, double height, int h_taps,

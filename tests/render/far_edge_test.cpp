@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <numbers>
 #include <vector>
@@ -49,7 +50,7 @@ ExactWeights exact_weights(int source_size, int target_size, int index) {
 
 // The last pixels of a target max_drawn_side wide, enlarged and shrunk: the
 // rows of a window are those of the whole table bit for bit, and they are the
-// exact weights to float precision, starting at the right source pixel.
+// exact weights within one fixed-point unit, starting at the right source pixel.
 TEST(FarEdge, LanczosWeightsOfTheLastPixelsAreExact) {
     const int target = max_drawn_side;
     for (const int source : {97, 5000, 1000003}) {
@@ -63,7 +64,7 @@ TEST(FarEdge, LanczosWeightsOfTheLastPixelsAreExact) {
             ASSERT_EQ(window.first[row], all.first[std::size_t(i)]) << i;
             ASSERT_EQ(0, std::memcmp(window.weights.data() + row * std::size_t(window.taps),
                                      all.weights.data() + std::size_t(i) * std::size_t(all.taps),
-                                     std::size_t(all.taps) * sizeof(float)))
+                                     std::size_t(all.taps) * sizeof(std::int16_t)))
                 << source << " to " << target << ", pixel " << i;
             const ExactWeights exact = exact_weights(source, target, i);
             const int offset = exact.first - window.first[row];
@@ -71,7 +72,8 @@ TEST(FarEdge, LanczosWeightsOfTheLastPixelsAreExact) {
             for (int k = 0; k < window.taps; ++k) {
                 const int e = k - offset;
                 const long double want = e >= 0 && e < int(exact.weights.size()) ? exact.weights[std::size_t(e)] : 0;
-                EXPECT_NEAR(window.weights[row * std::size_t(window.taps) + std::size_t(k)], double(want), 2e-7)
+                EXPECT_NEAR(window.weights[row * std::size_t(window.taps) + std::size_t(k)], double(want) * weight_one,
+                            1.0)
                     << source << " to " << target << ", pixel " << i << ", tap " << k;
             }
         }

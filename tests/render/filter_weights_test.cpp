@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "render/filter_weights.h"
 
@@ -18,8 +19,10 @@ void PrintTo(const Ratio& r, std::ostream* out) { *out << r.source << " to " << 
 
 class WeightTable : public testing::TestWithParam<Ratio> {};
 
-// Each row lies within the source and sums to 1, and some row has weights
-// other than zero in its first and its last tap: no tap is there for nothing.
+// Each row lies within the source and sums to exactly one in fixed point, and
+// some row has weights other than zero over all its taps but the first and
+// the last: no tap is there for nothing, but where the stretched filter's far
+// tails at the ends of the window are below half a fixed-point unit.
 TEST_P(WeightTable, IsAsWideAsTheWidestWindow) {
     const Ratio r = GetParam();
     const FilterWeights table = lanczos_weights(r.source, r.target);
@@ -29,20 +32,20 @@ TEST_P(WeightTable, IsAsWideAsTheWidestWindow) {
         const int first = table.first[std::size_t(i)];
         ASSERT_GE(first, 0);
         ASSERT_LE(first + table.taps, r.source) << "row " << i;
-        const float* w = table.weights.data() + std::size_t(i) * std::size_t(table.taps);
-        double sum = 0.0;
+        const std::int16_t* w = table.weights.data() + std::size_t(i) * std::size_t(table.taps);
+        int sum = 0;
         int low = table.taps, high = -1;
         for (int k = 0; k < table.taps; ++k) {
             sum += w[k];
-            if (w[k] != 0.0f) {
+            if (w[k] != 0) {
                 low = std::min(low, k);
                 high = k;
             }
         }
-        EXPECT_NEAR(sum, 1.0, 1e-5) << "row " << i;
+        EXPECT_EQ(sum, weight_one) << "row " << i;
         widest = std::max(widest, high - low + 1);
     }
-    EXPECT_EQ(widest, table.taps);
+    EXPECT_GE(widest, table.taps - 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ratios, WeightTable,

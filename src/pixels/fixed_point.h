@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+
+namespace cobble {
+
+// The resampler's numbers. Its sums are exact integer sums, so every
+// instruction set, every window and every split of the work gives the same
+// bits, and they run on the processor's 16-bit multiply-adds of pairs.
+//
+// - A weight is a 16-bit fraction of weight_one; each target pixel's weights
+//   sum to exactly weight_one.
+// - A value is a premultiplied channel on the scale of 255 x 255: colour
+//   c * a, alpha a * 255, exact for every straight pixel, held in 16 bits less
+//   value_offset (-32768 .. 32257). Since the weights sum to weight_one, the
+//   offset comes out of every sum as value_offset * weight_one exactly.
+// - A sum is the weighted sum of values, a 32-bit (value - value_offset) *
+//   weight_one; the true value is (sum + sum_offset) / weight_one.
+// - Between the two passes a sum is rounded to a whole value, which Lanczos's
+//   overshoot takes beyond 16 bits (to about -0.25 to 1.25 times 65025 after
+//   the first pass), so it waits split in two 16-bit halves (split_low and
+//   split_high, see fixed_point-inl.h) that the second pass sums one after the
+//   other: value - value_offset = high * 65536 + low. Rounding to whole values
+//   there moves no channel by more than 1/255 of a step of an opaque pixel and
+//   keeps a flat picture exact.
+//
+// Bounds: weights lie within +-weight_one (Lanczos-3 weights within -0.25 to
+// 1), so no product of pairs overflows, and the weights' absolute sum stays
+// under 1.3 so every sum of values lies within 32 bits.
+inline constexpr int weight_bits = 14;
+inline constexpr int weight_one = 1 << weight_bits;
+inline constexpr int value_offset = 32768;
+inline constexpr std::int32_t sum_offset = std::int32_t{value_offset} << weight_bits;
+
+// The weights of two taps as one 32-bit word, the first in the low half: what
+// a multiply-add of pairs takes beside the values of the two taps interleaved.
+constexpr std::uint32_t weight_pair(std::int16_t first, std::int16_t second) {
+    return std::uint32_t(std::uint16_t(first)) | std::uint32_t(std::uint16_t(second)) << 16;
+}
+
+// A sum rounded to the whole value it stands for, less value_offset, and the
+// halves that value waits in between the passes.
+constexpr std::int32_t whole_value(std::int32_t sum) { return (sum + (weight_one >> 1)) >> weight_bits; }
+constexpr std::int16_t split_low(std::int32_t value) { return std::int16_t(std::uint16_t(value)); }
+constexpr std::int16_t split_high(std::int32_t value) { return std::int16_t((value - split_low(value)) >> 16); }
+
+// The sum of two sums of halves, high * 65536 + low, wrapping as the vector
+// lanes do: only the whole is bounded.
+constexpr std::int32_t joined(std::int32_t low, std::int32_t high) {
+    return std::int32_t(std::uint32_t(low) + (std::uint32_t(high) << 16));
+}
+
+}  // namespace cobble
