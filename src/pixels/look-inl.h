@@ -2,8 +2,9 @@
 // instruction set Highway targets: included by the kernels that read source
 // pixels through a look.
 //
-// The fill in 16-bit lanes, half the vector at a time. A single brightness
-// step by its arithmetic, also in 16-bit lanes; any other table in bytes:
+// The fill in 16-bit lanes, the even and odd bytes apart. A single
+// brightness step by its arithmetic, also in 16-bit lanes; any other table in
+// bytes:
 // Highway looks up 16 entries at a time (TableLookupBytes, a byte shuffle
 // within each 128-bit block), so the 256-entry table is 16 slices of 16, and
 // each byte is looked up in every slice by its low four bits and keeps the
@@ -51,11 +52,13 @@ HWY_INLINE void look_pixel(const Look& look, const std::uint8_t* in, std::uint8_
 
 using LookD8 = hn::ScalableTag<std::uint8_t>;
 
-// The look's constants in vector lanes, made once for a run of vectors.
+// The look's constants in vector lanes, made once for a run of vectors. The
+// fill and the step work in 16-bit lanes on the even bytes of a pixel (R and
+// B) and its odd bytes (G and A) apart, each in the lanes where it lies, so
+// that no value crosses a 128-bit block on its way.
 struct LookLanes {
-    using DHalf = hn::Half<LookD8>;
-    using D16 = hn::Rebind<std::uint16_t, DHalf>;
-    using D8Wide = hn::Repartition<std::uint8_t, D16>;
+    using D16 = hn::Repartition<std::uint16_t, LookD8>;
+    using D32 = hn::Repartition<std::uint32_t, LookD8>;
 
     explicit LookLanes(const Look& look)
         : filled(look.fill.has_value()),
@@ -63,19 +66,19 @@ struct LookLanes {
           mapped(!look.map.identity() && !tenths),
           table(look.map.table()) {
         const Color c = look.fill.value_or(Color{});
-        // Per 16-byte block of two pixels in 16-bit lanes: each pixel's alpha
-        // in its four lanes, the flat colour and the step's factors (alpha is
-        // stepped by ten tenths: itself).
-        alignas(16) static constexpr std::uint8_t spread_alpha[16] = {6,  7,  6,  7,  6,  7,  6,  7,
-                                                                      14, 15, 14, 15, 14, 15, 14, 15};
-        alignas(16) const std::uint16_t colour_words[8] = {c.r, c.g, c.b, c.a, c.r, c.g, c.b, c.a};
         const auto t = std::uint16_t(tenths.value_or(10));
-        alignas(16) const std::uint16_t factor_words[8] = {t, t, t, 10, t, t, t, 10};
+        // Per pixel, its two 16-bit lanes: the fill's colour and the step's
+        // factor for the even bytes and the odd ones (alpha is stepped by ten
+        // tenths: itself).
+        alignas(16) const std::uint16_t even_colour[8] = {c.r, c.b, c.r, c.b, c.r, c.b, c.r, c.b};
+        alignas(16) const std::uint16_t odd_colour[8] = {c.g, c.a, c.g, c.a, c.g, c.a, c.g, c.a};
+        alignas(16) const std::uint16_t odd_factor[8] = {t, 10, t, 10, t, 10, t, 10};
         alignas(16) static constexpr std::uint8_t alpha_bytes[16] = {0, 0, 0, 0xFF, 0, 0, 0, 0xFF,
                                                                      0, 0, 0, 0xFF, 0, 0, 0, 0xFF};
-        spread = hn::LoadDup128(D8Wide(), spread_alpha);
-        colour = hn::LoadDup128(D16(), colour_words);
-        factors = hn::LoadDup128(D16(), factor_words);
+        even_fill = hn::LoadDup128(D16(), even_colour);
+        odd_fill = hn::LoadDup128(D16(), odd_colour);
+        even_step = hn::Set(D16(), t);
+        odd_step = hn::LoadDup128(D16(), odd_factor);
         alpha = hn::LoadDup128(LookD8(), alpha_bytes);
     }
 
@@ -83,9 +86,10 @@ struct LookLanes {
     std::optional<unsigned> tenths;
     bool mapped;  // by the table: more than a single step
     const std::uint8_t* table;
-    hn::Vec<D8Wide> spread;
-    hn::Vec<D16> colour;
-    hn::Vec<D16> factors;
+    hn::Vec<D16> even_fill;
+    hn::Vec<D16> odd_fill;
+    hn::Vec<D16> even_step;
+    hn::Vec<D16> odd_step;
     hn::Vec<LookD8> alpha;
 };
 
@@ -101,32 +105,43 @@ public:
 
     // The 4-byte pixels of `v`, each by itself, through the look.
     HWY_INLINE V8 operator()(V8 v) const {
-        const LookD8 d8;
-        const LookLanes::DHalf half;
-        if constexpr (filled || stepped) {
-            v = hn::Combine(d8, in_words(hn::UpperHalf(half, v)), in_words(hn::LowerHalf(half, v)));
-        }
+        if constexpr (filled || stepped) v = in_words(v);
         if constexpr (mapped) v = look_up(v);
         return v;
     }
 
 private:
-    // The fill and the step of half a vector's bytes in 16-bit lanes: the
-    // fill's sum is at most 255 * 255 + 127, and x / 255 rounded down is
-    // (x * 0x8081) >> 23 for every 16-bit x; the step saturates at 255.
-    HWY_INLINE hn::Vec<LookLanes::DHalf> in_words(hn::Vec<LookLanes::DHalf> bytes) const {
-        const LookLanes::D16 d16;
-        auto v = hn::PromoteTo(d16, bytes);
+    using D16 = LookLanes::D16;
+    using V16 = hn::Vec<D16>;
+
+    // The fill and the step of the even and the odd bytes in 16-bit lanes:
+    // the fill's sum is at most 255 * 255 + 127, and x / 255 rounded down is
+    // (x * 0x8081) >> 23 for every 16-bit x; the step's product is at most
+    // 255 * max_brightness_tenths, below 16384, and saturates at 255.
+    HWY_INLINE V8 in_words(V8 bytes) const {
+        const D16 d16;
+        const V16 words = hn::BitCast(d16, bytes);
+        V16 even = hn::And(words, hn::Set(d16, 0xFF));
+        V16 odd = hn::ShiftRight<8>(words);
         if constexpr (filled) {
-            const auto m = hn::BitCast(d16, hn::TableLookupBytes(hn::BitCast(LookLanes::D8Wide(), v), lanes_.spread));
-            const auto sum = hn::Add(hn::Add(hn::Mul(v, hn::Sub(hn::Set(d16, 255), m)), hn::Mul(lanes_.colour, m)),
-                                     hn::Set(d16, 127));
-            v = hn::ShiftRight<7>(hn::MulHigh(sum, hn::Set(d16, 0x8081)));
+            // Each pixel's alpha in both of its 16-bit lanes.
+            const auto alpha = hn::ShiftRight<24>(hn::BitCast(LookLanes::D32(), bytes));
+            const V16 m = hn::BitCast(d16, hn::Or(alpha, hn::ShiftLeft<16>(alpha)));
+            const V16 keep = hn::Sub(hn::Set(d16, 255), m);
+            const auto fill = [&](V16 v, V16 colour) {
+                const V16 sum = hn::Add(hn::Add(hn::Mul(v, keep), hn::Mul(colour, m)), hn::Set(d16, 127));
+                return hn::ShiftRight<7>(hn::MulHigh(sum, hn::Set(d16, 0x8081)));
+            };
+            even = fill(even, lanes_.even_fill);
+            odd = fill(odd, lanes_.odd_fill);
         }
         if constexpr (stepped) {
-            v = hn::MulHigh(hn::Mul(v, lanes_.factors), hn::Set(d16, std::uint16_t(tenth_multiplier)));
+            const V16 tenth = hn::Set(d16, std::uint16_t(tenth_multiplier));
+            const V16 most = hn::Set(d16, 255);
+            even = hn::Min(hn::MulHigh(hn::Mul(even, lanes_.even_step), tenth), most);
+            odd = hn::Min(hn::MulHigh(hn::Mul(odd, lanes_.odd_step), tenth), most);
         }
-        return hn::DemoteTo(LookLanes::DHalf(), hn::BitCast(hn::RebindToSigned<LookLanes::D16>(), v));
+        return hn::BitCast(LookD8(), hn::Or(even, hn::ShiftLeft<8>(odd)));
     }
 
     HWY_INLINE V8 look_up(V8 v) const {
