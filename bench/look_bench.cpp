@@ -36,7 +36,9 @@ void look_bench(benchmark::State& state, Look look) {
 BENCHMARK_CAPTURE(look_bench, fill, look_of(Color{200, 40, 40, 255}, 0));
 BENCHMARK_CAPTURE(look_bench, one_step, look_of(std::nullopt, 1));
 BENCHMARK_CAPTURE(look_bench, three_steps, look_of(std::nullopt, 3));
+BENCHMARK_CAPTURE(look_bench, eight_steps, look_of(std::nullopt, 8));  // by the table
 BENCHMARK_CAPTURE(look_bench, fill_and_steps, look_of(Color{200, 40, 40, 255}, 2));
+BENCHMARK_CAPTURE(look_bench, fill_and_eight_steps, look_of(Color{200, 40, 40, 255}, 8));
 
 }  // namespace
 }  // namespace cobble

@@ -179,6 +179,7 @@ int main(int argc, char** argv) {
         {"none", cobble::Look()},
         {"one_step", cobble::stepped(cobble::Look(), 1)},
         {"three_steps", cobble::stepped(cobble::Look(), 3)},
+        {"eight_steps", cobble::stepped(cobble::Look(), 8)},
         {"fill", cobble::Look{cobble::Color{177, 53, 70, 255}, cobble::ChannelMap()}},
         {"fill_and_steps", cobble::stepped(cobble::Look{cobble::Color{177, 53, 70, 255}, cobble::ChannelMap()}, 2)},
     };

@@ -11,8 +11,8 @@ namespace cobble {
 ChannelMap::ChannelMap() { std::iota(table_.begin(), table_.end(), std::uint8_t{0}); }
 
 void ChannelMap::then_brighten(unsigned tenths) {
+    if (steps_ < max_arithmetic_steps) tenths_[steps_] = tenths;
     ++steps_;
-    last_tenths_ = tenths;
     for (std::uint8_t& v : table_) v = std::uint8_t(std::min(255u, v * tenths / 10));
     identity_ = table_ == ChannelMap().table_;
 }

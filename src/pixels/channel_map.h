@@ -2,12 +2,15 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
+#include <span>
 
 namespace cobble {
 
 // The largest brightness step in whole tenths.
 inline constexpr unsigned max_brightness_tenths = 60;
+// The most steps whose arithmetic in vector lanes is cheaper than the table
+// (look-inl.h).
+inline constexpr unsigned max_arithmetic_steps = 4;
 
 // A function of one 8-bit channel value, as the table of its 256 results:
 // what a run of brightness steps does to R, G and B. Steps compose exactly,
@@ -25,16 +28,18 @@ public:
 
     bool identity() const { return identity_; }
     const std::uint8_t* table() const { return table_.data(); }
-    // The tenths of the one brightness step this map is, if it is one: its
-    // arithmetic in vector lanes is cheaper than the table (look-inl.h).
-    std::optional<unsigned> single_step() const { return steps_ == 1 ? std::optional(last_tenths_) : std::nullopt; }
+    // The tenths of the steps this map is made of, in order, when they are
+    // at most max_arithmetic_steps; none for more, and for no step.
+    std::span<const unsigned> arithmetic_steps() const {
+        return {tenths_.data(), steps_ <= max_arithmetic_steps ? steps_ : 0};
+    }
 
     friend bool operator==(const ChannelMap& a, const ChannelMap& b) { return a.table_ == b.table_; }
 
 private:
     std::array<std::uint8_t, 256> table_;
     unsigned steps_ = 0;
-    unsigned last_tenths_ = 10;
+    std::array<unsigned, max_arithmetic_steps> tenths_{};  // the first steps
     // Whether the table changes no value: a look asks at every row it reads.
     bool identity_ = true;
 };

@@ -2,9 +2,9 @@
 // instruction set Highway targets: included by the kernels that read source
 // pixels through a look.
 //
-// The fill in 16-bit lanes, the even and odd bytes apart. A single
-// brightness step by its arithmetic, also in 16-bit lanes; any other table in
-// bytes:
+// The fill in 16-bit lanes, the even and odd bytes apart. Up to
+// max_arithmetic_steps brightness steps by their arithmetic, one after the
+// other, also in 16-bit lanes; any other table in bytes:
 // Highway looks up 16 entries at a time (TableLookupBytes, a byte shuffle
 // within each 128-bit block), so the 256-entry table is 16 slices of 16, and
 // each byte is looked up in every slice by its low four bits and keeps the
@@ -21,7 +21,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 
 #include "hwy/highway.h"
 #include "pixels/look.h"
@@ -62,34 +61,36 @@ struct LookLanes {
 
     explicit LookLanes(const Look& look)
         : filled(look.fill.has_value()),
-          tenths(look.map.single_step()),
-          mapped(!look.map.identity() && !tenths),
+          steps(look.map.identity() ? 0 : int(look.map.arithmetic_steps().size())),
+          mapped(!look.map.identity() && steps == 0),
           table(look.map.table()) {
         const Color c = look.fill.value_or(Color{});
-        const auto t = std::uint16_t(tenths.value_or(10));
-        // Per pixel, its two 16-bit lanes: the fill's colour and the step's
+        // Per pixel, its two 16-bit lanes: the fill's colour and each step's
         // factor for the even bytes and the odd ones (alpha is stepped by ten
         // tenths: itself).
         alignas(16) const std::uint16_t even_colour[8] = {c.r, c.b, c.r, c.b, c.r, c.b, c.r, c.b};
         alignas(16) const std::uint16_t odd_colour[8] = {c.g, c.a, c.g, c.a, c.g, c.a, c.g, c.a};
-        alignas(16) const std::uint16_t odd_factor[8] = {t, 10, t, 10, t, 10, t, 10};
         alignas(16) static constexpr std::uint8_t alpha_bytes[16] = {0, 0, 0, 0xFF, 0, 0, 0, 0xFF,
                                                                      0, 0, 0, 0xFF, 0, 0, 0, 0xFF};
         even_fill = hn::LoadDup128(D16(), even_colour);
         odd_fill = hn::LoadDup128(D16(), odd_colour);
-        even_step = hn::Set(D16(), t);
-        odd_step = hn::LoadDup128(D16(), odd_factor);
+        for (int k = 0; k < steps; ++k) {
+            const auto t = std::uint16_t(look.map.arithmetic_steps()[std::size_t(k)]);
+            alignas(16) const std::uint16_t odd_factor[8] = {t, 10, t, 10, t, 10, t, 10};
+            even_step[k] = hn::Set(D16(), t);
+            odd_step[k] = hn::LoadDup128(D16(), odd_factor);
+        }
         alpha = hn::LoadDup128(LookD8(), alpha_bytes);
     }
 
     bool filled;
-    std::optional<unsigned> tenths;
-    bool mapped;  // by the table: more than a single step
+    int steps;    // made by their arithmetic
+    bool mapped;  // by the table: more steps than that
     const std::uint8_t* table;
     hn::Vec<D16> even_fill;
     hn::Vec<D16> odd_fill;
-    hn::Vec<D16> even_step;
-    hn::Vec<D16> odd_step;
+    hn::Vec<D16> even_step[max_arithmetic_steps];
+    hn::Vec<D16> odd_step[max_arithmetic_steps];
     hn::Vec<LookD8> alpha;
 };
 
@@ -114,10 +115,10 @@ private:
     using D16 = LookLanes::D16;
     using V16 = hn::Vec<D16>;
 
-    // The fill and the step of the even and the odd bytes in 16-bit lanes:
+    // The fill and the steps of the even and the odd bytes in 16-bit lanes:
     // the fill's sum is at most 255 * 255 + 127, and x / 255 rounded down is
     // (x * 0x8081) >> 23 for every 16-bit x; the step's product is at most
-    // 255 * max_brightness_tenths, below 16384, and saturates at 255.
+    // 255 * max_brightness_tenths, below 16384, and each saturates at 255.
     HWY_INLINE V8 in_words(V8 bytes) const {
         const D16 d16;
         const V16 words = hn::BitCast(d16, bytes);
@@ -138,8 +139,10 @@ private:
         if constexpr (stepped) {
             const V16 tenth = hn::Set(d16, std::uint16_t(tenth_multiplier));
             const V16 most = hn::Set(d16, 255);
-            even = hn::Min(hn::MulHigh(hn::Mul(even, lanes_.even_step), tenth), most);
-            odd = hn::Min(hn::MulHigh(hn::Mul(odd, lanes_.odd_step), tenth), most);
+            for (int k = 0; k < lanes_.steps; ++k) {
+                even = hn::Min(hn::MulHigh(hn::Mul(even, lanes_.even_step[k]), tenth), most);
+                odd = hn::Min(hn::MulHigh(hn::Mul(odd, lanes_.odd_step[k]), tenth), most);
+            }
         }
         return hn::BitCast(LookD8(), hn::Or(even, hn::ShiftLeft<8>(odd)));
     }
@@ -166,13 +169,13 @@ template <class Body>
 HWY_INLINE void with_look_kind(const Look& look, Body body) {
     const LookLanes lanes(look);
     if (lanes.filled) {
-        if (lanes.tenths)
+        if (lanes.steps)
             body(LookKind<true, true, false>(lanes));
         else if (lanes.mapped)
             body(LookKind<true, false, true>(lanes));
         else
             body(LookKind<true, false, false>(lanes));
-    } else if (lanes.tenths) {
+    } else if (lanes.steps) {
         body(LookKind<false, true, false>(lanes));
     } else if (lanes.mapped) {
         body(LookKind<false, false, true>(lanes));

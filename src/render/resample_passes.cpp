@@ -31,13 +31,18 @@ void looked_runs(const PassWork& work, const std::uint8_t* const* sources, int r
                  const std::uint8_t** looked, Read read) {
     const bool identity = work.look.identity();
     const int run = identity ? std::max(to - from, 1) : looked_columns;
+    const std::size_t stride = std::size_t(looked_columns) * 4;
     for (int at = from; at < to; at += run) {
         const int n = std::min(run, to - at);
         for (int k = 0; k < rows; ++k) {
-            const std::uint8_t* pixels = sources[k] + std::size_t(at) * 4;
-            std::uint8_t* own = work.buffers.looked.data() + std::size_t(k) * looked_columns * 4;
-            if (!identity) look_rows(work.look, pixels, own, std::size_t(n));
-            looked[k] = identity ? pixels : own;
+            looked[k] = sources[k] + std::size_t(at) * 4;
+        }
+        if (!identity) {
+            std::uint8_t* own = work.buffers.looked.data();
+            look_rows(work.look, looked, rows, own, stride, std::size_t(n));
+            for (int k = 0; k < rows; ++k) {
+                looked[k] = own + std::size_t(k) * stride;
+            }
         }
         read(looked, at, n);
     }

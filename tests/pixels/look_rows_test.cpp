@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -20,9 +21,9 @@ Look look_of(std::optional<Color> fill, std::vector<unsigned> steps) {
 }
 
 // Fills and brightness steps alone and together: opaque, half and clear
-// colours, single steps (made by their arithmetic, not the table), runs of
-// them, and the ends of the steps' range (0, which makes every channel black,
-// and the largest).
+// colours, single steps and short runs of them (made by their arithmetic),
+// longer runs (by the table), and the ends of the steps' range (0, which
+// makes every channel black, and the largest).
 const std::vector<Look>& looks() {
     static const std::vector<Look> all{
         look_of(std::nullopt, {}),
@@ -35,12 +36,15 @@ const std::vector<Look>& looks() {
         look_of(std::nullopt, {13}),
         look_of(std::nullopt, {20}),
         look_of(std::nullopt, {11, 11, 11}),
+        look_of(std::nullopt, {9, 9, 9, 9}),
+        look_of(std::nullopt, {10, 10}),
         look_of(std::nullopt, {9, 11, 9, 11, 9}),
         look_of(std::nullopt, {0}),
         look_of(std::nullopt, {max_brightness_tenths}),
         look_of(Color{40, 80, 120, 200}, {11}),
         look_of(Color{255, 255, 255, 255}, {9, 9, 11}),
         look_of(Color{7, 250, 128, 1}, {max_brightness_tenths, 9}),
+        look_of(Color{90, 20, 200, 255}, {11, 11, 9, 11, 11, 9}),
     };
     return all;
 }
@@ -107,6 +111,37 @@ TEST_F(LookRows, RandomRowsOfAnyLengthAndStartInPlaceOrNot) {
                 std::vector<std::uint8_t> in_place = row;
                 look_rows(look, in_place.data(), in_place.data(), pixels);
                 ASSERT_EQ(in_place, want) << hwy::TargetName(target) << ", look " << k << ", in place";
+            }
+        }
+    }
+}
+
+// Several rows at once, each from its own place into its line of a strided
+// buffer, as the resampler reads a run of columns of the rows it sums.
+TEST_F(LookRows, ManyRowsIntoAStridedBufferAsEachAlone) {
+    std::mt19937 random(11);
+    constexpr int rows = 5;
+    constexpr std::size_t pixels = 37;
+    constexpr std::size_t stride = 4 * 40;
+    std::vector<std::vector<std::uint8_t>> sources(rows, std::vector<std::uint8_t>(4 * pixels));
+    const std::uint8_t* in[rows];
+    for (int k = 0; k < rows; ++k) {
+        for (std::uint8_t& b : sources[std::size_t(k)]) b = std::uint8_t(random());
+        in[k] = sources[std::size_t(k)].data();
+    }
+    for (const std::int64_t target : targets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        for (std::size_t l = 0; l < looks().size(); ++l) {
+            std::vector<std::uint8_t> out(stride * rows, 0xAB);
+            look_rows(looks()[l], in, rows, out.data(), stride, pixels);
+            for (int k = 0; k < rows; ++k) {
+                const std::vector<std::uint8_t> want = by_rule(looks()[l], sources[std::size_t(k)]);
+                const auto line = out.begin() + std::ptrdiff_t(stride) * k;
+                ASSERT_TRUE(std::equal(want.begin(), want.end(), line))
+                    << hwy::TargetName(target) << ", look " << l << ", row " << k;
+                ASSERT_TRUE(std::all_of(line + std::ptrdiff_t(want.size()), line + std::ptrdiff_t(stride),
+                                        [](std::uint8_t b) { return b == 0xAB; }))
+                    << "beyond row " << k;
             }
         }
     }
