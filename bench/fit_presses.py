@@ -29,7 +29,7 @@ and round by round. Prints a line per key and, with --json, writes every
 figure to a file.
 
     /usr/bin/python3 bench/fit_presses.py BUILD_DIR [--cases 4032x3024:fit,...]
-        [--presses 8] [--rounds 3] [--pillow-reps 3] [--json OUT]
+        [--keys +/-,b] [--presses 8] [--rounds 3] [--pillow-reps 3] [--json OUT]
 """
 
 import argparse
@@ -176,8 +176,9 @@ def run_case(build, width, height, where, args):
     folder = program_with_photo(build, photo)
     server = harness.XServer()
     launch = harness.Launch(os.path.join(folder, "cobble-kit"))
-    ours = {name: [] for name, _ in KEYS}
-    theirs = {name: [] for name, _ in KEYS}
+    keys_run = [(name, keys) for name, keys in KEYS if name in args.keys.split(",")]
+    ours = {name: [] for name, _ in keys_run}
+    theirs = {name: [] for name, _ in keys_run}
     idle = []
     try:
         session = harness.Session(server, launch)
@@ -200,7 +201,7 @@ def run_case(build, width, height, where, args):
             baseline = statistics.median(idle)
             step = 0
             for _ in range(args.rounds):
-                for name, keys in KEYS:
+                for name, keys in keys_run:
                     for _ in range(args.presses):
                         key = keys[step % len(keys)]
                         step += 1
@@ -225,7 +226,7 @@ def run_case(build, width, height, where, args):
     rows = []
     print(f"  {'press':<7}{'Pillow CPU ms':>15}{'ours CPU ms':>13}{'ratio':>9}   (idle wait {baseline * 1000:.2f} ms"
           f" taken off; peak {peak:.0f} MiB)")
-    for name, _ in KEYS:
+    for name, _ in keys_run:
         pillow = statistics.median(theirs[name])
         mine = statistics.median(ours[name])
         rows.append({"press": name, "pillow_ms": pillow, "ours_ms": mine, "ours_all_ms": ours[name],
@@ -239,6 +240,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("build")
     parser.add_argument("--cases", default="4032x3024:fit,8064x6048:fit,16320x12240:fit,4032x3024:half")
+    parser.add_argument("--keys", default=",".join(name for name, _ in KEYS),
+                        help="the kinds of press to time, by their names above")
     parser.add_argument("--presses", type=int, default=8, help="presses of each key a round")
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--pillow-reps", type=int, default=2, help="Pillow's repetitions of each press a round")
