@@ -93,7 +93,8 @@ void filter_across(const PassWork& work, int j, int count, RowSink::Columns colu
 }
 
 // The weights of `count` target rows from y on over the `rows` source rows
-// their windows cover together, zero outside each row's own window.
+// their windows cover together, zero outside each row's own window, in pairs
+// in buffers.pairs.
 void group_weights(const PassWork& work, int y, int count, int rows) {
     const FilterWeights& table = work.plan.vertical;
     std::vector<std::int16_t>& weights = work.buffers.weights;
@@ -103,6 +104,8 @@ void group_weights(const PassWork& work, int y, int count, int rows) {
         const int offset = table.first[std::size_t(y) + std::size_t(r)] - first;
         std::copy_n(table.weights.begin() + (std::ptrdiff_t(y) + r) * table.taps, table.taps,
                     weights.begin() + std::ptrdiff_t(r) * rows + offset);
+        weight_pairs(weights.data() + std::ptrdiff_t(r) * rows, rows,
+                     work.buffers.pairs.data() + std::ptrdiff_t(r) * tap_pairs(rows));
     }
 }
 
@@ -149,7 +152,7 @@ void tiles_down_then_across(const PassWork& work, int y, int count, int rows, Ro
         for (int k = 0; k < rows; ++k) {
             buffers.tile_rows[std::size_t(k)] = buffers.source_rows[std::size_t(k)] + std::size_t(start) * 4;
         }
-        combine_rows_side_by_side(buffers.tile_rows.data(), rows, buffers.weights.data(), count,
+        combine_rows_side_by_side(buffers.tile_rows.data(), rows, buffers.pairs.data(), count,
                                   buffers.tile_in + side_by_side_pixel(start - reads.from, 0), buffers.tile_plane,
                                   (reads.to - start) * 4);
         held_from = reads.from;
@@ -236,7 +239,7 @@ void down_only(const PassWork& work, int begin, int end) {
     for (int y = begin; y < end; y += max_group) {
         const int count = std::min(max_group, end - y);
         const int rows = source_group(work, y, count);
-        combine_rows(work.buffers.source_rows.data(), rows, work.buffers.weights.data(), count, sums,
+        combine_rows(work.buffers.source_rows.data(), rows, work.buffers.pairs.data(), count, sums,
                      work.plan.reach.width * 4);
         emit_rows(work, y, count, sums);
     }
@@ -278,7 +281,7 @@ void across_then_down(const PassWork& work, int begin, int end) {
         for (int k = 0; k < rows; ++k) {
             buffers.ring_rows[std::size_t(k)] = ring.slot(first + k);
         }
-        combine_rows(buffers.ring_rows.data(), buffers.ring_plane, rows, buffers.weights.data(), count, sums,
+        combine_rows(buffers.ring_rows.data(), buffers.ring_plane, rows, buffers.pairs.data(), count, sums,
                      work.plan.window.width * 4, next_loads(work, y, count, end));
         emit_rows(work, y, count, sums);
     }
