@@ -30,7 +30,7 @@ the program's peak resident memory (VmHWM) over every round, and, with
 --json, writes every figure to a file.
 
     /usr/bin/python3 bench/fit_presses.py BUILD_DIR [--cases 4032x3024:fit,...]
-        [--presses 8] [--rounds 3] [--pillow-reps 3] [--json OUT]
+        [--keys +/-,b] [--presses 8] [--rounds 3] [--pillow-reps 3] [--json OUT]
 """
 
 import argparse
@@ -183,10 +183,11 @@ def run_case(build, width, height, where, args):
     folder = program_with_photo(build, photo)
     server = harness.XServer()
     launch = harness.Launch(os.path.join(folder, "cobble-kit"))
-    ours = {name: [] for name, _ in KEYS}
-    theirs = {name: [] for name, _ in KEYS}
+    keys_run = [(name, keys) for name, keys in KEYS if name in args.keys.split(",")]
+    ours = {name: [] for name, _ in keys_run}
+    theirs = {name: [] for name, _ in keys_run}
     # What each key's presses add to the peak, over every round.
-    added = {name: 0.0 for name, _ in KEYS}
+    added = {name: 0.0 for name, _ in keys_run}
     idle = []
     try:
         session = harness.Session(server, launch)
@@ -209,7 +210,7 @@ def run_case(build, width, height, where, args):
             baseline = statistics.median(idle)
             step = 0
             for _ in range(args.rounds):
-                for name, keys in KEYS:
+                for name, keys in keys_run:
                     peak_before = peak_mib(pid)
                     for _ in range(args.presses):
                         key = keys[step % len(keys)]
@@ -235,7 +236,7 @@ def run_case(build, width, height, where, args):
     rows = []
     print(f"  {'press':<7}{'Pillow CPU ms':>15}{'ours CPU ms':>13}{'ratio':>9}{'peak added MiB':>16}"
           f"   (idle wait {baseline * 1000:.2f} ms taken off; peak {peak:.0f} MiB)")
-    for name, _ in KEYS:
+    for name, _ in keys_run:
         pillow = statistics.median(theirs[name])
         mine = statistics.median(ours[name])
         rows.append({"press": name, "pillow_ms": pillow, "ours_ms": mine, "ours_all_ms": ours[name],
@@ -249,6 +250,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("build")
     parser.add_argument("--cases", default="4032x3024:fit,8064x6048:fit,16320x12240:fit,4032x3024:half")
+    parser.add_argument("--keys", default=",".join(name for name, _ in KEYS),
+                        help="the kinds of press to time, by their names above")
     parser.add_argument("--presses", type=int, default=8, help="presses of each key a round")
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--pillow-reps", type=int, default=2, help="Pillow's repetitions of each press a round")

@@ -33,13 +33,21 @@ using SumTag = hn::Repartition<std::int32_t, ValueTag>;
 // taps are interleaved, each lane pair multiplied by the two weights and
 // added, low and high halves of the vector apart. The instruction may leave
 // its products in two accumulators (sum0, sum1); sums() joins them and puts
-// the values back in order.
+// the values back in order. On x86 (pmaddwd) it leaves sum1 alone, so no
+// register is spent on it there: the kernel tests would see it otherwise.
 struct PairSums {
-    hn::Vec<SumTag> low0, low1, high0, high1;
+#if HWY_ARCH_X86
+    static constexpr int accumulators = 1;
+#else
+    static constexpr int accumulators = 2;
+#endif
+    hn::Vec<SumTag> low[accumulators], high[accumulators];
 
     HWY_INLINE PairSums() {
         const SumTag d32;
-        low0 = low1 = high0 = high1 = hn::Zero(d32);
+        for (int j = 0; j < accumulators; ++j) {
+            low[j] = high[j] = hn::Zero(d32);
+        }
     }
 
     // Adds first * w0 + second * w1 lane by lane, `pair` = weight_pair(w0, w1).
@@ -47,8 +55,11 @@ struct PairSums {
         const ValueTag d16;
         const SumTag d32;
         const auto weights = hn::BitCast(d16, hn::Set(hn::RebindToUnsigned<SumTag>(), pair));
-        low0 = hn::ReorderWidenMulAccumulate(d32, hn::InterleaveLower(d16, first, second), weights, low0, low1);
-        high0 = hn::ReorderWidenMulAccumulate(d32, hn::InterleaveUpper(d16, first, second), weights, high0, high1);
+        hn::Vec<SumTag> unused_low, unused_high;
+        hn::Vec<SumTag>& low1 = accumulators == 2 ? low[accumulators - 1] : unused_low;
+        hn::Vec<SumTag>& high1 = accumulators == 2 ? high[accumulators - 1] : unused_high;
+        low[0] = hn::ReorderWidenMulAccumulate(d32, hn::InterleaveLower(d16, first, second), weights, low[0], low1);
+        high[0] = hn::ReorderWidenMulAccumulate(d32, hn::InterleaveUpper(d16, first, second), weights, high[0], high1);
     }
 
     // The sums of values 0 .. n - 1 and n .. 2n - 1 of the vector (n lanes of
@@ -56,24 +67,24 @@ struct PairSums {
     // in `low` and 4-7 in `high`.
     HWY_INLINE void sums(hn::Vec<SumTag>& first, hn::Vec<SumTag>& second) const {
         const SumTag d32;
-        const auto low = hn::RearrangeToOddPlusEven(low0, low1);
-        const auto high = hn::RearrangeToOddPlusEven(high0, high1);
+        const auto low_sums = hn::RearrangeToOddPlusEven(low[0], low[accumulators - 1]);
+        const auto high_sums = hn::RearrangeToOddPlusEven(high[0], high[accumulators - 1]);
         constexpr bool two_blocks = hn::MaxLanes(d32) == 8;
         static_assert(two_blocks || hn::MaxLanes(d32) == 4);
         if constexpr (two_blocks) {
-            first = hn::ConcatLowerLower(d32, high, low);
-            second = hn::ConcatUpperUpper(d32, high, low);
+            first = hn::ConcatLowerLower(d32, high_sums, low_sums);
+            second = hn::ConcatUpperUpper(d32, high_sums, low_sums);
         } else {
-            first = low;
-            second = high;
+            first = low_sums;
+            second = high_sums;
         }
     }
 };
 
 // whole_value(), split_low() and split_high() of sums, in their lanes.
 HWY_INLINE hn::Vec<SumTag> whole_values(hn::Vec<SumTag> sums) {
-    const SumTag d32;
-    return hn::ShiftRight<weight_bits>(hn::Add(sums, hn::Set(d32, weight_one >> 1)));
+    const hn::Rebind<float, SumTag> df;
+    return hn::NearestInt(hn::Mul(hn::ConvertTo(df, sums), hn::Set(df, per_weight_one)));
 }
 
 HWY_INLINE hn::Vec<SumTag> split_lows(hn::Vec<SumTag> values) { return hn::ShiftRight<16>(hn::ShiftLeft<16>(values)); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 namespace cobble {
@@ -9,14 +10,16 @@ namespace cobble {
 // bits, and they run on the processor's 16-bit multiply-adds of pairs.
 //
 // - A weight is a 16-bit fraction of weight_one; each target pixel's weights
-//   sum to exactly weight_one.
+//   sum to exactly weight_one, as fine as the bounds below allow: a rounded
+//   weight is within 1/24576 of the exact one.
 // - A value is a premultiplied channel on the scale of 255 x 255: colour
 //   c * a, alpha a * 255, exact for every straight pixel, held in 16 bits less
 //   value_offset (-32768 .. 32257). Since the weights sum to weight_one, the
 //   offset comes out of every sum as value_offset * weight_one exactly.
 // - A sum is the weighted sum of values, a 32-bit (value - value_offset) *
 //   weight_one; the true value is (sum + sum_offset) / weight_one.
-// - Between the two passes a sum is rounded to a whole value, which Lanczos's
+// - Between the two passes a sum is divided by weight_one and rounded to a
+//   whole value (through a float, exactly alike on every target), which Lanczos's
 //   overshoot takes beyond 16 bits (to about -0.25 to 1.25 times 65025 after
 //   the first pass), so it waits split in two 16-bit halves (split_low and
 //   split_high, see fixed_point-inl.h) that the second pass sums one after the
@@ -24,13 +27,16 @@ namespace cobble {
 //   there moves no channel by more than 1/255 of a step of an opaque pixel and
 //   keeps a flat picture exact.
 //
-// Bounds: weights lie within +-weight_one (Lanczos-3 weights within -0.25 to
-// 1), so no product of pairs overflows, and the weights' absolute sum stays
-// under 1.3 so every sum of values lies within 32 bits.
-inline constexpr int weight_bits = 14;
-inline constexpr int weight_one = 1 << weight_bits;
+// Bounds: normalised Lanczos-3 weights lie within -0.3 and 1.29 (the most
+// where a window is clipped at the picture's edge), so every weight fits 16
+// bits (1.29 x weight_one is 31700) and no product of pairs overflows. Their
+// absolute sum stays under 1.58, so a pass's sums lie within 32 bits (1.58 x
+// 32768 x weight_one is 1.3e9), and so do those of two, whose overshoot stays
+// within -0.73 and 1.73 times 65025 (2e9 at most, beyond 32 bits for a weight
+// one of 27100).
+inline constexpr int weight_one = 3 << 13;
 inline constexpr int value_offset = 32768;
-inline constexpr std::int32_t sum_offset = std::int32_t{value_offset} << weight_bits;
+inline constexpr std::int32_t sum_offset = std::int32_t{value_offset} * weight_one;
 
 // The weights of two taps as one 32-bit word, the first in the low half: what
 // a multiply-add of pairs takes beside the values of the two taps interleaved.
@@ -38,9 +44,19 @@ constexpr std::uint32_t weight_pair(std::int16_t first, std::int16_t second) {
     return std::uint32_t(std::uint16_t(first)) | std::uint32_t(std::uint16_t(second)) << 16;
 }
 
+// The number of pairs of `taps` taps, the last one alone when they are odd,
+// and `weights` of so many taps as pairs, the last one's second weight zero.
+constexpr int tap_pairs(int taps) { return (taps + 1) / 2; }
+inline void weight_pairs(const std::int16_t* weights, int taps, std::uint32_t* pairs) {
+    for (int k = 0; k < taps; k += 2) {
+        pairs[k / 2] = weight_pair(weights[k], k + 1 < taps ? weights[k + 1] : std::int16_t{0});
+    }
+}
+
 // A sum rounded to the whole value it stands for, less value_offset, and the
 // halves that value waits in between the passes.
-constexpr std::int32_t whole_value(std::int32_t sum) { return (sum + (weight_one >> 1)) >> weight_bits; }
+inline constexpr float per_weight_one = 1.0f / float(weight_one);
+inline std::int32_t whole_value(std::int32_t sum) { return std::int32_t(std::nearbyint(float(sum) * per_weight_one)); }
 constexpr std::int16_t split_low(std::int32_t value) { return std::int16_t(std::uint16_t(value)); }
 constexpr std::int16_t split_high(std::int32_t value) { return std::int16_t((value - split_low(value)) >> 16); }
 

@@ -25,13 +25,13 @@ namespace hn = hwy::HWY_NAMESPACE;
 // tails of rows on the others. Vector lanes compute the very same values, bit
 // for bit.
 
-// A sum (fixed_point.h) as a float on the scale of premultiply_floats():
-// colour c * a and alpha a, from 0 to 255 x 255 and 255. Both are products of
-// the true value by a constant: the colour's a power of two, exact.
-constexpr float colour_scale = 1.0f / float(weight_one);
+// A sum (fixed_point.h) as a float, the sum and the offset apart as the two
+// need not fit 32 bits together; times colour_scale, colour c * a (0 to 255 x
+// 255), and times alpha_scale, alpha a (0 to 255).
+constexpr float colour_scale = per_weight_one;
 constexpr float alpha_scale = 1.0f / (float(weight_one) * 255.0f);
 
-float sum_float(std::int32_t sum) { return float(sum + sum_offset); }
+float sum_float(std::int32_t sum) { return float(sum) + float(sum_offset); }
 
 std::uint8_t rounded_byte(float v) {
     // Clamped to 0 first, so adding a half and truncating rounds to nearest.
@@ -134,7 +134,7 @@ HWY_INLINE hn::Vec<hn::RebindToUnsigned<DF>> straight_block(DF df, const std::in
     const auto half = hn::Set(df, 0.5f);
     const auto rounded = [&](hn::Vec<DF> x) { return hn::Floor(hn::Add(hn::Min(hn::Max(x, zero), top), half)); };
     const auto load = [&](int j) {
-        return hn::ConvertTo(df, hn::Add(hn::LoadU(di, from + j * n), hn::Set(di, sum_offset)));
+        return hn::Add(hn::ConvertTo(df, hn::LoadU(di, from + j * n)), hn::Set(df, float(sum_offset)));
     };
     const auto v0 = load(0);
     const auto v1 = load(1);

@@ -40,19 +40,19 @@ HWY_INLINE std::int16_t value_at(const SplitRows& from, int k, int i, int p) {
     return from.rows[k][std::size_t(p) * from.plane + std::size_t(i)];
 }
 
-// The sum of value i of each row times row r's weights, one lane at a time:
-// the whole work on a target without vectors and the short rows on the others.
-// Integer sums are exact, so vector lanes give the very same sums.
+// The sum of value i of each row times a row's weight pairs, one lane at a
+// time: the whole work on a target without vectors and the short rows on the
+// others. Integer sums are exact, so vector lanes give the very same sums.
 template <class Rows>
-std::int32_t sum_at(const Rows& from, const std::int16_t* weights, int taps, int i) {
-    std::uint32_t low = 0, high = 0;
+std::int32_t sum_at(const Rows& from, const std::uint32_t* pairs, int taps, int i) {
+    std::uint32_t sums[2] = {0, 0};
     for (int k = 0; k < taps; ++k) {
-        low += std::uint32_t(std::int32_t{weights[k]} * value_at(from, k, i, 0));
-        if constexpr (Rows::planes == 2) {
-            high += std::uint32_t(std::int32_t{weights[k]} * value_at(from, k, i, 1));
+        const auto weight = std::int32_t(std::int16_t(std::uint16_t(pairs[k / 2] >> (k % 2 * 16))));
+        for (int p = 0; p < Rows::planes; ++p) {
+            sums[p] += std::uint32_t(weight * value_at(from, k, i, p));
         }
     }
-    return Rows::planes == 2 ? joined(std::int32_t(low), std::int32_t(high)) : std::int32_t(low);
+    return Rows::planes == 2 ? joined(std::int32_t(sums[0]), std::int32_t(sums[1])) : std::int32_t(sums[0]);
 }
 
 // A sum rounded, split and put in its place side by side.
@@ -64,11 +64,11 @@ HWY_INLINE void put_side(std::int16_t* side, std::size_t plane, int i, int r, st
 
 // Values i .. count - 1 of every output, one at a time.
 template <int kOutputs, class Rows>
-void combine_lanes(const Rows& from, int taps, const std::int16_t* weights, std::int32_t* const* out,
-                   std::int16_t* side, std::size_t plane, int i, int count) {
+void combine_lanes(const Rows& from, int taps, const std::uint32_t* pairs, std::int32_t* const* out, std::int16_t* side,
+                   std::size_t plane, int i, int count) {
     for (; i < count; ++i) {
         for (int r = 0; r < max_group; ++r) {
-            const std::int32_t sum = r < kOutputs ? sum_at(from, weights + r * taps, taps, i) : 0;
+            const std::int32_t sum = r < kOutputs ? sum_at(from, pairs + r * tap_pairs(taps), taps, i) : 0;
             if (side != nullptr) {
                 put_side(side, plane, i, r, r < kOutputs ? sum : -sum_offset);
             } else if (r < kOutputs) {
@@ -81,9 +81,9 @@ void combine_lanes(const Rows& from, int taps, const std::int16_t* weights, std:
 #if HWY_TARGET == HWY_SCALAR
 
 template <int kOutputs, class Rows>
-void combine_group(const Rows& from, int taps, const std::int16_t* weights, std::int32_t* const* out,
-                   std::int16_t* side, std::size_t plane, int count, const Warm&) {
-    combine_lanes<kOutputs>(from, taps, weights, out, side, plane, 0, count);
+void combine_group(const Rows& from, int taps, const std::uint32_t* pairs, std::int32_t* const* out, std::int16_t* side,
+                   std::size_t plane, int count, const Warm&) {
+    combine_lanes<kOutputs>(from, taps, pairs, out, side, plane, 0, count);
 }
 
 #else
@@ -98,22 +98,23 @@ HWY_INLINE hn::Vec<ValueTag> values_at(const SplitRows& from, int k, int i, int 
 
 // The rows of a group start their windows at source rows further and further
 // down, so each row's weights are zero for some of the group's taps. Where the
-// windows slide like that and overlap, the taps fall into runs over which the
-// same rows take part: rows 0 .. j while the later windows have not begun,
-// all of them, then rows j .. kOutputs - 1 once the earlier ones have ended.
-// Skipping the zero products changes no sum.
+// windows slide like that and overlap, the pairs of taps fall into runs over
+// which the same rows take part: rows 0 .. j while the later windows have not
+// begun, all of them, then rows j .. kOutputs - 1 once the earlier ones have
+// ended. Skipping the zero products changes no sum.
 template <int kOutputs>
 struct TapRuns {
-    int begin[kOutputs];  // row r's first tap with a weight other than zero
+    int begin[kOutputs];  // row r's first pair with a weight other than zero
     int end[kOutputs];    // one past its last
     bool sliding = true;
 
-    TapRuns(const std::int16_t* weights, int taps) {
+    TapRuns(const std::uint32_t* pairs, int taps) {
+        const int count = tap_pairs(taps);
         for (int r = 0; r < kOutputs; ++r) {
-            const std::int16_t* w = weights + r * taps;
+            const std::uint32_t* w = pairs + r * count;
             begin[r] = 0;
-            end[r] = taps;
-            while (begin[r] < taps && w[begin[r]] == 0) {
+            end[r] = count;
+            while (begin[r] < count && w[begin[r]] == 0) {
                 ++begin[r];
             }
             while (end[r] > begin[r] && w[end[r] - 1] == 0) {
@@ -130,20 +131,20 @@ struct TapRuns {
 template <class Rows, int kOutputs>
 using GroupSums = PairSums[Rows::planes][kOutputs];
 
-// Taps `first` to `last` - 1 into the rows whose bits kRows sets, two taps at
-// a time; an odd last tap goes with a weight of zero.
+// Pairs `first` to `last` - 1 into the rows whose bits kRows sets; an odd
+// last tap goes with itself, at a weight of zero.
 template <int kOutputs, unsigned kRows, class Rows>
-HWY_INLINE void combine_run(const Rows& from, const std::int16_t* weights, int taps, int first, int last, int i,
+HWY_INLINE void combine_run(const Rows& from, const std::uint32_t* pairs, int taps, int first, int last, int i,
                             GroupSums<Rows, kOutputs>& sums) {
-    for (int k = first; k < last; k += 2) {
-        const bool two = k + 1 < last;
+    const int count = tap_pairs(taps);
+    for (int q = first; q < last; ++q) {
+        const int k = 2 * q;
         for (int p = 0; p < Rows::planes; ++p) {
             const auto a = values_at(from, k, i, p);
-            const auto b = two ? values_at(from, k + 1, i, p) : a;
+            const auto b = k + 1 < taps ? values_at(from, k + 1, i, p) : a;
             for (int r = 0; r < kOutputs; ++r) {
                 if ((kRows >> r) & 1u) {
-                    const std::int16_t* w = weights + r * taps + k;
-                    sums[p][r].add(a, b, weight_pair(w[0], two ? w[1] : std::int16_t{0}));
+                    sums[p][r].add(a, b, pairs[r * count + q]);
                 }
             }
         }
@@ -152,23 +153,23 @@ HWY_INLINE void combine_run(const Rows& from, const std::int16_t* weights, int t
 
 // The runs where rows 0 .. kJ are under way, from kJ onwards.
 template <int kOutputs, int kJ, class Rows>
-HWY_INLINE void ramp_up(const Rows& from, const std::int16_t* weights, int taps, const TapRuns<kOutputs>& runs, int i,
+HWY_INLINE void ramp_up(const Rows& from, const std::uint32_t* pairs, int taps, const TapRuns<kOutputs>& runs, int i,
                         GroupSums<Rows, kOutputs>& sums) {
     if constexpr (kJ < kOutputs) {
         const int last = kJ + 1 < kOutputs ? runs.begin[kJ + 1] : runs.end[0];
-        combine_run<kOutputs, (2u << kJ) - 1>(from, weights, taps, runs.begin[kJ], last, i, sums);
-        ramp_up<kOutputs, kJ + 1>(from, weights, taps, runs, i, sums);
+        combine_run<kOutputs, (2u << kJ) - 1>(from, pairs, taps, runs.begin[kJ], last, i, sums);
+        ramp_up<kOutputs, kJ + 1>(from, pairs, taps, runs, i, sums);
     }
 }
 
 // The runs where rows 0 .. kJ have ended, from kJ onwards.
 template <int kOutputs, int kJ, class Rows>
-HWY_INLINE void ramp_down(const Rows& from, const std::int16_t* weights, int taps, const TapRuns<kOutputs>& runs, int i,
+HWY_INLINE void ramp_down(const Rows& from, const std::uint32_t* pairs, int taps, const TapRuns<kOutputs>& runs, int i,
                           GroupSums<Rows, kOutputs>& sums) {
     if constexpr (kJ + 1 < kOutputs) {
         constexpr unsigned all = (1u << kOutputs) - 1;
-        combine_run<kOutputs, all & ~((2u << kJ) - 1)>(from, weights, taps, runs.end[kJ], runs.end[kJ + 1], i, sums);
-        ramp_down<kOutputs, kJ + 1>(from, weights, taps, runs, i, sums);
+        combine_run<kOutputs, all & ~((2u << kJ) - 1)>(from, pairs, taps, runs.end[kJ], runs.end[kJ + 1], i, sums);
+        ramp_down<kOutputs, kJ + 1>(from, pairs, taps, runs, i, sums);
     }
 }
 
@@ -198,11 +199,11 @@ HWY_INLINE void store_side(std::int16_t* side, std::size_t plane, int i, int r, 
 // With `side`, the rows go there side by side instead, with zeros for rows
 // beyond kOutputs.
 template <int kOutputs, class Rows>
-void combine_group(const Rows& from, int taps, const std::int16_t* weights, std::int32_t* const* out,
-                   std::int16_t* side, std::size_t plane, int count, const Warm& warm) {
+void combine_group(const Rows& from, int taps, const std::uint32_t* pairs, std::int32_t* const* out, std::int16_t* side,
+                   std::size_t plane, int count, const Warm& warm) {
     const SumTag d32;
     const int n = int(hn::Lanes(ValueTag()));
-    const TapRuns<kOutputs> runs(weights, taps);
+    const TapRuns<kOutputs> runs(pairs, taps);
     constexpr std::size_t line = 64;
     const std::size_t steps = std::size_t(count / n) + 1;
     const std::size_t warm_step = (warm.bytes / steps + line) & ~(line - 1);
@@ -210,10 +211,10 @@ void combine_group(const Rows& from, int taps, const std::int16_t* weights, std:
     const auto step = [&](int i) {
         GroupSums<Rows, kOutputs> sums;
         if (runs.sliding) {
-            ramp_up<kOutputs, 0>(from, weights, taps, runs, i, sums);
-            ramp_down<kOutputs, 0>(from, weights, taps, runs, i, sums);
+            ramp_up<kOutputs, 0>(from, pairs, taps, runs, i, sums);
+            ramp_down<kOutputs, 0>(from, pairs, taps, runs, i, sums);
         } else {
-            combine_run<kOutputs, (1u << kOutputs) - 1>(from, weights, taps, 0, taps, i, sums);
+            combine_run<kOutputs, (1u << kOutputs) - 1>(from, pairs, taps, 0, tap_pairs(taps), i, sums);
         }
         for (int r = 0; r < max_group; ++r) {
             auto first = hn::Set(d32, -sum_offset);
@@ -260,35 +261,35 @@ void combine_group(const Rows& from, int taps, const std::int16_t* weights, std:
         step(count - n);
         return;
     }
-    combine_lanes<kOutputs>(from, taps, weights, out, side, plane, i, count);
+    combine_lanes<kOutputs>(from, taps, pairs, out, side, plane, i, count);
 }
 
 #endif
 
 template <class Rows>
-void combine(const Rows& from, int taps, const std::int16_t* weights, int outputs, std::int32_t* const* out,
+void combine(const Rows& from, int taps, const std::uint32_t* pairs, int outputs, std::int32_t* const* out,
              std::int16_t* side, std::size_t plane, int count, const Warm& warm) {
     switch (outputs) {
-        case 4: return combine_group<4>(from, taps, weights, out, side, plane, count, warm);
-        case 3: return combine_group<3>(from, taps, weights, out, side, plane, count, warm);
-        case 2: return combine_group<2>(from, taps, weights, out, side, plane, count, warm);
-        default: return combine_group<1>(from, taps, weights, out, side, plane, count, warm);
+        case 4: return combine_group<4>(from, taps, pairs, out, side, plane, count, warm);
+        case 3: return combine_group<3>(from, taps, pairs, out, side, plane, count, warm);
+        case 2: return combine_group<2>(from, taps, pairs, out, side, plane, count, warm);
+        default: return combine_group<1>(from, taps, pairs, out, side, plane, count, warm);
     }
 }
 
-void CombineRgbaRows(const std::uint8_t* const* rows, int taps, const std::int16_t* weights, int outputs,
+void CombineRgbaRows(const std::uint8_t* const* rows, int taps, const std::uint32_t* pairs, int outputs,
                      std::int32_t* const* out, int count, const Warm& warm) {
-    combine(ByteRows{rows}, taps, weights, outputs, out, nullptr, 0, count, warm);
+    combine(ByteRows{rows}, taps, pairs, outputs, out, nullptr, 0, count, warm);
 }
 
-void CombineSplitRows(const std::int16_t* const* rows, std::size_t plane, int taps, const std::int16_t* weights,
+void CombineSplitRows(const std::int16_t* const* rows, std::size_t plane, int taps, const std::uint32_t* pairs,
                       int outputs, std::int32_t* const* out, int count, const Warm& warm) {
-    combine(SplitRows{rows, plane}, taps, weights, outputs, out, nullptr, 0, count, warm);
+    combine(SplitRows{rows, plane}, taps, pairs, outputs, out, nullptr, 0, count, warm);
 }
 
-void CombineRgbaRowsSideBySide(const std::uint8_t* const* rows, int taps, const std::int16_t* weights, int outputs,
+void CombineRgbaRowsSideBySide(const std::uint8_t* const* rows, int taps, const std::uint32_t* pairs, int outputs,
                                std::int16_t* side, std::size_t plane, int count, const Warm& warm) {
-    combine(ByteRows{rows}, taps, weights, outputs, nullptr, side, plane, count, warm);
+    combine(ByteRows{rows}, taps, pairs, outputs, nullptr, side, plane, count, warm);
 }
 
 }  // namespace HWY_NAMESPACE
@@ -302,19 +303,19 @@ HWY_EXPORT(CombineRgbaRows);
 HWY_EXPORT(CombineSplitRows);
 HWY_EXPORT(CombineRgbaRowsSideBySide);
 
-void combine_rows(const std::uint8_t* const* rows, int taps, const std::int16_t* weights, int outputs,
+void combine_rows(const std::uint8_t* const* rows, int taps, const std::uint32_t* pairs, int outputs,
                   std::int32_t* const* out, int count, const Warm& warm) {
-    HWY_DYNAMIC_DISPATCH(CombineRgbaRows)(rows, taps, weights, outputs, out, count, warm);
+    HWY_DYNAMIC_DISPATCH(CombineRgbaRows)(rows, taps, pairs, outputs, out, count, warm);
 }
 
-void combine_rows(const std::int16_t* const* rows, std::size_t plane, int taps, const std::int16_t* weights,
-                  int outputs, std::int32_t* const* out, int count, const Warm& warm) {
-    HWY_DYNAMIC_DISPATCH(CombineSplitRows)(rows, plane, taps, weights, outputs, out, count, warm);
+void combine_rows(const std::int16_t* const* rows, std::size_t plane, int taps, const std::uint32_t* pairs, int outputs,
+                  std::int32_t* const* out, int count, const Warm& warm) {
+    HWY_DYNAMIC_DISPATCH(CombineSplitRows)(rows, plane, taps, pairs, outputs, out, count, warm);
 }
 
-void combine_rows_side_by_side(const std::uint8_t* const* rows, int taps, const std::int16_t* weights, int outputs,
+void combine_rows_side_by_side(const std::uint8_t* const* rows, int taps, const std::uint32_t* pairs, int outputs,
                                std::int16_t* side, std::size_t plane, int count, const Warm& warm) {
-    HWY_DYNAMIC_DISPATCH(CombineRgbaRowsSideBySide)(rows, taps, weights, outputs, side, plane, count, warm);
+    HWY_DYNAMIC_DISPATCH(CombineRgbaRowsSideBySide)(rows, taps, pairs, outputs, side, plane, count, warm);
 }
 
 }  // namespace cobble

@@ -23,22 +23,24 @@ struct Warm {
 };
 
 // For each of `outputs` rows r (1 to max_group): out[r][i] = the sum over
-// k < taps of weights[r * taps + k] times value i of rows[k], for i < count (a
-// multiple of 4: whole pixels). Warms `warm` meanwhile.
+// k < taps of row r's weight k times value i of rows[k], for i < count (a
+// multiple of 4: whole pixels). The weights come as pairs (weight_pairs() in
+// fixed_point.h): row r's pair p at pairs[r * tap_pairs(taps) + p]. Warms
+// `warm` meanwhile.
 // Rows of straight RGBA bytes are premultiplied as they are read
 // (source_values-inl.h), so no premultiplied copy of them is needed.
-void combine_rows(const std::uint8_t* const* rows, int taps, const std::int16_t* weights, int outputs,
+void combine_rows(const std::uint8_t* const* rows, int taps, const std::uint32_t* pairs, int outputs,
                   std::int32_t* const* out, int count, const Warm& warm = {});
 // Rows of whole values split in halves between the passes: the low halves
 // at rows[k], the high ones `plane` values after.
-void combine_rows(const std::int16_t* const* rows, std::size_t plane, int taps, const std::int16_t* weights,
-                  int outputs, std::int32_t* const* out, int count, const Warm& warm = {});
+void combine_rows(const std::int16_t* const* rows, std::size_t plane, int taps, const std::uint32_t* pairs, int outputs,
+                  std::int32_t* const* out, int count, const Warm& warm = {});
 
 // combine_rows() of RGBA rows of count / 4 pixels, rounded to whole values and
 // split, into four rows side by side (side_by_side.h), ready for
 // filter_interleaved(): the low halves at `side`, the high ones `plane`
 // values after; rows beyond `outputs` are zero.
-void combine_rows_side_by_side(const std::uint8_t* const* rows, int taps, const std::int16_t* weights, int outputs,
+void combine_rows_side_by_side(const std::uint8_t* const* rows, int taps, const std::uint32_t* pairs, int outputs,
                                std::int16_t* side, std::size_t plane, int count, const Warm& warm = {});
 
 }  // namespace cobble

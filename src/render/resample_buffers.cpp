@@ -45,6 +45,7 @@ void size_buffers(const ResamplePlan& plan, ResampleBuffers& buffers) {
     buffers.source_rows.resize(std::size_t(plan.span));
     buffers.tile_rows.resize(std::size_t(plan.span));
     buffers.weights.resize(std::size_t(plan.span) * std::size_t(max_group));
+    buffers.pairs.resize(std::size_t(tap_pairs(plan.span)) * std::size_t(max_group));
 }
 
 void size_looked(const ResamplePlan& plan, ResampleBuffers& buffers) {

@@ -35,11 +35,13 @@ struct ResampleBuffers {
     std::int16_t* tile_in = nullptr;
     std::int32_t* tile_out = nullptr;
     std::size_t tile_plane = 0;
-    // The rows a group of target rows sums, and their weights.
+    // The rows a group of target rows sums, and their weights, tap by tap
+    // and in pairs (fixed_point.h).
     std::vector<const std::int16_t*> ring_rows;
     std::vector<const std::uint8_t*> source_rows;
     std::vector<const std::uint8_t*> tile_rows;
     std::vector<std::int16_t> weights;
+    std::vector<std::uint32_t> pairs;
     // Source pixels through the part's look, a run of columns of each row the
     // worker reads at a time (size_looked()); empty for a picture read as it
     // is. The rows of source_group() a run of columns at a time are in

@@ -125,7 +125,8 @@ void filter_across(const PassWork& work, int j, int count, RowSink::Columns colu
 }
 
 // The weights of `count` target rows from y on over the `rows` source rows
-// their windows cover together, zero outside each row's own window.
+// their windows cover together, zero outside each row's own window, in pairs
+// in buffers.pairs.
 void group_weights(const PassWork& work, int y, int count, int rows) {
     const FilterWeights& table = work.plan.vertical;
     std::vector<std::int16_t>& weights = work.buffers.weights;
@@ -135,6 +136,8 @@ void group_weights(const PassWork& work, int y, int count, int rows) {
         const int offset = table.first[std::size_t(y) + std::size_t(r)] - first;
         std::copy_n(table.weights.begin() + (std::ptrdiff_t(y) + r) * table.taps, table.taps,
                     weights.begin() + std::ptrdiff_t(r) * rows + offset);
+        weight_pairs(weights.data() + std::ptrdiff_t(r) * rows, rows,
+                     work.buffers.pairs.data() + std::ptrdiff_t(r) * tap_pairs(rows));
     }
 }
 
@@ -180,7 +183,7 @@ void tiles_down_then_across(const PassWork& work, int y, int count, int rows, Ro
         }
         looked_runs(work, buffers.source_rows.data(), rows, start, reads.to, buffers.tile_rows.data(),
                     [&](const std::uint8_t* const* looked, int at, int n) {
-                        combine_rows_side_by_side(looked, rows, buffers.weights.data(), count,
+                        combine_rows_side_by_side(looked, rows, buffers.pairs.data(), count,
                                                   buffers.tile_in + side_by_side_pixel(at - reads.from, 0),
                                                   buffers.tile_plane, n * 4);
                     });
@@ -278,7 +281,7 @@ void down_only(const PassWork& work, int begin, int end) {
                         for (int r = 0; r < count; ++r) {
                             out[r] = sums[r] + std::size_t(at) * 4;
                         }
-                        combine_rows(looked, rows, work.buffers.weights.data(), count, out, n * 4);
+                        combine_rows(looked, rows, work.buffers.pairs.data(), count, out, n * 4);
                     });
         emit_rows(work, y, count, sums);
     }
@@ -320,7 +323,7 @@ void across_then_down(const PassWork& work, int begin, int end) {
         for (int k = 0; k < rows; ++k) {
             buffers.ring_rows[std::size_t(k)] = ring.slot(first + k);
         }
-        combine_rows(buffers.ring_rows.data(), buffers.ring_plane, rows, buffers.weights.data(), count, sums,
+        combine_rows(buffers.ring_rows.data(), buffers.ring_plane, rows, buffers.pairs.data(), count, sums,
                      work.plan.window.width * 4, next_loads(work, y, count, end));
         emit_rows(work, y, count, sums);
     }

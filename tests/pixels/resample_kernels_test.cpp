@@ -76,6 +76,15 @@ std::vector<std::int16_t> some_weights(int rows, int taps, unsigned seed) {
     return weights;
 }
 
+// Each row's weights in pairs, as the vertical pass takes them.
+std::vector<std::uint32_t> pairs_of(const std::vector<std::int16_t>& weights, int rows, int taps) {
+    std::vector<std::uint32_t> pairs(std::size_t(rows * tap_pairs(taps)));
+    for (int r = 0; r < rows; ++r) {
+        weight_pairs(weights.data() + r * taps, taps, pairs.data() + r * tap_pairs(taps));
+    }
+    return pairs;
+}
+
 // Value i of a row of straight bytes: the premultiplied channel, on the scale
 // of 255 x 255, less the offset.
 std::int64_t value_of(const std::uint8_t* row, int i) {
@@ -87,7 +96,7 @@ TEST_F(ResampleKernels, ReadSourceBytesAsPremultipliedValues) {
     // One tap of weight one: the sums are the values the kernels read.
     const auto source = rgba_rows(1, 7, 4);
     const auto rows = pointers(source);
-    const std::vector<std::int16_t> one = {1};
+    const std::vector<std::uint32_t> one = {1};
     for (const std::int64_t target : targets()) {
         hwy::SetSupportedTargetsForTest(target);
         std::vector<std::vector<std::int32_t>> out(1, std::vector<std::int32_t>(7 * 4));
@@ -119,16 +128,24 @@ TEST_P(SumsDown, AreTheSumsOfTheBytesValues) {
     const auto [taps, pixels] = GetParam();
     const auto source = rgba_rows(taps, pixels, unsigned(taps * pixels));
     const auto rows = pointers(source);
+    std::vector<std::int16_t> first_sides[max_group];
     for (const std::int64_t target : targets()) {
         hwy::SetSupportedTargetsForTest(target);
         for (int outputs = 1; outputs <= max_group; ++outputs) {
             const std::vector<std::int16_t> weights = some_weights(outputs, taps, unsigned(outputs));
+            const std::vector<std::uint32_t> pairs = pairs_of(weights, outputs, taps);
             std::vector<std::vector<std::int32_t>> out(std::size_t(outputs),
                                                        std::vector<std::int32_t>(std::size_t(pixels) * 4));
-            combine_rows(rows.data(), taps, weights.data(), outputs, pointers(out).data(), pixels * 4);
+            combine_rows(rows.data(), taps, pairs.data(), outputs, pointers(out).data(), pixels * 4);
             std::vector<std::int16_t> side(std::size_t(pixels) * 16 * 2, 7);
             const std::size_t plane = std::size_t(pixels) * 16;
-            combine_rows_side_by_side(rows.data(), taps, weights.data(), outputs, side.data(), plane, pixels * 4);
+            combine_rows_side_by_side(rows.data(), taps, pairs.data(), outputs, side.data(), plane, pixels * 4);
+            // The rounding goes through floats, alike on every target.
+            auto& first_side = first_sides[std::size_t(outputs - 1)];
+            if (first_side.empty()) {
+                first_side = side;
+            }
+            EXPECT_EQ(side, first_side) << hwy::TargetName(target) << " with " << outputs << " outputs";
             for (int r = 0; r < max_group; ++r) {
                 for (int i = 0; i < pixels * 4; ++i) {
                     std::int64_t want = 0;
@@ -142,9 +159,8 @@ TEST_P(SumsDown, AreTheSumsOfTheBytesValues) {
                         want = -std::int64_t{sum_offset};  // a transparent pixel
                     }
                     // Side by side: rounded to whole values, in halves.
-                    const std::int64_t whole = (want + weight_one / 2) >> weight_bits;
                     const std::size_t at = side_by_side_index(i, r);
-                    ASSERT_EQ(side[at] + 65536 * side[plane + at], whole)
+                    ASSERT_NEAR(double(side[at] + 65536 * side[plane + at]), double(want) / weight_one, 0.501)
                         << hwy::TargetName(target) << " side by side, row " << r << " of " << outputs << ", value "
                         << i;
                     ASSERT_GE(side[at], -32768);
@@ -181,9 +197,10 @@ TEST_P(SumsDown, AreTheSumsOfSplitValues) {
         hwy::SetSupportedTargetsForTest(target);
         for (int outputs = 1; outputs <= max_group; ++outputs) {
             const std::vector<std::int16_t> weights = some_weights(outputs, taps, unsigned(outputs + 10));
+            const std::vector<std::uint32_t> pairs = pairs_of(weights, outputs, taps);
             std::vector<std::vector<std::int32_t>> out(static_cast<std::size_t>(outputs),
                                                        std::vector<std::int32_t>(values));
-            combine_rows(rows.data(), std::size_t(values), taps, weights.data(), outputs, pointers(out).data(), values);
+            combine_rows(rows.data(), std::size_t(values), taps, pairs.data(), outputs, pointers(out).data(), values);
             for (int r = 0; r < outputs; ++r) {
                 for (int i = 0; i < values; ++i) {
                     std::int64_t want = 0;
@@ -225,8 +242,9 @@ TEST_F(ResampleKernels, DealSumsSideBySideToRowsAsWholeValues) {
     for (auto& sum : side) {
         sum = std::int32_t(random() % 2'000'000'000) - 1'000'000'000;
     }
-    side[0] = -weight_one / 2;  // halves round up: to 0
-    side[1] = -weight_one / 2 - 1;
+    side[0] = -(weight_one / 2);  // just less than a half from 0
+    side[1] = -(weight_one / 2) - 1;
+    std::vector<std::vector<std::int16_t>> first_rows;
     for (const std::int64_t target : targets()) {
         hwy::SetSupportedTargetsForTest(target);
         std::vector<std::vector<std::int16_t>> rows(4, std::vector<std::int16_t>(pixels * 4 * 2));
@@ -234,11 +252,15 @@ TEST_F(ResampleKernels, DealSumsSideBySideToRowsAsWholeValues) {
         for (int r = 0; r < 4; ++r) {
             for (int i = 0; i < pixels * 4; ++i) {
                 const std::int64_t sum = side[side_by_side_index(i, r)];
-                ASSERT_EQ(whole_of(rows[std::size_t(r)].data(), pixels * 4, std::size_t(i)),
-                          (sum + weight_one / 2) >> weight_bits)
+                ASSERT_NEAR(double(whole_of(rows[std::size_t(r)].data(), pixels * 4, std::size_t(i))),
+                            double(sum) / weight_one, 0.501)
                     << hwy::TargetName(target) << " row " << r << ", value " << i;
             }
         }
+        if (first_rows.empty()) {
+            first_rows = rows;
+        }
+        EXPECT_EQ(rows, first_rows) << hwy::TargetName(target);
         EXPECT_EQ(whole_of(rows[0].data(), pixels * 4, 0), 0);
         EXPECT_EQ(whole_of(rows[0].data(), pixels * 4, 1), -1);
     }

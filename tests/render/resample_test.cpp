@@ -21,10 +21,12 @@ using test::flat_picture;
 class FlatResample : public ::testing::TestWithParam<ResampleCase> {};
 
 // Normalised weights and alpha weighting leave a flat picture flat, whether
-// opaque, translucent or fully transparent, at the edges as in the middle.
+// opaque, translucent or fully transparent, at the edges as in the middle,
+// down to an alpha of 1, whose colour has the fewest steps to spare.
 TEST_P(FlatResample, StaysFlat) {
     const ResampleCase c = GetParam();
-    for (const Color color : {Color{200, 30, 90, 255}, Color{17, 240, 128, 77}, Color{0, 0, 0, 0}}) {
+    for (const Color color : {Color{200, 30, 90, 255}, Color{17, 240, 128, 77}, Color{0, 0, 0, 0},
+                              Color{255, 255, 255, 255}, Color{255, 1, 3, 1}, Color{1, 254, 127, 2}}) {
         const Picture out = resample(flat_picture(c.source_width, c.source_height, color), c.width, c.height);
         ASSERT_EQ(out.width, c.width);
         ASSERT_EQ(out.height, c.height);
@@ -37,7 +39,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FlatResample,
                                            ResampleCase{7, 5, 3, 2}, ResampleCase{3, 2, 17, 11},
                                            ResampleCase{50, 8, 1, 1}, ResampleCase{1, 1, 9, 4},
                                            ResampleCase{301, 201, 150, 100}, ResampleCase{64, 64, 64, 21},
-                                           ResampleCase{64, 64, 33, 64}));
+                                           ResampleCase{64, 64, 33, 64}, ResampleCase{640, 384, 10, 6},
+                                           ResampleCase{5, 3, 80, 48}, ResampleCase{1280, 16, 20, 256},
+                                           ResampleCase{16, 1280, 256, 20}));
 
 TEST(Resample, SameSizeReturnsThePictureUnchanged) {
     const Picture source = detailed_picture(31, 17, 4);
