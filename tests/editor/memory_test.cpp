@@ -104,6 +104,30 @@ TEST_F(SharedPictures, UndoBringsBackTheOriginalLook) {
     EXPECT_EQ(source.tkimg->to_picture(), first_shown);
 }
 
+// A look takes no memory of the part's size: with room for its display
+// picture and less than its own pixels (a 2000 x 1500 part: 11.4 MiB), every
+// fill and step is drawn, from the pixels as read.
+TEST_F(EditorFixture, LooksOfAPartLargerThanTheRoomAllShow) {
+    Part& part = add_part(picture("large.png", 2000, 1500, {40, 120, 200, 255}), 512, 288);
+    state.selected = &part;
+    const MemoryBudgetForTests room(4 << 20);
+    const struct {
+        KeyEvent key;
+        Color shown;
+    } presses[] = {
+        {{"b", "b", 0}, {36, 108, 180, 255}},
+        {{"1", "1", 0}, {177, 53, 70, 255}},
+        {{"v", "v", 0}, {194, 58, 77, 255}},
+        {{"b", "b", 0}, {174, 52, 69, 255}},
+    };
+    for (const auto& press : presses) {
+        on_key(state, press.key);
+        EXPECT_EQ(color_at(part.tkimg->to_picture(), 100, 100), press.shown) << press.key.keysym;
+        EXPECT_TRUE(part.current.pixels.rgba.shares(part.original.rgba)) << press.key.keysym;
+    }
+    EXPECT_EQ(check_invariants(), "");
+}
+
 // Every action that allocates, refused for memory: the editor does not
 // change, says which file and which action, and goes on.
 struct Refusal {
