@@ -60,6 +60,17 @@ inline std::int32_t whole_value(std::int32_t sum) { return std::int32_t(std::nea
 constexpr std::int16_t split_low(std::int32_t value) { return std::int16_t(std::uint16_t(value)); }
 constexpr std::int16_t split_high(std::int32_t value) { return std::int16_t((value - split_low(value)) >> 16); }
 
+// Whether `count` high halves are all zero: then the low halves are the whole
+// values, and summing them alone gives the same sums at half the work. Lanczos
+// takes few values beyond 16 bits, only beside strong edges.
+inline bool no_high_halves(const std::int16_t* high, std::size_t count) {
+    int any = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        any |= high[i];
+    }
+    return any == 0;
+}
+
 // The sum of two sums of halves, high * 65536 + low, wrapping as the vector
 // lanes do: only the whole is bounded.
 constexpr std::int32_t joined(std::int32_t low, std::int32_t high) {

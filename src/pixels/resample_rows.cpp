@@ -28,15 +28,17 @@ struct ByteRows {
     const std::uint8_t* const* rows;
 };
 
+template <int kPlanes>
 struct SplitRows {
-    static constexpr int planes = 2;
+    static constexpr int planes = kPlanes;
     const std::int16_t* const* rows;
     std::size_t plane;
 };
 
 // Value i of row k, of half `p`.
 HWY_INLINE std::int16_t value_at(const ByteRows& from, int k, int i, int) { return source_value(from.rows[k], i); }
-HWY_INLINE std::int16_t value_at(const SplitRows& from, int k, int i, int p) {
+template <int kPlanes>
+HWY_INLINE std::int16_t value_at(const SplitRows<kPlanes>& from, int k, int i, int p) {
     return from.rows[k][std::size_t(p) * from.plane + std::size_t(i)];
 }
 
@@ -92,7 +94,8 @@ void combine_group(const Rows& from, int taps, const std::uint32_t* pairs, std::
 HWY_INLINE hn::Vec<ValueTag> values_at(const ByteRows& from, int k, int i, int) {
     return source_values(ValueTag(), from.rows[k], i);
 }
-HWY_INLINE hn::Vec<ValueTag> values_at(const SplitRows& from, int k, int i, int p) {
+template <int kPlanes>
+HWY_INLINE hn::Vec<ValueTag> values_at(const SplitRows<kPlanes>& from, int k, int i, int p) {
     return hn::LoadU(ValueTag(), from.rows[k] + std::size_t(p) * from.plane + std::size_t(i));
 }
 
@@ -284,7 +287,12 @@ void CombineRgbaRows(const std::uint8_t* const* rows, int taps, const std::uint3
 
 void CombineSplitRows(const std::int16_t* const* rows, std::size_t plane, int taps, const std::uint32_t* pairs,
                       int outputs, std::int32_t* const* out, int count, const Warm& warm) {
-    combine(SplitRows{rows, plane}, taps, pairs, outputs, out, nullptr, 0, count, warm);
+    for (int k = 0; k < taps; ++k) {
+        if (!no_high_halves(rows[k] + plane, std::size_t(count))) {
+            return combine(SplitRows<2>{rows, plane}, taps, pairs, outputs, out, nullptr, 0, count, warm);
+        }
+    }
+    combine(SplitRows<1>{rows, plane}, taps, pairs, outputs, out, nullptr, 0, count, warm);
 }
 
 void CombineRgbaRowsSideBySide(const std::uint8_t* const* rows, int taps, const std::uint32_t* pairs, int outputs,

@@ -6,6 +6,7 @@
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 #include "hwy/highway.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "pixels/fixed_point-inl.h"
@@ -162,6 +163,12 @@ void FilterInterleaved(const std::int16_t* in, int origin, const int* first, con
 
 void FilterSplitInterleaved(const std::int16_t* in, std::size_t plane, int origin, const int* first,
                             const std::int16_t* weights, int taps, std::int32_t* out, int width) {
+    const auto [lowest, highest] = std::minmax_element(first, first + width);
+    const std::size_t from = std::size_t(*lowest - origin) * 16;
+    const std::size_t to = std::size_t(*highest - origin + taps) * 16;
+    if (no_high_halves(in + plane + from, to - from)) {
+        return filter<1>(in, plane, origin, first, weights, taps, out, width);
+    }
     filter<2>(in, plane, origin, first, weights, taps, out, width);
 }
 

@@ -170,13 +170,15 @@ TEST_P(SumsDown, AreTheSumsOfTheBytesValues) {
     }
 }
 
-// Whole values between the passes, beyond 16 bits either way, in halves.
-std::vector<std::vector<std::int16_t>> split_rows(int count, int values, unsigned seed) {
+// Whole values between the passes, in halves: beyond 16 bits either way, or
+// (`narrow`) within them, where the kernels sum the low halves alone.
+std::vector<std::vector<std::int16_t>> split_rows(int count, int values, unsigned seed, bool narrow = false) {
     std::mt19937 random(seed);
     std::vector<std::vector<std::int16_t>> rows(std::size_t(count), std::vector<std::int16_t>(std::size_t(values) * 2));
     for (auto& row : rows) {
         for (int i = 0; i < values; ++i) {
-            const std::int32_t value = std::int32_t(random() % 120000) - 50000;
+            const std::int32_t value =
+                narrow ? std::int32_t(random() % 65536) - 32768 : std::int32_t(random() % 120000) - 50000;
             row[std::size_t(i)] = split_low(value);
             row[std::size_t(values + i)] = split_high(value);
         }
@@ -191,26 +193,30 @@ std::int64_t whole_of(const std::int16_t* low, std::size_t plane, std::size_t i)
 TEST_P(SumsDown, AreTheSumsOfSplitValues) {
     const auto [taps, pixels] = GetParam();
     const int values = pixels * 4;
-    const auto source = split_rows(taps, values, unsigned(taps + pixels));
-    const auto rows = pointers(source);
-    for (const std::int64_t target : targets()) {
-        hwy::SetSupportedTargetsForTest(target);
-        for (int outputs = 1; outputs <= max_group; ++outputs) {
-            const std::vector<std::int16_t> weights = some_weights(outputs, taps, unsigned(outputs + 10));
-            const std::vector<std::uint32_t> pairs = pairs_of(weights, outputs, taps);
-            std::vector<std::vector<std::int32_t>> out(static_cast<std::size_t>(outputs),
-                                                       std::vector<std::int32_t>(values));
-            combine_rows(rows.data(), std::size_t(values), taps, pairs.data(), outputs, pointers(out).data(), values);
-            for (int r = 0; r < outputs; ++r) {
-                for (int i = 0; i < values; ++i) {
-                    std::int64_t want = 0;
-                    for (int k = 0; k < taps; ++k) {
-                        want += weights[std::size_t(r * taps + k)] *
-                                whole_of(source[std::size_t(k)].data(), std::size_t(values), std::size_t(i));
+    for (const bool narrow : {false, true}) {
+        const auto source = split_rows(taps, values, unsigned(taps + pixels), narrow);
+        const auto rows = pointers(source);
+        for (const std::int64_t target : targets()) {
+            hwy::SetSupportedTargetsForTest(target);
+            for (int outputs = 1; outputs <= max_group; ++outputs) {
+                const std::vector<std::int16_t> weights = some_weights(outputs, taps, unsigned(outputs + 10));
+                const std::vector<std::uint32_t> pairs = pairs_of(weights, outputs, taps);
+                std::vector<std::vector<std::int32_t>> out(static_cast<std::size_t>(outputs),
+                                                           std::vector<std::int32_t>(values));
+                combine_rows(rows.data(), std::size_t(values), taps, pairs.data(), outputs, pointers(out).data(),
+                             values);
+                for (int r = 0; r < outputs; ++r) {
+                    for (int i = 0; i < values; ++i) {
+                        std::int64_t want = 0;
+                        for (int k = 0; k < taps; ++k) {
+                            want += weights[std::size_t(r * taps + k)] *
+                                    whole_of(source[std::size_t(k)].data(), std::size_t(values), std::size_t(i));
+                        }
+                        // Only the whole sum is bounded; the kernel's lanes wrap.
+                        ASSERT_EQ(out[std::size_t(r)][std::size_t(i)], std::int32_t(std::uint32_t(want)))
+                            << hwy::TargetName(target) << (narrow ? " narrow" : "") << " row " << r << " of " << outputs
+                            << ", value " << i;
                     }
-                    // Only the whole sum is bounded; the kernel's lanes wrap.
-                    ASSERT_EQ(out[std::size_t(r)][std::size_t(i)], std::int32_t(std::uint32_t(want)))
-                        << hwy::TargetName(target) << " row " << r << " of " << outputs << ", value " << i;
                 }
             }
         }
@@ -270,12 +276,13 @@ TEST_F(ResampleKernels, DealSumsSideBySideToRowsAsWholeValues) {
 TEST_F(ResampleKernels, FilterAcrossIsTheSumOfEachRowsPixels) {
     constexpr int pixels = 40;
     constexpr int width = 13;
-    for (const int taps : {1, 6, 7}) {
+    for (const auto& [taps, narrow] :
+         {std::pair{1, false}, std::pair{6, false}, std::pair{7, false}, std::pair{7, true}}) {
         const auto source = rgba_rows(4, pixels, unsigned(taps));
         const auto rows = pointers(source);
         std::vector<std::int16_t> values(pixels * 16);
         interleave_rows(rows.data(), values.data(), pixels);
-        const auto split = split_rows(1, pixels * 16, unsigned(taps + 1));
+        const auto split = split_rows(1, pixels * 16, unsigned(taps + 1), narrow);
         std::vector<int> first(width);
         std::mt19937 random(5);
         for (int& f : first) {
