@@ -10,6 +10,8 @@
 
 #include "canvas/canvas_widget.h"
 #include "canvas/compositor.h"
+#include "canvas/display_frame.h"
+#include "canvas/display_profile.h"
 #include "canvas/item_layers.h"
 #include "canvas/nearest_item.h"
 #include "canvas/pixel_buffers.h"
@@ -28,6 +30,9 @@ struct Canvas::Impl {
     ItemLayers item_layers;
     Compositor compositor;
     double composed_ratio = 0;
+    // The frame in the display's colours, when the screen has a profile of
+    // its own (screen_colour_cube()).
+    std::optional<DisplayFrame> display_frame;
     QPointer<CanvasWidget> widget;
 
     void repaint(const Rect& r) {
@@ -69,8 +74,10 @@ struct Canvas::Impl {
     void paint(QPainter& painter, const QRect& r) {
         const Rect device = compose({r.x(), r.y(), r.width(), r.height()});
         const Size size = compositor.size();
-        QImage frame(reinterpret_cast<const uchar*>(compositor.frame()), size.width, size.height,
-                     qsizetype(size.width) * 4, QImage::Format_ARGB32_Premultiplied);
+        const std::uint32_t* shown =
+            display_frame ? display_frame->convert(compositor.frame(), size, device) : compositor.frame();
+        QImage frame(reinterpret_cast<const uchar*>(shown), size.width, size.height, qsizetype(size.width) * 4,
+                     QImage::Format_ARGB32_Premultiplied);
         frame.setDevicePixelRatio(composed_ratio);
         const double d = composed_ratio;
         painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -96,6 +103,7 @@ struct Canvas::Impl {
 };
 
 Canvas::Canvas(Color background) : impl_(std::make_unique<Impl>(background)) {
+    if (std::optional<ColourCube> cube = screen_colour_cube()) impl_->display_frame.emplace(std::move(*cube));
     impl_->widget = new CanvasWidget(width, height);
     impl_->widget->paint = [impl = impl_.get()](QPainter& painter, const QRect& r) { impl->paint(painter, r); };
 }

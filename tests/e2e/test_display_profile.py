@@ -1,0 +1,87 @@
+"""The display's own profile: with the root window's _ICC_PROFILE set, the
+canvas is shown converted from sRGB to it; a profile that cannot be used
+leaves it in sRGB, with one line on standard error."""
+
+import os
+import subprocess
+import tempfile
+
+from PIL import Image, ImageChops
+
+import harness
+import model
+
+SWAPPED = os.path.join(os.environ.get("COBBLE_ICC_DIR", "/usr/share/color/icc/colord"), "SwappedRedAndGreen.icc")
+
+
+def root_profile(data):
+    """A set-up that puts `data` in the root window's _ICC_PROFILE."""
+    def prepare(server):
+        with tempfile.NamedTemporaryFile(suffix=".icc") as file:
+            file.write(data)
+            file.flush()
+            subprocess.run([os.environ["COBBLE_SET_ROOT_PROFILE"], file.name], env=server.env, check=True,
+                           timeout=harness.STEP_TIMEOUT)
+    return prepare
+
+
+def swap_red_and_green(image):
+    r, g, b = image.split()
+    return Image.merge("RGB", (g, r, b))
+
+
+class DisplayProfile(harness.EditorTestCase):
+    def baseline(self):
+        """The canvas at start with no profile."""
+        shot = self.start(model.standard_pictures()).settled_shot()
+        self.session.close()
+        self.server.stop()
+        return shot
+
+    def test_the_canvas_is_shown_in_the_display_profile(self):
+        plain = self.baseline()
+        with open(SWAPPED, "rb") as file:
+            profile = file.read()
+        background = swap_red_and_green(Image.new("RGB", (1, 1), model.BACKGROUND)).getpixel((0, 0))
+        self.start(model.standard_pictures(), prepare=root_profile(profile), background=background)
+        want = swap_red_and_green(plain)
+        shot = self.session.settled_shot(until=lambda image: ImageChops.difference(image, want).getextrema()
+                                         <= ((0, 1),) * 3)
+        worst = ImageChops.difference(shot, want).getextrema()
+        if any(high > 1 for _, high in worst):
+            folder = self.evidence("swapped", screen=shot, expected=want)
+            self.fail(f"the screen differs from the sRGB frame with red and green swapped by {worst}; in {folder}")
+        # Each kind of pixel, read off the screen: the background, the
+        # label's ink and a part's plain area.
+        ink = model.ink_box(plain, (0, 0, 200, 100))
+        self.assertIsNotNone(ink, "no label ink")
+        label = min(plain.crop(ink).getdata(), key=lambda c: abs(c[0] - c[1]) * 1000 - sum(c))
+        for what, at in [("background", (1000, 560)), ("a part", (450, 250))]:
+            before, after = plain.getpixel(at), shot.getpixel(at)
+            with self.subTest(what):
+                self.assertNotEqual(before[0], before[1], f"{what}: red equals green, the swap would not show")
+                self.assertTrue(all(abs(a - b) <= 1 for a, b in zip(after, (before[1], before[0], before[2]))),
+                                f"{what}: {before} shown as {after}")
+        self.assertEqual(self.installation.stderr_text(), "", "standard error")
+        self.assertIsNotNone(label)
+
+    def test_a_profile_that_cannot_be_used_leaves_the_canvas_in_srgb(self):
+        plain = self.baseline()
+        cases = [
+            ("not a profile", b"this is not an ICC profile" * 8, "not an ICC profile"),
+            ("a truncated profile", open(SWAPPED, "rb").read()[:200], "not an ICC profile"),
+        ]
+        for what, data, complaint in cases:
+            with self.subTest(what):
+                self.start(model.standard_pictures(), prepare=root_profile(data))
+                shot = self.session.settled_shot()
+                self.check(ImageChops.difference(shot, plain).getbbox() is None, shot,
+                           f"{what}: the canvas differs from the one without a profile")
+                self.assertRegex(self.installation.stderr_text(),
+                                 rf"^cobble-kit: display profile of {len(data)} bytes: {complaint}[^\n]*\n$")
+                self.session.close()
+                self.server.stop()
+
+
+if __name__ == "__main__":
+    harness.main()
