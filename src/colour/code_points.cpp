@@ -60,7 +60,7 @@ std::optional<ShaperMatrix::Curve> code_point_transfer(int code) {
     }
 }
 
-ShaperMatrix code_point_transform(const Primaries& primaries, const ShaperMatrix::Curve& transfer, bool full_range,
+ShaperMatrix space_transform(const Primaries& primaries, const ShaperMatrix::Curve& transfer, bool full_range,
                                   int sample_bits) {
     const double top = double((1 << sample_bits) - 1);
     const double black = 16 << (sample_bits - 8), range = 219 << (sample_bits - 8);

@@ -33,7 +33,7 @@ std::optional<ShaperMatrix::Curve> code_point_transfer(int code);
 // space of `primaries` with `transfer`. Narrow-range samples (full_range
 // false) put black at 16 and white at 235 in 8-bit terms, scaled by 2^(bits
 // - 8) for deeper samples; they are clipped to that range first.
-ShaperMatrix code_point_transform(const Primaries& primaries, const ShaperMatrix::Curve& transfer, bool full_range,
+ShaperMatrix space_transform(const Primaries& primaries, const ShaperMatrix::Curve& transfer, bool full_range,
                                   int sample_bits);
 
 }  // namespace cobble
