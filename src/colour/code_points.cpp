@@ -61,7 +61,7 @@ std::optional<ShaperMatrix::Curve> code_point_transfer(int code) {
 }
 
 ShaperMatrix space_transform(const Primaries& primaries, const ShaperMatrix::Curve& transfer, bool full_range,
-                                  int sample_bits) {
+                             int sample_bits) {
     const double top = double((1 << sample_bits) - 1);
     const double black = 16 << (sample_bits - 8), range = 219 << (sample_bits - 8);
     const ShaperMatrix::Curve curve = [=](double v) {

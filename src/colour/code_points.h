@@ -34,6 +34,6 @@ std::optional<ShaperMatrix::Curve> code_point_transfer(int code);
 // false) put black at 16 and white at 235 in 8-bit terms, scaled by 2^(bits
 // - 8) for deeper samples; they are clipped to that range first.
 ShaperMatrix space_transform(const Primaries& primaries, const ShaperMatrix::Curve& transfer, bool full_range,
-                                  int sample_bits);
+                             int sample_bits);
 
 }  // namespace cobble

@@ -45,8 +45,8 @@ std::string space_name(cmsColorSpaceSignature space) {
 }
 
 bool has_tables(cmsHPROFILE profile) {
-    for (const cmsTagSignature tag : {cmsSigAToB0Tag, cmsSigAToB1Tag, cmsSigAToB2Tag, cmsSigDToB0Tag,
-                                      cmsSigDToB1Tag, cmsSigDToB2Tag}) {
+    for (const cmsTagSignature tag :
+         {cmsSigAToB0Tag, cmsSigAToB1Tag, cmsSigAToB2Tag, cmsSigDToB0Tag, cmsSigDToB1Tag, cmsSigDToB2Tag}) {
         if (cmsIsTag(profile, tag)) return true;
     }
     return false;
@@ -84,10 +84,10 @@ ShaperMatrix shaper_of(cmsHPROFILE profile, bool grey_profile, int sample_bits) 
                             sample_bits);
     }
     try {
-        return ShaperMatrix({evaluate(curve_tag(profile, cmsSigRedTRCTag)),
-                             evaluate(curve_tag(profile, cmsSigGreenTRCTag)),
-                             evaluate(curve_tag(profile, cmsSigBlueTRCTag))},
-                            to_linear_srgb(colorants(profile)), sample_bits);
+        return ShaperMatrix(
+            {evaluate(curve_tag(profile, cmsSigRedTRCTag)), evaluate(curve_tag(profile, cmsSigGreenTRCTag)),
+             evaluate(curve_tag(profile, cmsSigBlueTRCTag))},
+            to_linear_srgb(colorants(profile)), sample_bits);
     } catch (const std::invalid_argument&) {
         refuse("its ICC profile's colorants span no colour space");
     }

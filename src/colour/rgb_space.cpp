@@ -55,10 +55,9 @@ Matrix3 rgb_to_xyz_d50(const Primaries& p) {
     // Bradford: the white's cone responses scaled to D50's.
     const auto cone_white = apply(bradford, w);
     const auto cone_d50 = apply(bradford, d50);
-    const Matrix3 adapt = inverse(bradford) *
-                          diagonal({cone_d50[0] / cone_white[0], cone_d50[1] / cone_white[1],
-                                    cone_d50[2] / cone_white[2]}) *
-                          bradford;
+    const Matrix3 adapt =
+        inverse(bradford) *
+        diagonal({cone_d50[0] / cone_white[0], cone_d50[1] / cone_white[1], cone_d50[2] / cone_white[2]}) * bradford;
     return adapt * to_xyz;
 }
 

@@ -36,14 +36,16 @@ V encode(const ShaperTables& t, VF v) {
     const DI di;
     const VF clipped = hn::Min(hn::Max(v, hn::Zero(df)), hn::Set(df, 1.0f));
     const VF at = hn::Add(hn::Mul(clipped, hn::Set(df, float(kEncodeSteps))), hn::Set(df, 0.5f));
-    return hn::BitCast(D(), hn::GatherIndex(di, reinterpret_cast<const std::int32_t*>(t.encode), hn::ConvertTo(di, at)));
+    return hn::BitCast(D(),
+                       hn::GatherIndex(di, reinterpret_cast<const std::int32_t*>(t.encode), hn::ConvertTo(di, at)));
 }
 
 // Row `row` of the matrix applied to the linear channels.
 VF product(const ShaperTables& t, int row, VF r, VF g, VF b) {
     const DF df;
     const float* m = t.matrix + 3 * row;
-    return hn::Add(hn::Add(hn::Mul(hn::Set(df, m[0]), r), hn::Mul(hn::Set(df, m[1]), g)), hn::Mul(hn::Set(df, m[2]), b));
+    return hn::Add(hn::Add(hn::Mul(hn::Set(df, m[0]), r), hn::Mul(hn::Set(df, m[1]), g)),
+                   hn::Mul(hn::Set(df, m[2]), b));
 }
 
 // The samples, each an index into its curve, to 8-bit sRGB at bits 0, 8 and

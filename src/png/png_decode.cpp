@@ -110,8 +110,7 @@ private:
 constexpr std::uint64_t inflate_ahead_bytes = std::uint64_t{4} << 20;
 
 template <typename Lines>
-Picture decode_rows(const PngChunks& png, Lines& lines, Unfilter& unfilter, ColourRows& colour,
-                    const Picture& likely) {
+Picture decode_rows(const PngChunks& png, Lines& lines, Unfilter& unfilter, ColourRows& colour, const Picture& likely) {
     const PngHeader& header = png.header;
     SharedRows rows(int(header.width), int(header.height), likely);
     for (int y = 0; y < int(header.height); ++y) {

@@ -45,7 +45,8 @@ Picture decode(PngInput& input, std::string_view name, const Picture& likely) {
     walk.finish();
     // The one line of a picture shown as stored for want of usable colour
     // data, once it is read.
-    if (!colour.fault.empty()) std::fprintf(stderr, "cobble-kit: %s: %s; shown as stored\n", name.data(), colour.fault.c_str());
+    if (!colour.fault.empty())
+        std::fprintf(stderr, "cobble-kit: %s: %s; shown as stored\n", name.data(), colour.fault.c_str());
     return picture;
 }
 

@@ -20,7 +20,8 @@ std::vector<std::uint8_t> every_grid_pixel() {
     std::vector<std::uint8_t> rgba;
     for (int r = 0; r < 256; r += 3) {
         for (int g = 0; g < 256; g += 3) {
-            for (int b = 0; b < 256; b += 3) rgba.insert(rgba.end(), {std::uint8_t(r), std::uint8_t(g), std::uint8_t(b), 200});
+            for (int b = 0; b < 256; b += 3)
+                rgba.insert(rgba.end(), {std::uint8_t(r), std::uint8_t(g), std::uint8_t(b), 200});
         }
     }
     return rgba;
@@ -75,7 +76,7 @@ int grey_through(const ShaperMatrix& shaper, int bits, std::uint32_t v) {
         const std::uint8_t in[4] = {std::uint8_t(v), std::uint8_t(v), std::uint8_t(v), 255};
         shaper.convert_rgba8(in, out, 1);
     } else {
-        const std::uint8_t in[6] = {std::uint8_t(v >> 8), std::uint8_t(v), std::uint8_t(v >> 8),
+        const std::uint8_t in[6] = {std::uint8_t(v >> 8), std::uint8_t(v),      std::uint8_t(v >> 8),
                                     std::uint8_t(v),      std::uint8_t(v >> 8), std::uint8_t(v)};
         shaper.convert_rgb16(in, 3, out, 1);
     }
@@ -120,10 +121,11 @@ TEST(CodePoints, NarrowRangeScalesToTheDepth) {
         int bits;
         std::uint32_t sample;
         int shown;
-    } cases[] = {{8, 16, 0},     {8, 235, 255},    {8, 0, 0},   {8, 255, 255},   {8, 126, 128},
-                 {16, 4096, 0},  {16, 60160, 255}, {16, 32256, 128}, {16, 4095, 0}};
+    } cases[] = {{8, 16, 0},    {8, 235, 255},    {8, 0, 0},        {8, 255, 255}, {8, 126, 128},
+                 {16, 4096, 0}, {16, 60160, 255}, {16, 32256, 128}, {16, 4095, 0}};
     for (const auto& c : cases) {
-        EXPECT_NEAR(grey_through(space_transform(space, srgb, false, c.bits), c.bits, c.sample), c.shown, c.shown % 255 ? 1 : 0)
+        EXPECT_NEAR(grey_through(space_transform(space, srgb, false, c.bits), c.bits, c.sample), c.shown,
+                    c.shown % 255 ? 1 : 0)
             << c.bits << "-bit " << c.sample;
     }
     EXPECT_EQ(grey_through(space_transform(space, srgb, true, 8), 8, 16), 16);

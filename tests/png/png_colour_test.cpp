@@ -245,7 +245,8 @@ TEST(PngColour, SixteenBitSamplesConvertBeforeRounding) {
         const RawPicture raw = random_picture(c.type, 16, c.interlaced);
         const Picture stored = read_png_bytes(file_with(raw, {}), "stored.png");
         const Read got = read_capturing(file_with(raw, {c.chunk}));
-        const test::Closeness close = test::closeness(rgba(got.picture), test::lcms_to_srgb(c.oracle, false, samples16(raw)));
+        const test::Closeness close =
+            test::closeness(rgba(got.picture), test::lcms_to_srgb(c.oracle, false, samples16(raw)));
         EXPECT_GE(close.share_within_one(), 0.999) << c.name << ": worst " << close.worst;
         expect_alpha_kept(got.picture, stored, c.name);
     }

@@ -28,9 +28,7 @@ Bytes saved(cmsHPROFILE profile) {
     return bytes;
 }
 
-cmsCIExyYTRIPLE triple(const double (&xy)[8]) {
-    return {{xy[0], xy[1], 1}, {xy[2], xy[3], 1}, {xy[4], xy[5], 1}};
-}
+cmsCIExyYTRIPLE triple(const double (&xy)[8]) { return {{xy[0], xy[1], 1}, {xy[2], xy[3], 1}, {xy[4], xy[5], 1}}; }
 
 constexpr double p3[8] = {0.680, 0.320, 0.265, 0.690, 0.150, 0.060, 0.3127, 0.3290};
 
@@ -75,8 +73,8 @@ Bytes grey_profile(double gamma) {
 Bytes table_profile(const Bytes& bytes) {
     const Profile source(cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size())));
     const Profile lab(cmsCreateLab4Profile(nullptr));
-    Cargo cargo{cmsCreateTransform(source.get(), TYPE_RGB_16, lab.get(), TYPE_Lab_16, INTENT_PERCEPTUAL,
-                                   cmsFLAGS_NOOPTIMIZE)};
+    Cargo cargo{
+        cmsCreateTransform(source.get(), TYPE_RGB_16, lab.get(), TYPE_Lab_16, INTENT_PERCEPTUAL, cmsFLAGS_NOOPTIMIZE)};
     cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
     cmsSetProfileVersion(profile, 4.3);
     cmsSetDeviceClass(profile, cmsSigDisplayClass);
