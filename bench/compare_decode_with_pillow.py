@@ -132,13 +132,15 @@ def main():
         wanted = "" if target is None else f"{target:.0f}x"
         print(f"{name:<18}{size / 1e6:>7.1f}{size / (width * height):>9.2f}{pillow:>11.1f}{mine_first:>10.1f}"
               f"{ratio:>7.1f}x{mine_later:>10.1f}{pillow / mine_later:>7.1f}x{wanted:>8}{verdict}")
-    untagged = statistics.median(first["rgb_12mp"])
+    # rgb_12mp is each process's first file, so its first read meets colder
+    # memory than the tagged ones': the later reads are compared too, and the
+    # larger ratio is judged.
     for name, *_, tag in CASES:
         if tag:
-            ratio = statistics.median(first[name]) / untagged
-            failed += ratio > TAGGED_AT_MOST
-            print(f"{name} first read against rgb_12mp's: {ratio:.2f}x (at most {TAGGED_AT_MOST}x)"
-                  f"{'  ok' if ratio <= TAGGED_AT_MOST else '  MISSED'}")
+            ratios = [statistics.median(reads[name]) / statistics.median(reads["rgb_12mp"]) for reads in (first, later)]
+            failed += max(ratios) > TAGGED_AT_MOST
+            print(f"{name} against rgb_12mp: first reads {ratios[0]:.2f}x, later reads {ratios[1]:.2f}x "
+                  f"(at most {TAGGED_AT_MOST}x){'  ok' if max(ratios) <= TAGGED_AT_MOST else '  MISSED'}")
     return 1 if failed else 0
 
 

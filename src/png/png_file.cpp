@@ -46,7 +46,7 @@ Picture decode(PngInput& input, std::string_view name, const Picture& likely) {
     // The one line of a picture shown as stored for want of usable colour
     // data, once it is read.
     if (!colour.fault.empty())
-        std::fprintf(stderr, "cobble-kit: %s: %s; shown as stored\n", name.data(), colour.fault.c_str());
+        std::fprintf(stderr, "cobble-kit: %s: %s; shown as stored\n", std::string(name).c_str(), colour.fault.c_str());
     return picture;
 }
 
