@@ -115,23 +115,23 @@ ColourCube cube_of(const Context& context, cmsHPROFILE profile, bool grey_profil
 
 }  // namespace
 
-ColourTransform icc_transform(std::span<const std::uint8_t> bytes, const IccPixels& pixels) {
+ColourTransform icc_transform(std::span<const std::uint8_t> profile, const IccPixels& pixels) {
     const Context context;
-    const Profile profile(cmsOpenProfileFromMemTHR(context.handle, bytes.data(), cmsUInt32Number(bytes.size())));
-    if (!profile) refuse("its ICC profile is damaged (LittleCMS refuses it)");
-    const cmsColorSpaceSignature space = cmsGetColorSpace(profile.get());
+    const Profile opened(cmsOpenProfileFromMemTHR(context.handle, profile.data(), cmsUInt32Number(profile.size())));
+    if (!opened) refuse("its ICC profile is damaged (LittleCMS refuses it)");
+    const cmsColorSpaceSignature space = cmsGetColorSpace(opened.get());
     const bool grey_profile = space == cmsSigGrayData;
     if (space != cmsSigRgbData && !grey_profile) {
         refuse("its ICC profile is for " + space_name(space) + " pixels, not RGB or grey");
     }
     if (grey_profile && !pixels.grey) refuse("its ICC profile is for grey pixels, not RGB");
-    const cmsUInt32Number stated = cmsGetHeaderRenderingIntent(profile.get());
+    const cmsUInt32Number stated = cmsGetHeaderRenderingIntent(opened.get());
     const cmsUInt32Number intent = stated <= INTENT_ABSOLUTE_COLORIMETRIC ? stated : INTENT_PERCEPTUAL;
-    const bool shaper = grey_profile ? cmsIsTag(profile.get(), cmsSigGrayTRCTag) : cmsIsMatrixShaper(profile.get());
-    if (shaper && !has_tables(profile.get()) && intent != INTENT_ABSOLUTE_COLORIMETRIC) {
-        return ColourTransform(shaper_of(profile.get(), grey_profile, pixels.sample_bits <= 8 ? 8 : 16));
+    const bool shaper = grey_profile ? cmsIsTag(opened.get(), cmsSigGrayTRCTag) : cmsIsMatrixShaper(opened.get());
+    if (shaper && !has_tables(opened.get()) && intent != INTENT_ABSOLUTE_COLORIMETRIC) {
+        return ColourTransform(shaper_of(opened.get(), grey_profile, pixels.sample_bits <= 8 ? 8 : 16));
     }
-    return ColourTransform(cube_of(context, profile.get(), grey_profile, intent));
+    return ColourTransform(cube_of(context, opened.get(), grey_profile, intent));
 }
 
 }  // namespace cobble
