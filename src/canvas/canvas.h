@@ -11,6 +11,7 @@
 #include "canvas/canvas_items.h"
 #include "canvas/display_image.h"
 #include "canvas/events.h"
+#include "colour/colour_cube.h"
 #include "pixels/picture.h"
 
 class QWidget;
@@ -96,6 +97,11 @@ public:
     // Called, from the event loop, when the canvas has moved to a screen of
     // another ratio, so that pictures can be drawn anew for it.
     void on_resolution_change(std::function<void()> handler);
+
+    // Shows the frame through `cube`, the conversion of sRGB to the screen's
+    // own profile, from the next paint on; none shows it in sRGB. The canvas
+    // starts with screen_colour_cube()'s (display_profile.h).
+    void show_through(std::optional<ColourCube> cube);
 
     QWidget* widget();
 
