@@ -8,28 +8,18 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <stdexcept>
 #include <vector>
 
 #include "canvas/display_profile.h"
 #include "colour/colour_cube.h"
+#include "file_bytes.h"
 
 namespace cobble {
 namespace {
 
 constexpr std::size_t kPixels = 1024 * 576;
 
-std::vector<std::uint8_t> profile_bytes() {
-    const std::filesystem::path path = "/usr/share/color/icc/colord/AdobeRGB1998.icc";
-    std::vector<std::uint8_t> bytes(std::filesystem::file_size(path));
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file || std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size())
-        throw std::runtime_error("cannot read " + path.string());
-    std::fclose(file);
-    return bytes;
-}
+std::vector<std::uint8_t> profile_bytes() { return file_bytes("/usr/share/color/icc/colord/AdobeRGB1998.icc"); }
 
 // Pixels of every hue and shade, a few colours a cache line.
 std::vector<std::uint32_t> pixels() {

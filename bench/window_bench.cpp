@@ -18,11 +18,9 @@
 #include <QMouseEvent>
 #include <QWidget>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -33,6 +31,7 @@
 #include "editor/keys.h"
 #include "editor/pointer.h"
 #include "editor/startup.h"
+#include "file_bytes.h"
 #include "picture/merged_redraws.h"
 #include "picture/part.h"
 #include "render/draw_size.h"
@@ -208,16 +207,6 @@ void render_alone(benchmark::State& state, Kind kind) {
         benchmark::ClobberMemory();
     }
     report(state);
-}
-
-// The bytes of a file.
-std::vector<std::uint8_t> file_bytes(const std::filesystem::path& path) {
-    std::vector<std::uint8_t> bytes(std::filesystem::file_size(path));
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file || std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size())
-        throw std::runtime_error("cannot read " + path.string());
-    std::fclose(file);
-    return bytes;
 }
 
 // A drag: every motion event moves the part and redraws it; with a fourth
