@@ -31,6 +31,14 @@ std::vector<std::uint8_t> saved(cmsHPROFILE profile) {
     return bytes;
 }
 
+// A grey profile of gamma 2.2.
+std::vector<std::uint8_t> grey_profile() {
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+    std::vector<std::uint8_t> bytes = saved(cmsCreateGrayProfile(cmsD50_xyY(), gamma));
+    cmsFreeToneCurve(gamma);
+    return bytes;
+}
+
 std::uint32_t swapped(std::uint32_t w) { return (w & 0xFF0000FFu) | (w >> 8 & 0xFF00) | (w & 0xFF00) << 8; }
 
 // Each channel within 1: LittleCMS's swap of red and green, in 16 bits, is
@@ -93,7 +101,7 @@ TEST(DisplayProfile, UnusableProfilesRefusedSayingWhy) {
         {"text", std::vector<std::uint8_t>(300, 'x'), "300 bytes: not an ICC profile"},
         {"cut short", std::vector<std::uint8_t>(swapped_icc.begin(), swapped_icc.begin() + 200),
          "200 bytes: not an ICC profile"},
-        {"grey", saved(cmsCreateGrayProfile(cmsD50_xyY(), cmsBuildGamma(nullptr, 2.2))), "not an RGB profile"},
+        {"grey", grey_profile(), "not an RGB profile"},
         {"Lab", saved(cmsCreateLab4Profile(nullptr)), "not an RGB profile"},
     };
     for (const auto& c : cases) {
