@@ -252,15 +252,18 @@ BENCHMARK_CAPTURE(render_alone, move, Kind::move)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 // Width, height, angle of the dragged part's picture (shown at half size).
-// The fourth: 1 with a display profile, 0 without.
+// The fourth: 1 with a display profile, 0 without. The conversion shares
+// large areas among the worker pool, so the CPU column is the process's.
 BENCHMARK(drag)
     ->Args({1200, 800, 30, 0})
     ->Args({1200, 800, 30, 1})
     ->Args({1200, 800, 0, 0})
     ->Args({1200, 800, 0, 1})
+    ->Args({4000, 3000, 30, 0})
+    ->Args({4000, 3000, 30, 1})
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
-BENCHMARK(drag)->Args({4000, 3000, 30, 0})->Args({4000, 3000, 30, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 // Width, height and angle of the phone photo, shrunk to fit. CPU time counts
 // both cores, as the user's machine spends them.
 BENCHMARK_CAPTURE(keys_fit, move, Kind::move)

@@ -36,7 +36,9 @@ struct Canvas::Impl {
     QPointer<CanvasWidget> widget;
 
     void repaint(const Rect& r) {
-        if (widget && !r.empty()) widget->update(QRect(r.left, r.top, r.width, r.height));
+        if (!widget || r.empty()) return;
+        if (display_frame) display_frame->changed(scaled_cover(r, ratio()));
+        widget->update(QRect(r.left, r.top, r.width, r.height));
     }
 
     double ratio() const { return widget->devicePixelRatioF(); }
