@@ -86,7 +86,7 @@ public:
 
     // The canvas as it is shown now (from the kept composite), as straight
     // RGBA, in canvas pixels: on a screen of another ratio, the device pixel
-    // under each canvas pixel's centre.
+    // under each canvas pixel's centre. In sRGB, before any display profile.
     Picture render() const;
     // The same drawn from the background up, every item blended in order.
     Picture render_all() const;
