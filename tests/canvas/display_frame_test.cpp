@@ -4,9 +4,11 @@
 #include <lcms2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -134,6 +136,60 @@ TEST(DisplayFrame, WordsGoThroughTheDisplayCube) {
     const std::uint32_t* out = shown.convert(frame.data(), {64, 8}, {0, 0, 64, 8});
     EXPECT_EQ(std::vector<std::uint32_t>(out, out + frame.size()), want);
     EXPECT_NE(want, frame) << "AdobeRGB changes sRGB colours";
+}
+
+// sRGB to display profiles through the cube against LittleCMS's own result
+// in double, over sRGB's colours in steps of 3: the share of 8-bit channels
+// within 1 of it, at least `share`. Profiles that hold sRGB's gamut reach
+// 99.9 %; those that clip it lose a little near the clip, where the display's
+// curve is steep (its slope has no bound at 0) and the cube's cells span it.
+// Prints the share and the worst difference.
+TEST(DisplayProfile, CubeFollowsLittleCms) {
+    const struct {
+        const char* name;
+        double share;
+    } cases[] = {
+        {"AdobeRGB1998", 0.999}, {"ProPhotoRGB", 0.999},  {"Rec709", 0.999},
+        {"Bluish", 0.999},       {"WideGamutRGB", 0.999}, {"SMPTE-C-RGB", 0.994},
+        {"AppleRGB", 0.997},     {"PAL-RGB", 0.998},      {"NTSC-RGB", 0.996},
+    };
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    for (const auto& [name, least] : cases) {
+        const std::string path = std::string(COBBLE_ICC_DIR) + "/" + name + ".icc";
+        const std::vector<std::uint8_t> icc = file_bytes(path);
+        const ColourCube cube = display_cube(icc);
+        cmsHPROFILE display = cmsOpenProfileFromMem(icc.data(), cmsUInt32Number(icc.size()));
+        cmsHTRANSFORM exact = cmsCreateTransform(srgb, TYPE_RGB_DBL, display, TYPE_RGB_DBL, INTENT_PERCEPTUAL, 0);
+        ASSERT_NE(exact, nullptr) << name;
+        std::vector<std::uint32_t> words;
+        std::vector<double> colours;
+        for (int r = 0; r < 256; r += 3)
+            for (int g = 0; g < 256; g += 3)
+                for (int b = 0; b < 256; b += 3) {
+                    words.push_back(0xFF000000u | std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | std::uint32_t(b));
+                    colours.insert(colours.end(), {r / 255.0, g / 255.0, b / 255.0});
+                }
+        std::vector<double> want(colours.size());
+        cmsDoTransform(exact, colours.data(), want.data(), cmsUInt32Number(words.size()));
+        std::vector<std::uint32_t> out(words.size());
+        cube.convert_argb(words.data(), out.data(), words.size());
+        std::size_t within = 0;
+        int worst = 0;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            for (int c = 0; c < 3; ++c) {
+                const int expected = int(std::lround(std::clamp(want[3 * i + std::size_t(c)], 0.0, 1.0) * 255));
+                const int got = int(out[i] >> (16 - 8 * c) & 0xFF);
+                within += std::abs(got - expected) <= 1;
+                worst = std::max(worst, std::abs(got - expected));
+            }
+        }
+        const double share = double(within) / double(3 * words.size());
+        std::cout << name << ": " << share * 100 << " % within 1, worst " << worst << "\n";
+        EXPECT_GE(share, least) << name << ", worst " << worst;
+        cmsDeleteTransform(exact);
+        cmsCloseProfile(display);
+    }
+    cmsCloseProfile(srgb);
 }
 
 // Profiles the display cannot be given, each refused with what is wrong.
