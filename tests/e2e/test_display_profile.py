@@ -51,19 +51,23 @@ class DisplayProfile(harness.EditorTestCase):
         if any(high > 1 for _, high in worst):
             folder = self.evidence("swapped", screen=shot, expected=want)
             self.fail(f"the screen differs from the sRGB frame with red and green swapped by {worst}; in {folder}")
-        # Each kind of pixel, read off the screen: the background, the
-        # label's ink and a part's plain area.
+        # Each kind of pixel, read off the screen: the background, a part's
+        # plain area, and the label's ink, whose edges blend its grey with the
+        # background, so that the swap shows there too.
         ink = model.ink_box(plain, (0, 0, 200, 100))
         self.assertIsNotNone(ink, "no label ink")
-        label = min(plain.crop(ink).getdata(), key=lambda c: abs(c[0] - c[1]) * 1000 - sum(c))
-        for what, at in [("background", (1000, 560)), ("a part", (450, 250))]:
-            before, after = plain.getpixel(at), shot.getpixel(at)
+        edges = [at for at in ((x, y) for x in range(ink[0], ink[2]) for y in range(ink[1], ink[3]))
+                 if plain.getpixel(at) != model.BACKGROUND and abs(plain.getpixel(at)[0] - plain.getpixel(at)[1]) >= 4]
+        self.assertGreater(len(edges), 10, "label pixels whose red and green differ")
+        for what, places in [("background", [(1000, 560), (700, 20)]), ("a part", [(450, 250), (150, 150)]),
+                             ("the label", edges)]:
             with self.subTest(what):
-                self.assertNotEqual(before[0], before[1], f"{what}: red equals green, the swap would not show")
-                self.assertTrue(all(abs(a - b) <= 1 for a, b in zip(after, (before[1], before[0], before[2]))),
-                                f"{what}: {before} shown as {after}")
+                for at in places:
+                    before, after = plain.getpixel(at), shot.getpixel(at)
+                    self.assertNotEqual(before[0], before[1], f"{what} at {at}: red equals green, the swap would not show")
+                    self.assertTrue(all(abs(a - b) <= 1 for a, b in zip(after, (before[1], before[0], before[2]))),
+                                    f"{what} at {at}: {before} shown as {after}")
         self.assertEqual(self.installation.stderr_text(), "", "standard error")
-        self.assertIsNotNone(label)
 
     def test_a_profile_that_cannot_be_used_leaves_the_canvas_in_srgb(self):
         plain = self.baseline()
