@@ -36,7 +36,9 @@ struct Canvas::Impl {
     QPointer<CanvasWidget> widget;
 
     void repaint(const Rect& r) {
-        if (widget && !r.empty()) widget->update(QRect(r.left, r.top, r.width, r.height));
+        if (!widget || r.empty()) return;
+        if (display_frame) display_frame->changed(scaled_cover(r, ratio()));
+        widget->update(QRect(r.left, r.top, r.width, r.height));
     }
 
     double ratio() const { return widget->devicePixelRatioF(); }
@@ -103,7 +105,7 @@ struct Canvas::Impl {
 };
 
 Canvas::Canvas(Color background) : impl_(std::make_unique<Impl>(background)) {
-    if (std::optional<ColourCube> cube = screen_colour_cube()) impl_->display_frame.emplace(std::move(*cube));
+    show_through(screen_colour_cube());
     impl_->widget = new CanvasWidget(width, height);
     impl_->widget->paint = [impl = impl_.get()](QPainter& painter, const QRect& r) { impl->paint(painter, r); };
 }
@@ -200,6 +202,12 @@ double Canvas::device_pixel_ratio() const { return impl_->ratio(); }
 
 void Canvas::on_resolution_change(std::function<void()> handler) {
     impl_->widget->resolution_change = std::move(handler);
+}
+
+void Canvas::show_through(std::optional<ColourCube> cube) {
+    impl_->display_frame.reset();
+    if (cube) impl_->display_frame.emplace(std::move(*cube));
+    impl_->repaint({0, 0, width, height});
 }
 
 QWidget* Canvas::widget() { return impl_->widget; }

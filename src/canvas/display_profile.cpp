@@ -3,6 +3,8 @@
 #include <lcms2.h>
 
 #include <QGuiApplication>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -34,6 +36,67 @@ std::optional<std::vector<std::uint8_t>> root_property(Display* display, const c
     return std::vector<std::uint8_t>(data, data + items);
 }
 
+using Matrix = std::array<std::array<double, 3>, 3>;
+
+Matrix inverse(const Matrix& m) {
+    Matrix out;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            // The cofactor of m[j][i]: rows and columns other than j and i.
+            const int r0 = (j + 1) % 3, r1 = (j + 2) % 3, c0 = (i + 1) % 3, c1 = (i + 2) % 3;
+            out[i][j] = m[r0][c0] * m[r1][c1] - m[r0][c1] * m[r1][c0];
+        }
+    }
+    const double det = m[0][0] * out[0][0] + m[0][1] * out[1][0] + m[0][2] * out[2][0];
+    for (auto& row : out)
+        for (double& v : row) v /= det;
+    return out;
+}
+
+// sRGB to a matrix-shaper display profile as LittleCMS computes it, but
+// unclipped: sRGB to the connection space's XYZ through LittleCMS, to the
+// display's linear RGB through its colorants' matrix inverted, and through
+// its curves reversed, each extended to negative values as an odd function.
+// A colour beyond the display's gamut then leaves 0 .. 1 smoothly, and the
+// cube clips it only once interpolated. Empty when the profile's colorants
+// or curves cannot be read or inverted.
+std::optional<ColourCube> matrix_shaper_cube(cmsHPROFILE display) {
+    const cmsTagSignature colorants[] = {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag};
+    const cmsTagSignature curves[] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
+    Matrix to_xyz;
+    std::array<std::unique_ptr<cmsToneCurve, decltype(&cmsFreeToneCurve)>, 3> reversed{
+        {{nullptr, cmsFreeToneCurve}, {nullptr, cmsFreeToneCurve}, {nullptr, cmsFreeToneCurve}}};
+    for (int c = 0; c < 3; ++c) {
+        const auto* xyz = static_cast<const cmsCIEXYZ*>(cmsReadTag(display, colorants[c]));
+        const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(display, curves[c]));
+        if (!xyz || !curve) return std::nullopt;
+        to_xyz[0][c] = xyz->X;
+        to_xyz[1][c] = xyz->Y;
+        to_xyz[2][c] = xyz->Z;
+        reversed[std::size_t(c)].reset(cmsReverseToneCurve(curve));
+        if (!reversed[std::size_t(c)]) return std::nullopt;
+    }
+    const Matrix from_xyz = inverse(to_xyz);
+    if (!std::isfinite(from_xyz[0][0])) return std::nullopt;
+    const ProfileHandle srgb(cmsCreate_sRGBProfile(), cmsCloseProfile);
+    const ProfileHandle xyz(cmsCreateXYZProfile(), cmsCloseProfile);
+    const TransformHandle to_pcs(
+        cmsCreateTransform(srgb.get(), TYPE_RGB_DBL, xyz.get(), TYPE_XYZ_DBL, INTENT_PERCEPTUAL, 0),
+        cmsDeleteTransform);
+    if (!to_pcs) return std::nullopt;
+    return ColourCube([&](std::span<const double> in, std::span<double> out) {
+        cmsDoTransform(to_pcs.get(), in.data(), out.data(), cmsUInt32Number(in.size() / 3));
+        for (std::size_t i = 0; i < out.size(); i += 3) {
+            const std::array<double, 3> pcs{out[i], out[i + 1], out[i + 2]};
+            for (std::size_t c = 0; c < 3; ++c) {
+                const double linear = from_xyz[c][0] * pcs[0] + from_xyz[c][1] * pcs[1] + from_xyz[c][2] * pcs[2];
+                const double encoded = cmsEvalToneCurveFloat(reversed[c].get(), float(std::abs(linear)));
+                out[i + c] = linear < 0 ? -encoded : encoded;
+            }
+        }
+    });
+}
+
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> x11_display_profile() {
@@ -55,15 +118,18 @@ ColourCube display_cube(std::span<const std::uint8_t> icc) {
         throw std::runtime_error("display profile of " + std::to_string(icc.size()) +
                                  " bytes: cannot be used for output");
     }
+    if (cmsIsMatrixShaper(display.get())) {
+        if (std::optional<ColourCube> cube = matrix_shaper_cube(display.get())) return std::move(*cube);
+    }
     const ProfileHandle srgb(cmsCreate_sRGBProfile(), cmsCloseProfile);
     const TransformHandle transform(
-        cmsCreateTransform(srgb.get(), TYPE_RGB_16, display.get(), TYPE_RGB_16, INTENT_PERCEPTUAL, 0),
+        cmsCreateTransform(srgb.get(), TYPE_RGB_DBL, display.get(), TYPE_RGB_DBL, INTENT_PERCEPTUAL, 0),
         cmsDeleteTransform);
     if (!transform) {
         throw std::runtime_error("display profile of " + std::to_string(icc.size()) +
                                  " bytes: no transform from sRGB to it");
     }
-    return ColourCube([&](std::span<const std::uint16_t> in, std::span<std::uint16_t> out) {
+    return ColourCube([&](std::span<const double> in, std::span<double> out) {
         cmsDoTransform(transform.get(), in.data(), out.data(), cmsUInt32Number(in.size() / 3));
     });
 }

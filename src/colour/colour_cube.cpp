@@ -1,5 +1,7 @@
 #include "colour/colour_cube.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -11,29 +13,34 @@ namespace {
 
 constexpr std::size_t kPoints = std::size_t(kCubeSide) * kCubeSide * kCubeSide;
 
-std::uint16_t grid_sample(int k) {
-    const int cells = kCubeSide - 1;
-    return std::uint16_t((std::int64_t(k) * k * 65535 + cells * cells / 2) / (cells * cells));
+double grid_point(int k) {
+    const double step = double(k) / (kCubeSide - 1);
+    return step * step;
+}
+
+// An output as the table keeps it (colour_cube_rows.h).
+std::uint32_t table_output(double v) {
+    return std::uint32_t(std::lround(std::clamp(v + 0.5, 0.0, 65535 / 32768.0) * 32768));
 }
 
 }  // namespace
 
 ColourCube::ColourCube(const Sampler& sample) : table_(2 * kPoints) {
-    std::vector<std::uint16_t> in(3 * kPoints), out(3 * kPoints);
+    std::vector<double> in(3 * kPoints), out(3 * kPoints);
     std::size_t i = 0;
     for (int r = 0; r < kCubeSide; ++r) {
         for (int g = 0; g < kCubeSide; ++g) {
             for (int b = 0; b < kCubeSide; ++b, i += 3) {
-                in[i] = grid_sample(r);
-                in[i + 1] = grid_sample(g);
-                in[i + 2] = grid_sample(b);
+                in[i] = grid_point(r);
+                in[i + 1] = grid_point(g);
+                in[i + 2] = grid_point(b);
             }
         }
     }
     sample(in, out);
     for (std::size_t p = 0; p < kPoints; ++p) {
-        table_[2 * p] = std::uint32_t(out[3 * p]) | std::uint32_t(out[3 * p + 1]) << 16;
-        table_[2 * p + 1] = out[3 * p + 2];
+        table_[2 * p] = table_output(out[3 * p]) | table_output(out[3 * p + 1]) << 16;
+        table_[2 * p + 1] = table_output(out[3 * p + 2]);
     }
 }
 

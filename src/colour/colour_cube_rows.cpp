@@ -109,6 +109,15 @@ V to_8_bits(V v) {
     return hn::ShiftRight<16>(hn::Add(hn::Add(x, hn::Set(d, 1)), hn::ShiftRight<16>(x)));
 }
 
+// An output of the table, c / 32768 - 0.5, as the nearest 8-bit value within
+// 0 .. 255.
+V output_to_8_bits(V c) {
+    const DI di;
+    const auto scaled = hn::Mul(hn::Sub(hn::BitCast(di, c), hn::Set(di, 16384)), hn::Set(di, 255));
+    const auto rounded = hn::ShiftRight<15>(hn::Add(scaled, hn::Set(di, 16384)));
+    return hn::BitCast(D(), hn::Min(hn::Max(rounded, hn::Zero(di)), hn::Set(di, 255)));
+}
+
 // The 8-bit channels at bits 0, 8 and 16 of each word through the cube: R, G
 // and B when `low_is_red` (RGBA bytes), B, G and R otherwise (ARGB words);
 // bits 24 to 31 stay.
@@ -119,10 +128,10 @@ V convert_words(const std::uint32_t* table, V words, bool low_is_red) {
     const V middle = hn::Mul(hn::And(hn::ShiftRight<8>(words), byte), spread);
     const V high = hn::Mul(hn::And(hn::ShiftRight<16>(words), byte), spread);
     const Channels out = low_is_red ? interpolate(table, {low, middle, high}) : interpolate(table, {high, middle, low});
-    const V out_low = to_8_bits(low_is_red ? out.r : out.b);
-    const V out_high = to_8_bits(low_is_red ? out.b : out.r);
+    const V out_low = output_to_8_bits(low_is_red ? out.r : out.b);
+    const V out_high = output_to_8_bits(low_is_red ? out.b : out.r);
     return hn::Or(hn::And(words, hn::Set(d, 0xFF000000u)),
-                  hn::Or(hn::Or(out_low, hn::ShiftLeft<8>(to_8_bits(out.g))), hn::ShiftLeft<16>(out_high)));
+                  hn::Or(hn::Or(out_low, hn::ShiftLeft<8>(output_to_8_bits(out.g))), hn::ShiftLeft<16>(out_high)));
 }
 
 // Words of 4 bytes each, whole vectors in place and the tail through a vector
@@ -170,9 +179,9 @@ void CubeRgb16Rows(const std::uint32_t* table, const std::uint8_t* in, std::size
         }
         const Channels colour =
             interpolate(table, {hn::Load(d, samples[0]), hn::Load(d, samples[1]), hn::Load(d, samples[2])});
-        const V rgba = hn::Or(
-            hn::Or(to_8_bits(colour.r), hn::ShiftLeft<8>(to_8_bits(colour.g))),
-            hn::Or(hn::ShiftLeft<16>(to_8_bits(colour.b)), hn::ShiftLeft<24>(to_8_bits(hn::Load(d, samples[3])))));
+        const V rgba = hn::Or(hn::Or(output_to_8_bits(colour.r), hn::ShiftLeft<8>(output_to_8_bits(colour.g))),
+                              hn::Or(hn::ShiftLeft<16>(output_to_8_bits(colour.b)),
+                                     hn::ShiftLeft<24>(to_8_bits(hn::Load(d, samples[3])))));
         hn::Store(rgba, d, words);
         std::memcpy(out + 4 * i, words, 4 * run);
     }

@@ -97,17 +97,17 @@ ColourCube cube_of(const Context& context, cmsHPROFILE profile, bool grey_profil
     const Profile srgb(cmsCreate_sRGBProfileTHR(context.handle));
     if (!srgb) refuse("LittleCMS cannot make the sRGB profile");
     const std::unique_ptr<void, TransformDelete> transform(
-        cmsCreateTransformTHR(context.handle, profile, grey_profile ? TYPE_GRAY_16 : TYPE_RGB_16, srgb.get(),
-                              TYPE_RGB_16, intent, cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE));
+        cmsCreateTransformTHR(context.handle, profile, grey_profile ? TYPE_GRAY_DBL : TYPE_RGB_DBL, srgb.get(),
+                              TYPE_RGB_DBL, intent, cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE));
     if (!transform) refuse("LittleCMS cannot make a transform of its ICC profile");
-    return ColourCube([&](std::span<const std::uint16_t> in, std::span<std::uint16_t> out) {
+    return ColourCube([&](std::span<const double> in, std::span<double> out) {
         const std::size_t points = in.size() / 3;
         if (!grey_profile) {
             cmsDoTransform(transform.get(), in.data(), out.data(), cmsUInt32Number(points));
             return;
         }
         // Grey pictures come spread to R = G = B: the green sample is the grey.
-        std::vector<std::uint16_t> grey(points);
+        std::vector<double> grey(points);
         for (std::size_t i = 0; i < points; ++i) grey[i] = in[3 * i + 1];
         cmsDoTransform(transform.get(), grey.data(), out.data(), cmsUInt32Number(points));
     });

@@ -24,12 +24,12 @@ namespace {
 using Rgb = std::array<double, 3>;
 using Transform = std::function<Rgb(const Rgb&)>;
 
-// A cube of `f`, sampled at the grid's 16-bit points in double.
+// A cube of `f`.
 ColourCube cube_of(const Transform& f) {
-    return ColourCube([&](std::span<const std::uint16_t> in, std::span<std::uint16_t> out) {
+    return ColourCube([&](std::span<const double> in, std::span<double> out) {
         for (std::size_t i = 0; i < in.size(); i += 3) {
-            const Rgb v = f({in[i] / 65535.0, in[i + 1] / 65535.0, in[i + 2] / 65535.0});
-            for (int c = 0; c < 3; ++c) out[i + c] = std::uint16_t(std::lround(std::clamp(v[c], 0.0, 1.0) * 65535));
+            const Rgb v = f({in[i], in[i + 1], in[i + 2]});
+            for (std::size_t c = 0; c < 3; ++c) out[i + c] = v[c];
         }
     });
 }
@@ -255,6 +255,37 @@ TEST(ColourCubeAccuracy, DisplayProfilesWithinOne) {
         const double share = double(within) / double(6 * pixels);
         std::cout << name << ": " << share * 100 << " % within 1, worst " << worst << "\n";
         EXPECT_GE(share, 0.999) << name << ", worst " << worst;
+    }
+}
+
+// Outputs beyond 0 .. 1 are clipped once interpolated: a transform that
+// leaves the range smoothly is followed to its edge as closely as within it,
+// on every path.
+TEST_F(ColourCubeRows, OutputsBeyondTheRangeClippedAtTheEnd) {
+    const Transform stretched = [](const Rgb& v) {
+        return Rgb{1.3 * v[0] - 0.2, 0.6 * v[1] + 0.4 * v[0] * v[0], 1.2 - 1.4 * v[2] + 0.1 * v[1]};
+    };
+    const ColourCube cube = cube_of(stretched);
+    const std::vector<std::uint8_t> rgba = rgba_sweep();
+    const std::size_t pixels = rgba.size() / 4;
+    std::vector<std::uint8_t> wide(6 * pixels);
+    for (std::size_t i = 0; i < pixels; ++i) {
+        for (int c = 0; c < 3; ++c) wide[6 * i + 2 * c] = wide[6 * i + 2 * c + 1] = rgba[4 * i + c];
+    }
+    for (const std::int64_t target : targets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        std::vector<std::uint8_t> out8(rgba.size()), out16(rgba.size());
+        cube.convert_rgba8(rgba.data(), out8.data(), pixels);
+        cube.convert_rgb16(wide.data(), 3, out16.data(), pixels);
+        int worst = 0;
+        for (std::size_t i = 0; i < pixels; ++i) {
+            const std::uint8_t* p = &rgba[4 * i];
+            const auto want = to_8_bits(stretched, {p[0] / 255.0, p[1] / 255.0, p[2] / 255.0});
+            for (std::size_t c = 0; c < 3; ++c) {
+                worst = std::max({worst, std::abs(out8[4 * i + c] - want[c]), std::abs(out16[4 * i + c] - want[c])});
+            }
+        }
+        EXPECT_LE(worst, 1) << hwy::TargetName(target);
     }
 }
 
