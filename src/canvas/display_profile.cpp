@@ -4,11 +4,12 @@
 
 #include <QGuiApplication>
 #include <array>
-#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
+
+#include "colour/rgb_space.h"
 
 // After Qt: Xlib defines macros (Bool, Status) that Qt's headers refuse.
 #include <X11/Xatom.h>
@@ -36,23 +37,6 @@ std::optional<std::vector<std::uint8_t>> root_property(Display* display, const c
     return std::vector<std::uint8_t>(data, data + items);
 }
 
-using Matrix = std::array<std::array<double, 3>, 3>;
-
-Matrix inverse(const Matrix& m) {
-    Matrix out;
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) {
-            // The cofactor of m[j][i]: rows and columns other than j and i.
-            const int r0 = (j + 1) % 3, r1 = (j + 2) % 3, c0 = (i + 1) % 3, c1 = (i + 2) % 3;
-            out[i][j] = m[r0][c0] * m[r1][c1] - m[r0][c1] * m[r1][c0];
-        }
-    }
-    const double det = m[0][0] * out[0][0] + m[0][1] * out[1][0] + m[0][2] * out[2][0];
-    for (auto& row : out)
-        for (double& v : row) v /= det;
-    return out;
-}
-
 // sRGB to a matrix-shaper display profile as LittleCMS computes it, but
 // unclipped: sRGB to the connection space's XYZ through LittleCMS, to the
 // display's linear RGB through its colorants' matrix inverted, and through
@@ -63,21 +47,25 @@ Matrix inverse(const Matrix& m) {
 std::optional<ColourCube> matrix_shaper_cube(cmsHPROFILE display) {
     const cmsTagSignature colorants[] = {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag};
     const cmsTagSignature curves[] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
-    Matrix to_xyz;
+    Matrix3 to_xyz{};
     std::array<std::unique_ptr<cmsToneCurve, decltype(&cmsFreeToneCurve)>, 3> reversed{
         {{nullptr, cmsFreeToneCurve}, {nullptr, cmsFreeToneCurve}, {nullptr, cmsFreeToneCurve}}};
     for (int c = 0; c < 3; ++c) {
         const auto* xyz = static_cast<const cmsCIEXYZ*>(cmsReadTag(display, colorants[c]));
         const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(display, curves[c]));
         if (!xyz || !curve) return std::nullopt;
-        to_xyz[0][c] = xyz->X;
-        to_xyz[1][c] = xyz->Y;
-        to_xyz[2][c] = xyz->Z;
+        to_xyz[std::size_t(c)] = xyz->X;
+        to_xyz[std::size_t(3 + c)] = xyz->Y;
+        to_xyz[std::size_t(6 + c)] = xyz->Z;
         reversed[std::size_t(c)].reset(cmsReverseToneCurve(curve));
         if (!reversed[std::size_t(c)]) return std::nullopt;
     }
-    const Matrix from_xyz = inverse(to_xyz);
-    if (!std::isfinite(from_xyz[0][0])) return std::nullopt;
+    Matrix3 from_xyz;
+    try {
+        from_xyz = inverse(to_xyz);
+    } catch (const std::invalid_argument&) {
+        return std::nullopt;
+    }
     const ProfileHandle srgb(cmsCreate_sRGBProfile(), cmsCloseProfile);
     const ProfileHandle xyz(cmsCreateXYZProfile(), cmsCloseProfile);
     const TransformHandle to_pcs(
@@ -87,11 +75,10 @@ std::optional<ColourCube> matrix_shaper_cube(cmsHPROFILE display) {
     return ColourCube([&](std::span<const double> in, std::span<double> out) {
         cmsDoTransform(to_pcs.get(), in.data(), out.data(), cmsUInt32Number(in.size() / 3));
         for (std::size_t i = 0; i < out.size(); i += 3) {
-            const std::array<double, 3> pcs{out[i], out[i + 1], out[i + 2]};
+            const std::array<double, 3> linear = apply(from_xyz, {out[i], out[i + 1], out[i + 2]});
             for (std::size_t c = 0; c < 3; ++c) {
-                const double linear = from_xyz[c][0] * pcs[0] + from_xyz[c][1] * pcs[1] + from_xyz[c][2] * pcs[2];
-                const double encoded = cmsEvalToneCurveFloat(reversed[c].get(), float(std::abs(linear)));
-                out[i + c] = linear < 0 ? -encoded : encoded;
+                out[i + c] = odd_extension(
+                    [&](double v) { return double(cmsEvalToneCurveFloat(reversed[c].get(), float(v))); }, linear[c]);
             }
         }
     });

@@ -15,6 +15,11 @@ Matrix3 operator*(const Matrix3& a, const Matrix3& b) {
     return out;
 }
 
+std::array<double, 3> apply(const Matrix3& m, const std::array<double, 3>& v) {
+    return {m[0] * v[0] + m[1] * v[1] + m[2] * v[2], m[3] * v[0] + m[4] * v[1] + m[5] * v[2],
+            m[6] * v[0] + m[7] * v[1] + m[8] * v[2]};
+}
+
 Matrix3 inverse(const Matrix3& m) {
     const Matrix3 cofactors{m[4] * m[8] - m[5] * m[7], m[2] * m[7] - m[1] * m[8], m[1] * m[5] - m[2] * m[4],
                             m[5] * m[6] - m[3] * m[8], m[0] * m[8] - m[2] * m[6], m[2] * m[3] - m[0] * m[5],
@@ -39,11 +44,6 @@ constexpr std::array<double, 3> d50{0.9642, 1.0, 0.8249};
 
 Matrix3 diagonal(const std::array<double, 3>& v) { return {v[0], 0, 0, 0, v[1], 0, 0, 0, v[2]}; }
 
-std::array<double, 3> apply(const Matrix3& m, const std::array<double, 3>& v) {
-    return {m[0] * v[0] + m[1] * v[1] + m[2] * v[2], m[3] * v[0] + m[4] * v[1] + m[5] * v[2],
-            m[6] * v[0] + m[7] * v[1] + m[8] * v[2]};
-}
-
 }  // namespace
 
 Matrix3 rgb_to_xyz_d50(const Primaries& p) {
@@ -66,6 +66,8 @@ Matrix3 to_linear_srgb(const Matrix3& to_xyz_d50) { return inverse(rgb_to_xyz_d5
 double srgb_encode(double linear) {
     return linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
 }
+
+double srgb_encode_unclipped(double linear) { return odd_extension(srgb_encode, linear); }
 
 double srgb_decode(double encoded) {
     return encoded <= 0.04045 ? encoded / 12.92 : std::pow((encoded + 0.055) / 1.055, 2.4);

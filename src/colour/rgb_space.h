@@ -8,6 +8,8 @@ namespace cobble {
 using Matrix3 = std::array<double, 9>;
 
 Matrix3 operator*(const Matrix3& a, const Matrix3& b);
+// The matrix applied to the column vector `v`.
+std::array<double, 3> apply(const Matrix3& m, const std::array<double, 3>& v);
 // Throws std::invalid_argument for a matrix with no inverse.
 Matrix3 inverse(const Matrix3& m);
 
@@ -38,5 +40,16 @@ Matrix3 to_linear_srgb(const Matrix3& to_xyz_d50);
 // sRGB's curve: linear light 0 .. 1 to its encoded value, and back.
 double srgb_encode(double linear);
 double srgb_decode(double encoded);
+
+// `curve`, a curve of 0 .. 1, extended to negative values as an odd
+// function: -curve(-v) below 0. A colour beyond a gamut then leaves 0 .. 1
+// as smoothly on the dark side as it does past the white.
+template <typename Curve>
+double odd_extension(const Curve& curve, double v) {
+    return v < 0 ? -curve(-v) : curve(v);
+}
+
+// sRGB's curve for any linear light: odd below 0, its power law past 1.
+double srgb_encode_unclipped(double linear);
 
 }  // namespace cobble

@@ -57,10 +57,18 @@ std::vector<double> colours8(const std::vector<std::uint8_t>& rgba, bool grey) {
 
 std::uint32_t be16(const std::uint8_t* p) { return std::uint32_t(p[0] << 8 | p[1]); }
 
+// How close a profile's conversion comes to LittleCMS's: the share of
+// pixels whose every channel is within 1, and the largest difference.
+struct Agreement {
+    double share = 0.999;
+    int worst = 1;
+};
+
 struct Case {
     std::string name;
     Bytes profile;
     bool cube;  // a table-based profile
+    Agreement agreement{};
 };
 
 // sRGB's primaries with a curve of gamma 1.8.
@@ -75,17 +83,22 @@ std::vector<Case> rgb_cases() {
         cases.push_back({name, test::colord_profile(name), false});
     }
     cases.push_back({"Display P3 (LittleCMS)", test::display_p3_profile(), false});
-    cases.push_back({"sRGB with gamma 1.8 as a table", test::table_profile(srgb_gamma_18()), true});
+    cases.push_back({"sRGB with gamma 1.8 as a table", test::table_profile(srgb_gamma_18()), true, {0.999, 2}});
+    // Tables of gamuts wider than sRGB's leave sRGB's 0 .. 1 across much of
+    // the cube, and sRGB's curve bends hard where linear light crosses 0 in
+    // the middle of a cell: the cube, sampled unclipped, keeps 97.5 % of
+    // pixels within 1 (88 to 92 % when it was sampled clipped to 0 .. 1).
+    cases.push_back({"Display P3 as a table", test::table_profile(test::display_p3_profile()), true, {0.975, 15}});
+    cases.push_back(
+        {"Adobe RGB as a table", test::table_profile(test::colord_profile("AdobeRGB1998")), true, {0.975, 24}});
     return cases;
-}
-
-void expect_close(const test::Closeness& c, const std::string& what) {
-    EXPECT_GE(c.share_within_one(), 0.999) << what << ": worst difference " << c.worst;
 }
 
 // `got` (RGBA) against LittleCMS's floating-point result for `colours`.
 void expect_agreement(const Case& c, const std::vector<std::uint8_t>& got, const std::vector<double>& colours) {
-    expect_close(test::closeness(got, test::lcms_to_srgb(c.profile, false, colours)), c.name);
+    const test::Closeness close = test::closeness(got, test::lcms_to_srgb(c.profile, false, colours));
+    EXPECT_GE(close.share_within_one(), c.agreement.share) << c.name << ": worst difference " << close.worst;
+    EXPECT_LE(close.worst, c.agreement.worst) << c.name;
 }
 
 // 8-bit RGBA through every profile agrees with LittleCMS's floating-point
@@ -180,9 +193,7 @@ TEST_F(IccTransformRows, SameBitsOnEveryTarget) {
     const std::vector<std::uint8_t> in8 = pixels8();
     const std::size_t count16 = 4099;
     const std::vector<std::uint8_t> in16 = pixels16(count16);
-    std::vector<Case> cases = rgb_cases();
-    cases.push_back({"Display P3 as a table", test::table_profile(test::display_p3_profile()), true});
-    for (const Case& c : cases) {
+    for (const Case& c : rgb_cases()) {
         const ColourTransform t8 = icc_transform(c.profile, {false, 8});
         const ColourTransform t16 = icc_transform(c.profile, {false, 16});
         std::vector<std::uint8_t> first8, first16;
