@@ -15,6 +15,7 @@ judged on the first reads.
     /usr/bin/python3 bench/compare_decode_with_pillow.py BUILD_DIR/bin/png_decode_bench [FOLDER [REPETITIONS]]
 """
 
+import io
 import json
 import statistics
 import subprocess
@@ -22,40 +23,64 @@ import sys
 import time
 from pathlib import Path
 
-from PIL import Image
+from PIL import Image, ImageCms
 
 Image.MAX_IMAGE_PIXELS = None
 
-# name, width, height, kind, interlaced, the speed-up wanted over Pillow.
+# name, width, height, kind, interlaced, the speed-up wanted over Pillow,
+# and the colour chunk the file carries: the tagged photos are rgb_12mp with
+# a chunk put in (bench/tag_png.py), and Pillow converts them to sRGB with
+# ImageCms.profileToProfile, the cICP one with the Display P3 profile that
+# its chunk names, as Pillow does not read cICP.
 CASES = [
-    ("rgb_12mp", 4032, 3024, "rgb", False, 3.0),
-    ("rgb_50mp", 8160, 6120, "rgb", False, 3.0),
-    ("rgba_12mp", 4032, 3024, "rgba", False, None),
-    ("rgb16_12mp", 4032, 3024, "rgb16", False, None),
-    ("interlaced_12mp", 4032, 3024, "rgb", True, None),
+    ("rgb_12mp", 4032, 3024, "rgb", False, 3.0, None),
+    ("rgb_50mp", 8160, 6120, "rgb", False, 3.0, None),
+    ("rgba_12mp", 4032, 3024, "rgba", False, None, None),
+    ("rgb16_12mp", 4032, 3024, "rgb16", False, None, None),
+    ("interlaced_12mp", 4032, 3024, "rgb", True, None, None),
+    ("p3_iccp_12mp", 4032, 3024, "rgb", False, 5.0, "p3"),
+    ("adobe_iccp_12mp", 4032, 3024, "rgb", False, 5.0, "adobe"),
+    ("p3_cicp_12mp", 4032, 3024, "rgb", False, 5.0, "cicp"),
 ]
+
+# A tagged photo's decode against rgb_12mp's, in the same process: at most
+# this many times as long.
+TAGGED_AT_MOST = 1.15
+ADOBE = "/usr/share/color/icc/colord/AdobeRGB1998.icc"
 
 # The two sides take turns this many times, so that a change in the load of
 # a shared machine weighs on both alike.
 ROUNDS = 5
 
 
-def make_photos(folder):
+def make_photos(folder, p3_profile):
     maker = Path(__file__).with_name("make_photo.py")
+    tagger = Path(__file__).with_name("tag_png.py")
     folder.mkdir(parents=True, exist_ok=True)
-    for name, width, height, kind, interlaced, _ in CASES:
+    tags = {"p3": ["iccp", str(p3_profile)], "adobe": ["iccp", ADOBE], "cicp": ["cicp", "12", "13", "0", "1"]}
+    for name, width, height, kind, interlaced, _, tag in CASES:
         path = folder / f"{name}.png"
-        if not path.exists():
-            extra = ["interlaced"] if interlaced else []
-            subprocess.run([sys.executable, str(maker), str(path), str(width), str(height), kind] + extra, check=True)
+        if path.exists():
+            continue
+        if tag:
+            subprocess.run([sys.executable, str(tagger), str(folder / "rgb_12mp.png"), str(path)] + tags[tag], check=True)
+            continue
+        extra = ["interlaced"] if interlaced else []
+        subprocess.run([sys.executable, str(maker), str(path), str(width), str(height), kind] + extra, check=True)
 
 
-def pillow_times(path, repetitions):
+def pillow_times(path, repetitions, profile):
+    """Pillow's reads of `path`, each converted from `profile` to sRGB if given."""
     times = []
+    srgb = ImageCms.createProfile("sRGB")
     for _ in range(repetitions):
         start = time.perf_counter()
         with Image.open(path) as image:
             image.load()
+            if profile:
+                icc = image.info.get("icc_profile")
+                source = ImageCms.ImageCmsProfile(io.BytesIO(icc) if icc else str(profile))
+                ImageCms.profileToProfile(image, source, srgb)
         times.append((time.perf_counter() - start) * 1000.0)
     return times
 
@@ -78,8 +103,12 @@ def main():
     bench = sys.argv[1]
     folder = Path(sys.argv[2] if len(sys.argv) > 2 else "/tmp/cobble-photos")
     repetitions = int(sys.argv[3]) if len(sys.argv) > 3 else 10
-    make_photos(folder)
+    p3_profile = folder / "display_p3.icc"
+    if not p3_profile.exists():
+        subprocess.run([str(Path(bench).with_name("make_p3_profile")), str(p3_profile)], check=True)
+    make_photos(folder, p3_profile)
     paths = [folder / f"{name}.png" for name, *_ in CASES]
+    profiles = {name: (p3_profile if tag else None) for name, *_, tag in CASES}
     # At least one read after the first in each process.
     per_round = max(2, repetitions // ROUNDS)
     first, later, theirs = {}, {}, {}
@@ -88,11 +117,11 @@ def main():
             first.setdefault(name, []).extend(first_times)
             later.setdefault(name, []).extend(later_times)
         for path in paths:
-            theirs.setdefault(path.stem, []).extend(pillow_times(path, per_round))
+            theirs.setdefault(path.stem, []).extend(pillow_times(path, per_round, profiles[path.stem]))
     print(f"{'file':<18}{'MB':>7}{'bytes/px':>9}{'Pillow ms':>11}{'first ms':>10}{'ratio':>8}"
           f"{'later ms':>10}{'ratio':>8}{'target':>8}")
     failed = 0
-    for (name, width, height, _, _, target), path in zip(CASES, paths):
+    for (name, width, height, _, _, target, _), path in zip(CASES, paths):
         pillow = statistics.median(theirs[name])
         mine_first = statistics.median(first[name])
         mine_later = statistics.median(later[name])
@@ -103,6 +132,15 @@ def main():
         wanted = "" if target is None else f"{target:.0f}x"
         print(f"{name:<18}{size / 1e6:>7.1f}{size / (width * height):>9.2f}{pillow:>11.1f}{mine_first:>10.1f}"
               f"{ratio:>7.1f}x{mine_later:>10.1f}{pillow / mine_later:>7.1f}x{wanted:>8}{verdict}")
+    # rgb_12mp is each process's first file, so its first read meets colder
+    # memory than the tagged ones': the later reads are compared too, and the
+    # larger ratio is judged.
+    for name, *_, tag in CASES:
+        if tag:
+            ratios = [statistics.median(reads[name]) / statistics.median(reads["rgb_12mp"]) for reads in (first, later)]
+            failed += max(ratios) > TAGGED_AT_MOST
+            print(f"{name} against rgb_12mp: first reads {ratios[0]:.2f}x, later reads {ratios[1]:.2f}x "
+                  f"(at most {TAGGED_AT_MOST}x){'  ok' if max(ratios) <= TAGGED_AT_MOST else '  MISSED'}")
     return 1 if failed else 0
 
 

@@ -8,7 +8,11 @@
 # (PNG files) it starts with them as its parts, body, conver1 and conver2 in
 # that order, from a copy of the program beside them; Pillow's decoding of
 # the same three files is then timed in the same run, taking turns, for the
-# ratio.
+# ratio, each file with an ICC profile converted to sRGB with
+# ImageCms.profileToProfile as the editor converts it.
+# FIRST_FRAME_PILLOW_PROFILE=ICC converts the files without one with that
+# profile instead, for files the editor converts by their cICP chunk, which
+# Pillow does not read.
 #
 # FIRST_FRAME_BEFORE=DIR also times the program of build folder DIR, taking
 # turns with BUILD_DIR's run by run, for a change's before and after.
@@ -63,13 +67,19 @@ for run in $(seq "$runs"); do
   fi
   if [ $# -gt 0 ]; then
     pillow+=("$(/usr/bin/python3 -c '
-import sys, time
-from PIL import Image
+import io, os, sys, time
+from PIL import Image, ImageCms
 Image.MAX_IMAGE_PIXELS = None
+fallback = os.environ.get("FIRST_FRAME_PILLOW_PROFILE")
 start = time.perf_counter()
+srgb = ImageCms.createProfile("sRGB")
 for path in sys.argv[1:]:
     with Image.open(path) as image:
         image.load()
+        icc = image.info.get("icc_profile")
+        if icc or fallback:
+            source = ImageCms.ImageCmsProfile(io.BytesIO(icc) if icc else fallback)
+            ImageCms.profileToProfile(image, source, srgb)
 print(f"{(time.perf_counter() - start) * 1000:.1f}")' "$@")")
   fi
 done

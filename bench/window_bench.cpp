@@ -26,10 +26,12 @@
 
 #include "bench_pictures.h"
 #include "canvas/canvas.h"
+#include "canvas/display_profile.h"
 #include "editor/editor_state.h"
 #include "editor/keys.h"
 #include "editor/pointer.h"
 #include "editor/startup.h"
+#include "file_bytes.h"
 #include "picture/merged_redraws.h"
 #include "picture/part.h"
 #include "render/draw_size.h"
@@ -207,10 +209,16 @@ void render_alone(benchmark::State& state, Kind kind) {
     report(state);
 }
 
-// A drag: every motion event moves the part and redraws it.
+// A drag: every motion event moves the part and redraws it; with a fourth
+// argument of 1, on a screen with a display profile of its own (AdobeRGB,
+// from colord's data), which each paint converts to.
 void drag(benchmark::State& state) {
     Editor editor(int(state.range(0)), int(state.range(1)), int(state.range(2)),
                   state.range(0) == photo_width ? fit_scale : 0.5);
+    if (state.range(3)) {
+        editor.canvas.show_through(display_cube(file_bytes("/usr/share/color/icc/colord/AdobeRGB1998.icc")));
+        editor.view->repaint();
+    }
     send_mouse(editor.view, QEvent::MouseButtonPress, 512, 288, Qt::LeftButton);
     int step = 0;
     for (auto _ : state) {
@@ -244,8 +252,18 @@ BENCHMARK_CAPTURE(render_alone, move, Kind::move)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 // Width, height, angle of the dragged part's picture (shown at half size).
-BENCHMARK(drag)->Args({1200, 800, 30})->Args({1200, 800, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(drag)->Args({4000, 3000, 30})->Unit(benchmark::kMillisecond)->UseRealTime();
+// The fourth: 1 with a display profile, 0 without. The conversion shares
+// large areas among the worker pool, so the CPU column is the process's.
+BENCHMARK(drag)
+    ->Args({1200, 800, 30, 0})
+    ->Args({1200, 800, 30, 1})
+    ->Args({1200, 800, 0, 0})
+    ->Args({1200, 800, 0, 1})
+    ->Args({4000, 3000, 30, 0})
+    ->Args({4000, 3000, 30, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 // Width, height and angle of the phone photo, shrunk to fit. CPU time counts
 // both cores, as the user's machine spends them.
 BENCHMARK_CAPTURE(keys_fit, move, Kind::move)
@@ -268,7 +286,11 @@ BENCHMARK_CAPTURE(keys_fit, fill, Kind::fill)
     ->Args({photo_width, photo_height, 0})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
-BENCHMARK(drag)->Args({photo_width, photo_height, 0})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(drag)
+    ->Args({photo_width, photo_height, 0, 0})
+    ->Args({photo_width, photo_height, 0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 // The same photo, one and four looks to a redraw.
 BENCHMARK(queued_looks)
     ->Args({photo_width, photo_height, 0, 1})

@@ -12,7 +12,8 @@
 #            AppStream validators, the scalable icon drawn by rsvg-convert),
 #            and the benchmarks with their peers (scripts/test.sh,
 #            scripts/sanitize.sh, scripts/screenshot.sh, bench/);
-#            golang-1.19-src for the part of PngSuite its Go sources hold
+#            golang-1.19-src for the part of PngSuite its Go sources hold;
+#            colord-data for display profiles with a plain effect
 #   fuzz     on top of run: the libFuzzer targets, built with clang and the
 #            sanitizers (scripts/fuzz.sh)
 #   package  on top of run: building the Debian package and checking it
@@ -29,6 +30,7 @@ set -euo pipefail
 run=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libspng-dev libisal-dev libhwy-dev libx11-dev libssl-dev zlib1g-dev fonts-liberation2
+  liblcms2-dev
 )
 # The end-to-end checks: the program in a private Xvfb, driven by xdotool,
 # looked at with xdpyinfo, xwininfo and xprop (x11-utils) and ImageMagick's
@@ -44,6 +46,7 @@ test=(
   "${end_to_end[@]}" python3-numpy "${installed[@]}"
   sway wtype grim qt6-wayland
   golang-1.19-src
+  colord-data
   binutils make
 )
 fuzz=(clang libclang-rt-14-dev make)

@@ -10,6 +10,8 @@
 
 #include "canvas/canvas_widget.h"
 #include "canvas/compositor.h"
+#include "canvas/display_frame.h"
+#include "canvas/display_profile.h"
 #include "canvas/item_layers.h"
 #include "canvas/nearest_item.h"
 #include "canvas/pixel_buffers.h"
@@ -28,10 +30,15 @@ struct Canvas::Impl {
     ItemLayers item_layers;
     Compositor compositor;
     double composed_ratio = 0;
+    // The frame in the display's colours, when the screen has a profile of
+    // its own (screen_colour_cube()).
+    std::optional<DisplayFrame> display_frame;
     QPointer<CanvasWidget> widget;
 
     void repaint(const Rect& r) {
-        if (widget && !r.empty()) widget->update(QRect(r.left, r.top, r.width, r.height));
+        if (!widget || r.empty()) return;
+        if (display_frame) display_frame->changed(scaled_cover(r, ratio()));
+        widget->update(QRect(r.left, r.top, r.width, r.height));
     }
 
     double ratio() const { return widget->devicePixelRatioF(); }
@@ -69,8 +76,10 @@ struct Canvas::Impl {
     void paint(QPainter& painter, const QRect& r) {
         const Rect device = compose({r.x(), r.y(), r.width(), r.height()});
         const Size size = compositor.size();
-        QImage frame(reinterpret_cast<const uchar*>(compositor.frame()), size.width, size.height,
-                     qsizetype(size.width) * 4, QImage::Format_ARGB32_Premultiplied);
+        const std::uint32_t* shown =
+            display_frame ? display_frame->convert(compositor.frame(), size, device) : compositor.frame();
+        QImage frame(reinterpret_cast<const uchar*>(shown), size.width, size.height, qsizetype(size.width) * 4,
+                     QImage::Format_ARGB32_Premultiplied);
         frame.setDevicePixelRatio(composed_ratio);
         const double d = composed_ratio;
         painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -96,6 +105,7 @@ struct Canvas::Impl {
 };
 
 Canvas::Canvas(Color background) : impl_(std::make_unique<Impl>(background)) {
+    show_through(screen_colour_cube());
     impl_->widget = new CanvasWidget(width, height);
     impl_->widget->paint = [impl = impl_.get()](QPainter& painter, const QRect& r) { impl->paint(painter, r); };
 }
@@ -192,6 +202,12 @@ double Canvas::device_pixel_ratio() const { return impl_->ratio(); }
 
 void Canvas::on_resolution_change(std::function<void()> handler) {
     impl_->widget->resolution_change = std::move(handler);
+}
+
+void Canvas::show_through(std::optional<ColourCube> cube) {
+    impl_->display_frame.reset();
+    if (cube) impl_->display_frame.emplace(std::move(*cube));
+    impl_->repaint({0, 0, width, height});
 }
 
 QWidget* Canvas::widget() { return impl_->widget; }

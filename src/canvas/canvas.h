@@ -11,6 +11,7 @@
 #include "canvas/canvas_items.h"
 #include "canvas/display_image.h"
 #include "canvas/events.h"
+#include "colour/colour_cube.h"
 #include "pixels/picture.h"
 
 class QWidget;
@@ -85,7 +86,7 @@ public:
 
     // The canvas as it is shown now (from the kept composite), as straight
     // RGBA, in canvas pixels: on a screen of another ratio, the device pixel
-    // under each canvas pixel's centre.
+    // under each canvas pixel's centre. In sRGB, before any display profile.
     Picture render() const;
     // The same drawn from the background up, every item blended in order.
     Picture render_all() const;
@@ -96,6 +97,11 @@ public:
     // Called, from the event loop, when the canvas has moved to a screen of
     // another ratio, so that pictures can be drawn anew for it.
     void on_resolution_change(std::function<void()> handler);
+
+    // Shows the frame through `cube`, the conversion of sRGB to the screen's
+    // own profile, from the next paint on; none shows it in sRGB. The canvas
+    // starts with screen_colour_cube()'s (display_profile.h).
+    void show_through(std::optional<ColourCube> cube);
 
     QWidget* widget();
 

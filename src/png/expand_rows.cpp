@@ -160,5 +160,25 @@ void expand_row(const PngChunks& png, const std::uint8_t* row, std::uint32_t pix
     HWY_DYNAMIC_DISPATCH(ExpandRow)(png, row, pixels, out, step);
 }
 
+void expand_row16(const PngChunks& png, const std::uint8_t* row, std::uint32_t pixels, std::uint8_t* out) {
+    const PngColor color = png.header.color;
+    const bool grey = color == PngColor::grey || color == PngColor::grey_alpha;
+    const bool alpha = color == PngColor::grey_alpha || color == PngColor::rgb_alpha;
+    const std::size_t bytes = png.header.filter_bytes();
+    for (std::uint32_t i = 0; i < pixels; ++i, row += bytes, out += 8) {
+        const std::size_t colour_bytes = grey ? 2 : 6;
+        for (std::size_t c = 0; c < 6; c += 2) std::memcpy(out + c, row + (grey ? 0 : c), 2);
+        if (alpha) {
+            std::memcpy(out + 6, row + colour_bytes, 2);
+            continue;
+        }
+        bool keyed = png.key.has_value();
+        for (std::size_t c = 0; keyed && c < colour_bytes / 2; ++c) {
+            keyed = ((row[2 * c] << 8) | row[2 * c + 1]) == (*png.key)[c];
+        }
+        out[6] = out[7] = keyed ? 0 : 0xFF;
+    }
+}
+
 }  // namespace cobble
 #endif

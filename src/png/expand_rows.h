@@ -20,4 +20,11 @@ constexpr std::uint8_t round_to_8_bits(std::uint32_t v) { return std::uint8_t((v
 void expand_row(const PngChunks& png, const std::uint8_t* row, std::uint32_t pixels, std::uint8_t* out,
                 std::size_t step);
 
+// Writes the `pixels` pixels of one unfiltered scanline `row` of a 16-bit
+// grey, grey-alpha, RGB or RGBA picture as big-endian 16-bit RGBA, for a
+// colour transform to take before the samples are rounded: pixel i at out +
+// 8 * i. Grey spreads to R, G and B, a pixel that matches the key colour gets
+// A = 0, and a picture without alpha A = 65535.
+void expand_row16(const PngChunks& png, const std::uint8_t* row, std::uint32_t pixels, std::uint8_t* out);
+
 }  // namespace cobble

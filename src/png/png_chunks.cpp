@@ -180,8 +180,40 @@ void PngWalk::check_checksum() {
     if (checksum_ != be32(stated.data())) png_fail(name_, "damaged (checksum mismatch)");
 }
 
+void PngWalk::count_ancillary() {
+    ancillary_ += length_;
+    if (length_ > max_ancillary_chunk_bytes || ancillary_ > max_ancillary_bytes) {
+        png_fail(name_, "needs more memory than allowed (ancillary chunks are limited to " +
+                            std::to_string(max_ancillary_bytes >> 20) + " MiB)");
+    }
+}
+
+std::optional<std::vector<std::uint8_t>>* PngWalk::colour_chunk() {
+    if (!seen_header_ || in_data_ || data_ended_) return nullptr;
+    PngChunks::Colour& colour = chunks_.colour;
+    std::optional<std::vector<std::uint8_t>>* kept = is("cICP")   ? &colour.cicp
+                                                     : is("iCCP") ? &colour.iccp
+                                                     : is("sRGB") ? &colour.srgb
+                                                     : is("gAMA") ? &colour.gamma
+                                                     : is("cHRM") ? &colour.chromaticities
+                                                                  : nullptr;
+    return kept && !kept->has_value() ? kept : nullptr;
+}
+
 void PngWalk::walk() {
     for (;; read_chunk_start()) {
+        if (std::optional<std::vector<std::uint8_t>>* kept = colour_chunk()) {
+            count_ancillary();
+            std::vector<std::uint8_t> contents;
+            contents.reserve(length_);
+            while (left_ != 0) {
+                const std::span<const std::uint8_t> piece = take_chunk_piece();
+                contents.insert(contents.end(), piece.begin(), piece.end());
+            }
+            check_checksum();
+            *kept = std::move(contents);
+            continue;
+        }
         if (is("IDAT")) {
             if (!seen_header_) png_fail(name_, "damaged (the first chunk is not IHDR)");
             if (data_ended_) png_fail(name_, "damaged (IDAT chunks apart)");
@@ -216,11 +248,7 @@ void PngWalk::walk() {
         } else if ((type_[0] & 0x20) == 0) {
             png_fail(name_, "damaged (unknown critical chunk)");
         } else {
-            ancillary_ += length_;
-            if (length_ > max_ancillary_chunk_bytes || ancillary_ > max_ancillary_bytes) {
-                png_fail(name_, "needs more memory than allowed (ancillary chunks are limited to " +
-                                    std::to_string(max_ancillary_bytes >> 20) + " MiB)");
-            }
+            count_ancillary();
         }
     }
 }

@@ -43,6 +43,11 @@ struct PngChunks {
     // The transparent key colour of a grey or RGB picture, in its own bit
     // depth: grey in key[0], else R, G, B.
     std::optional<std::array<std::uint16_t, 3>> key;
+    // The contents of the first of each chunk that says what the samples
+    // mean, when it comes before the picture data; png_colour.h reads them.
+    struct Colour {
+        std::optional<std::vector<std::uint8_t>> cicp, iccp, srgb, gamma, chromaticities;
+    } colour;
 };
 
 // Walks the chunks of a PNG file as its bytes come, without holding them:
@@ -50,8 +55,9 @@ struct PngChunks {
 // chunks' contents, together one zlib stream) a piece at a time, then the
 // chunks after it. Every chunk's checksum is checked, and that the critical
 // chunks come in the order and with the contents the format requires; the
-// other chunks are skipped unread, and limited to max_ancillary_bytes in
-// all, as the editor never reads them.
+// colour chunks (cICP, iCCP, sRGB, gAMA, cHRM) before the picture data are
+// kept whole; the other chunks are skipped unread. Ancillary chunks are
+// limited to max_ancillary_chunk_bytes each and max_ancillary_bytes in all.
 //
 // Throws std::runtime_error naming the file and the reason when it is not a
 // PNG file, is truncated, has a chunk whose checksum does not match, or
@@ -97,6 +103,11 @@ private:
     // first kept_.size() bytes.
     void read_chunk_rest();
     void check_checksum();
+    // Counts the chunk begun against the limits of ancillary chunks.
+    void count_ancillary();
+    // Where the chunk begun is kept, if it is a colour chunk not seen before
+    // the picture data; else null.
+    std::optional<std::vector<std::uint8_t>>* colour_chunk();
     bool is(const char (&type)[5]) const;
 
     PngInput& input_;

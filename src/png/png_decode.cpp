@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "png/expand_rows.h"
+#include "png/colour_rows.h"
 #include "png/inflate_ahead.h"
 #include "png/png_inflate.h"
 #include "png/shared_rows.h"
@@ -110,34 +110,36 @@ private:
 constexpr std::uint64_t inflate_ahead_bytes = std::uint64_t{4} << 20;
 
 template <typename Lines>
-Picture decode_rows(const PngChunks& png, Lines& lines, Unfilter& unfilter, const Picture& likely) {
+Picture decode_rows(const PngChunks& png, Lines& lines, Unfilter& unfilter, ColourRows& colour, const Picture& likely) {
     const PngHeader& header = png.header;
     SharedRows rows(int(header.width), int(header.height), likely);
     for (int y = 0; y < int(header.height); ++y) {
-        expand_row(png, unfilter.row(lines.next(unfilter.filtered_bytes())), header.width, rows.row(y), 1);
+        colour.expand(unfilter.row(lines.next(unfilter.filtered_bytes())), header.width, rows.row(y), 1);
         rows.done(y);
     }
     lines.finish();
     return std::move(rows).picture();
 }
 
-Picture decode_rows(PngWalk& walk, const Picture& likely) {
+Picture decode_rows(PngWalk& walk, const ColourTransform* transform, const Picture& likely) {
     const PngChunks& png = walk.chunks();
     Unfilter unfilter(png.header, png.header.width, walk.name());
+    ColourRows colour(png, transform);
     if (filtered_bytes(png.header) >= inflate_ahead_bytes) {
         InflateAhead lines(walk, unfilter.filtered_bytes());
-        return decode_rows(png, lines, unfilter, likely);
+        return decode_rows(png, lines, unfilter, colour, likely);
     }
     Scanlines lines(walk);
-    return decode_rows(png, lines, unfilter, likely);
+    return decode_rows(png, lines, unfilter, colour, likely);
 }
 
 // Interlaced pictures arrive in seven passes over the whole picture, so they
 // are decoded whole and compared at the end.
-Picture decode_interlaced(PngWalk& walk, const Picture& likely) {
+Picture decode_interlaced(PngWalk& walk, const ColourTransform* transform, const Picture& likely) {
     const PngChunks& png = walk.chunks();
     const PngHeader& header = png.header;
     Scanlines lines(walk);
+    ColourRows colour(png, transform);
     PictureWriter picture(int(header.width), int(header.height));
     for (const Pass& pass : adam7) {
         const std::uint32_t width = pass.width(header);
@@ -146,7 +148,7 @@ Picture decode_interlaced(PngWalk& walk, const Picture& likely) {
         Unfilter unfilter(header, width, walk.name());
         for (std::uint32_t j = 0; j < height; ++j) {
             const std::uint8_t* row = unfilter.row(lines.next(unfilter.filtered_bytes()));
-            expand_row(png, row, width, picture.pixel(int(pass.x), int(pass.y + j * pass.step_y)), pass.step_x);
+            colour.expand(row, width, picture.pixel(int(pass.x), int(pass.y + j * pass.step_y)), pass.step_x);
         }
     }
     lines.finish();
@@ -165,8 +167,9 @@ std::uint64_t filtered_bytes(const PngHeader& header) {
     return bytes;
 }
 
-Picture decode_png(PngWalk& walk, const Picture& likely) {
-    return walk.chunks().header.interlaced ? decode_interlaced(walk, likely) : decode_rows(walk, likely);
+Picture decode_png(PngWalk& walk, const ColourTransform* transform, const Picture& likely) {
+    return walk.chunks().header.interlaced ? decode_interlaced(walk, transform, likely)
+                                           : decode_rows(walk, transform, likely);
 }
 
 }  // namespace cobble

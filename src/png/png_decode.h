@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "colour/colour_transform.h"
 #include "pixels/picture.h"
 #include "png/png_chunks.h"
 
@@ -12,10 +13,11 @@ namespace cobble {
 std::uint64_t filtered_bytes(const PngHeader& header);
 
 // Decodes the picture data `walk` is at into straight 8-bit RGBA
-// (expand_rows.h), its size already checked, and leaves the walk past it.
+// (expand_rows.h), through `transform` to sRGB unless it is null
+// (colour_rows.h), its size already checked, and leaves the walk past it.
 // Throws std::runtime_error naming the walk's file when the data is damaged,
 // ends early or runs on past the picture. The result shares `likely`'s pixels
 // when they are the same (shared_rows.h).
-Picture decode_png(PngWalk& walk, const Picture& likely);
+Picture decode_png(PngWalk& walk, const ColourTransform* transform, const Picture& likely);
 
 }  // namespace cobble

@@ -12,6 +12,7 @@
 #include "pixels/memory_budget.h"
 #include "pixels/size_limits.h"
 #include "png/png_chunks.h"
+#include "png/png_colour.h"
 #include "png/png_decode.h"
 #include "png/png_input.h"
 
@@ -39,8 +40,13 @@ void check_size(const PngWalk& walk) {
 Picture decode(PngInput& input, std::string_view name, const Picture& likely) {
     PngWalk walk(input, name);
     check_size(walk);
-    Picture picture = decode_png(walk, likely);
+    const PngColour colour = png_colour(walk.chunks());
+    Picture picture = decode_png(walk, colour.transform ? &*colour.transform : nullptr, likely);
     walk.finish();
+    // The one line of a picture shown as stored for want of usable colour
+    // data, once it is read.
+    if (!colour.fault.empty())
+        std::fprintf(stderr, "cobble-kit: %s: %s; shown as stored\n", std::string(name).c_str(), colour.fault.c_str());
     return picture;
 }
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QIcon>
+#include <QLoggingCategory>
 #include <stdexcept>
 
 #include "canvas/event_boundary.h"
@@ -11,6 +12,12 @@
 namespace cobble {
 
 struct Application::Impl {
+    // Qt reads the display's profile as well, for the screen's colour space,
+    // and would complain of one it cannot read on lines of its own: the
+    // canvas says in one line what is wrong with it (canvas/display_profile.h).
+    struct QuietProfileReader {
+        QuietProfileReader() { QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.icc=false")); }
+    } quiet;
     QApplication application;
     Impl(int& argc, char** argv) : application(argc, argv) {}
 };

@@ -326,18 +326,22 @@ class Session:
 class EditorTestCase(unittest.TestCase):
     """A test case that runs the program and keeps evidence of failures."""
 
-    def start(self, pictures, working_folder_pictures=None, scale=1):
+    def start(self, pictures, working_folder_pictures=None, scale=1, prepare=None, background=model.BACKGROUND):
         """Starts the program with `pictures` beside it, from a working folder
         that holds `working_folder_pictures` in its own `parts/`, on a screen
-        that Qt scales by `scale`, and waits for its first settled frame."""
+        that Qt scales by `scale` and that `prepare(server)`, when given, has
+        set up, and waits for its first settled frame, whose background shows
+        as `background`."""
         self.server = XServer(scale)
         self.addCleanup(self.server.stop)
+        if prepare:
+            prepare(self.server)
         self.installation = Installation(pictures, working_folder_pictures)
         self.addCleanup(self.installation.remove)
         self.session = Session(self.server, self.installation, scale)
         self.addCleanup(self.session.close)
         corner = (0, self.session.canvas_size()[1] - 1)
-        self.session.settled_shot(until=lambda shot: shot.getpixel(corner) == model.BACKGROUND)
+        self.session.settled_shot(until=lambda shot: shot.getpixel(corner) == background)
         return self.session
 
     def evidence(self, name, **images):

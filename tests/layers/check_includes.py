@@ -16,12 +16,13 @@ from pathlib import Path
 # Bottom first: each floor and the floors below it that it may include.
 FLOORS = {
     "pixels": set(),
+    "colour": {"pixels"},
     "render": {"pixels"},
-    "png": {"pixels"},
-    "canvas": {"pixels"},
-    "window": {"canvas", "pixels"},
-    "picture": {"canvas", "png", "render", "pixels"},
-    "editor": {"picture", "window", "canvas", "png", "render", "pixels"},
+    "png": {"colour", "pixels"},
+    "canvas": {"colour", "pixels"},
+    "window": {"canvas", "colour", "pixels"},
+    "picture": {"canvas", "png", "render", "colour", "pixels"},
+    "editor": {"picture", "window", "canvas", "png", "render", "colour", "pixels"},
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

@@ -144,7 +144,9 @@ Bytes file_bytes(const std::filesystem::path& path) {
 
 // A part of PngSuite, from the copy Debian's Go sources ship
 // (golang-1.19-src): every colour type and depth (basn*), with background
-// (ftb*) and transparency (ftp*) chunks. Every file reads to the same pixels.
+// (ftb*) and transparency (ftp*) chunks. Every file reads to the same pixels
+// once its gAMA is taken out: libspng gives the samples as stored, while the
+// editor shows PngSuite's gamma of 1.0 converted to sRGB (png_colour_test).
 TEST(DecoderAgreement, PngSuite) {
     const std::filesystem::path folder = std::filesystem::path(COBBLE_PNGSUITE_DIR) / "pngsuite";
     ASSERT_TRUE(std::filesystem::is_directory(folder))
@@ -152,7 +154,7 @@ TEST(DecoderAgreement, PngSuite) {
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (entry.path().extension() != ".png") continue;
-        expect_agreement(file_bytes(entry.path()), entry.path().filename().string());
+        expect_agreement(without_chunks(file_bytes(entry.path()), {"gAMA"}), entry.path().filename().string());
         ++files;
     }
     EXPECT_EQ(files, 35);

@@ -179,4 +179,20 @@ std::size_t last_chunk_at(const Bytes& file, const std::string& type) {
     return found;
 }
 
+Bytes without_chunks(const Bytes& file, const std::vector<std::string>& types) {
+    Bytes out(file.begin(), file.begin() + 8);
+    for (std::size_t at = 8; at + 8 <= file.size();) {
+        const std::size_t end = at + 12 +
+                                ((std::size_t(file[at]) << 24) | (std::size_t(file[at + 1]) << 16) |
+                                 (std::size_t(file[at + 2]) << 8) | std::size_t(file[at + 3]));
+        const std::string type(file.begin() + std::ptrdiff_t(at + 4), file.begin() + std::ptrdiff_t(at + 8));
+        if (std::find(types.begin(), types.end(), type) == types.end()) {
+            out.insert(out.end(), file.begin() + std::ptrdiff_t(at),
+                       file.begin() + std::ptrdiff_t(std::min(end, file.size())));
+        }
+        at = end;
+    }
+    return out;
+}
+
 }  // namespace cobble

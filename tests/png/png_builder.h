@@ -63,6 +63,9 @@ void write_file(const std::filesystem::path& path, const Bytes& file);
 // one when there are several. Throws when there is none.
 std::size_t last_chunk_at(const Bytes& file, const std::string& type);
 
+// `file` without its chunks of the given types.
+Bytes without_chunks(const Bytes& file, const std::vector<std::string>& types);
+
 // Big-endian helpers for chunk contents.
 void put16(Bytes& out, std::uint32_t v);
 void put32(Bytes& out, std::uint32_t v);

@@ -293,10 +293,11 @@ INSTANTIATE_TEST_SUITE_P(Png, TransparencyChunk, testing::ValuesIn(transparencie
 // Gamma, background and text describe how to show or label the picture; the
 // editor shows the stored samples, so none of them may change a pixel, before
 // or after the image data.
-TEST(Png, GammaBackgroundAndTextLeavePixelsAlone) {
+// A gamma of 1/2.2 (45455) is sRGB's, so no conversion either.
+TEST(Png, SrgbGammaBackgroundAndTextLeavePixelsAlone) {
     Chunk text{"tEXt", {}};
     for (char c : std::string("Title\0a label", 13)) text.data.push_back(std::uint8_t(c));
-    const Chunk gamma{"gAMA", be16({0, 20000})};
+    const Chunk gamma{"gAMA", be16({0, 45455})};
     struct Case {
         ColorType type;
         int bit_depth;

@@ -165,7 +165,7 @@ Walked walked_in_pieces(const Bytes& file, std::size_t piece) {
     try {
         Piecemeal input(file, piece);
         PngWalk walk(input, "pieces.png");
-        walked.picture = decode_png(walk, Picture());
+        walked.picture = decode_png(walk, nullptr, Picture());
         walk.finish();
     } catch (const std::runtime_error& e) {
         walked.message = e.what();

@@ -1,0 +1,215 @@
+// The rows of a colour cube. Compiled once for each instruction set Highway
+// targets; the entry points at the end pick the best one the processor
+// supports.
+//
+// One pixel a 32-bit lane. The grid's points on an axis lie at the squares
+// of evenly spaced values (colour_cube.h), so a 16-bit sample v lies at p =
+// sqrt(v / 65535) * 32 on it, computed in single precision, whose square
+// root and product round alike on every target, in 15 fractional bits. The
+// cell is p's whole part (at most 31), the fraction what is left (up to 2^15
+// inclusive at the top). With the fractions sorted, a >= b >= c, the colour
+// is the sum of four corners weighted 2^15 - a, a - b, b - c and c: the
+// cell's origin, the corner one step along the axis of a, the one a further
+// step along the axis of b, and the far corner. Ties pick either axis: the
+// corner they would change has weight 0. The weights sum to 2^15 and no
+// output exceeds 65535, so every sum stays below 2^31.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "colour/colour_cube_rows.cpp"
+#include "hwy/foreach_target.h"  // IWYU pragma: keep
+#include "hwy/highway.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "colour/colour_cube_rows.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace cobble {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+using D = hn::ScalableTag<std::uint32_t>;
+using DI = hn::RebindToSigned<D>;
+using V = hn::Vec<D>;
+
+// Room for one vector of words on any target, for the tails.
+constexpr std::size_t kMostLanes = HWY_MAX_BYTES / sizeof(std::uint32_t);
+
+constexpr int kStepR = 2 * kCubeSide * kCubeSide;
+constexpr int kStepG = 2 * kCubeSide;
+constexpr int kStepB = 2;
+
+// The three channels of a run of pixels.
+struct Channels {
+    V r, g, b;
+};
+
+// The cell index and the fraction of each lane's 16-bit sample on one axis.
+struct Axis {
+    hn::Vec<DI> cell, fraction;
+};
+
+Axis axis(V v) {
+    const DI di;
+    const hn::Rebind<float, D> df;
+    // 2^20 / sqrt(65535), exact in a float.
+    const auto scale = hn::Set(df, 4096.03125f);
+    const auto root = hn::Sqrt(hn::ConvertTo(df, hn::BitCast(di, v)));
+    const auto p = hn::Min(hn::ConvertTo(di, hn::Mul(root, scale)), hn::Set(di, 1 << 20));
+    const auto cell = hn::Min(hn::ShiftRight<15>(p), hn::Set(di, kCubeSide - 2));
+    return {cell, hn::Sub(p, hn::ShiftLeft<15>(cell))};
+}
+
+// The sum of the four corners' channels weighted, rounded to 16 bits.
+struct Sums {
+    V rg_low, rg_high, b;
+
+    void add(const std::uint32_t* table, hn::Vec<DI> index, V weight) {
+        const D d;
+        const V rg = hn::GatherIndex(d, table, index);
+        rg_low = hn::Add(rg_low, hn::Mul(hn::And(rg, hn::Set(d, 0xFFFF)), weight));
+        rg_high = hn::Add(rg_high, hn::Mul(hn::ShiftRight<16>(rg), weight));
+        b = hn::Add(b, hn::Mul(hn::GatherIndex(d, table + 1, index), weight));
+    }
+};
+
+// Highway has no >= of integer lanes on every target.
+hn::Mask<DI> at_least(hn::Vec<DI> a, hn::Vec<DI> b) { return hn::Not(hn::Lt(a, b)); }
+
+V rounded_16(V sum) { return hn::ShiftRight<15>(hn::Add(sum, hn::Set(D(), 1 << 14))); }
+
+// 16-bit samples to their colour in 16-bit samples.
+Channels interpolate(const std::uint32_t* table, const Channels& in) {
+    const D d;
+    const DI di;
+    const Axis r = axis(in.r), g = axis(in.g), b = axis(in.b);
+    const auto step_r = hn::Set(di, kStepR), step_g = hn::Set(di, kStepG), step_b = hn::Set(di, kStepB);
+    const auto origin = hn::Add(hn::Add(hn::Mul(r.cell, step_r), hn::Mul(g.cell, step_g)), hn::Mul(b.cell, step_b));
+    const auto first = hn::IfThenElse(hn::And(at_least(r.fraction, g.fraction), at_least(r.fraction, b.fraction)),
+                                      step_r, hn::IfThenElse(at_least(g.fraction, b.fraction), step_g, step_b));
+    const auto last = hn::IfThenElse(hn::And(at_least(g.fraction, b.fraction), at_least(r.fraction, b.fraction)),
+                                     step_b, hn::IfThenElse(at_least(r.fraction, g.fraction), step_g, step_r));
+    const auto far = hn::Set(di, kStepR + kStepG + kStepB);
+    const auto high = hn::Max(hn::Max(r.fraction, g.fraction), b.fraction);
+    const auto low = hn::Min(hn::Min(r.fraction, g.fraction), b.fraction);
+    const auto middle = hn::Sub(hn::Sub(hn::Add(hn::Add(r.fraction, g.fraction), b.fraction), high), low);
+    Sums sums{hn::Zero(d), hn::Zero(d), hn::Zero(d)};
+    sums.add(table, origin, hn::BitCast(d, hn::Sub(hn::Set(di, 1 << 15), high)));
+    sums.add(table, hn::Add(origin, first), hn::BitCast(d, hn::Sub(high, middle)));
+    sums.add(table, hn::Add(origin, hn::Sub(far, last)), hn::BitCast(d, hn::Sub(middle, low)));
+    sums.add(table, hn::Add(origin, far), hn::BitCast(d, low));
+    return {rounded_16(sums.rg_low), rounded_16(sums.rg_high), rounded_16(sums.b)};
+}
+
+// (v * 255 + 32767) / 65535 for 16-bit v: x / 65535 is (x + 1 + x / 65536)
+// / 65536 for every x up to 65535 * 255 + 32767.
+V to_8_bits(V v) {
+    const D d;
+    const V x = hn::Add(hn::Mul(v, hn::Set(d, 255)), hn::Set(d, 32767));
+    return hn::ShiftRight<16>(hn::Add(hn::Add(x, hn::Set(d, 1)), hn::ShiftRight<16>(x)));
+}
+
+// An output of the table, c / 32768 - 0.5, as the nearest 8-bit value within
+// 0 .. 255.
+V output_to_8_bits(V c) {
+    const DI di;
+    const auto scaled = hn::Mul(hn::Sub(hn::BitCast(di, c), hn::Set(di, 16384)), hn::Set(di, 255));
+    const auto rounded = hn::ShiftRight<15>(hn::Add(scaled, hn::Set(di, 16384)));
+    return hn::BitCast(D(), hn::Min(hn::Max(rounded, hn::Zero(di)), hn::Set(di, 255)));
+}
+
+// The 8-bit channels at bits 0, 8 and 16 of each word through the cube: R, G
+// and B when `low_is_red` (RGBA bytes), B, G and R otherwise (ARGB words);
+// bits 24 to 31 stay.
+V convert_words(const std::uint32_t* table, V words, bool low_is_red) {
+    const D d;
+    const V byte = hn::Set(d, 0xFF), spread = hn::Set(d, 257);
+    const V low = hn::Mul(hn::And(words, byte), spread);
+    const V middle = hn::Mul(hn::And(hn::ShiftRight<8>(words), byte), spread);
+    const V high = hn::Mul(hn::And(hn::ShiftRight<16>(words), byte), spread);
+    const Channels out = low_is_red ? interpolate(table, {low, middle, high}) : interpolate(table, {high, middle, low});
+    const V out_low = output_to_8_bits(low_is_red ? out.r : out.b);
+    const V out_high = output_to_8_bits(low_is_red ? out.b : out.r);
+    return hn::Or(hn::And(words, hn::Set(d, 0xFF000000u)),
+                  hn::Or(hn::Or(out_low, hn::ShiftLeft<8>(output_to_8_bits(out.g))), hn::ShiftLeft<16>(out_high)));
+}
+
+// Words of 4 bytes each, whole vectors in place and the tail through a vector
+// of room. Highway's unaligned loads and stores copy bytes, so the words may
+// lie in a buffer of bytes.
+void convert_all(const std::uint32_t* table, const std::uint8_t* in, std::uint8_t* out, std::size_t count,
+                 bool low_is_red) {
+    const D d;
+    const std::size_t n = hn::Lanes(d);
+    std::size_t i = 0;
+    for (; i + n <= count; i += n) {
+        const V words = hn::LoadU(d, reinterpret_cast<const std::uint32_t*>(in + 4 * i));
+        hn::StoreU(convert_words(table, words, low_is_red), d, reinterpret_cast<std::uint32_t*>(out + 4 * i));
+    }
+    if (i == count) return;
+    alignas(HWY_MAX_BYTES) std::uint32_t tail[kMostLanes] = {};
+    std::memcpy(tail, in + 4 * i, 4 * (count - i));
+    hn::Store(convert_words(table, hn::Load(d, tail), low_is_red), d, tail);
+    std::memcpy(out + 4 * i, tail, 4 * (count - i));
+}
+
+void CubeRgba8Rows(const std::uint32_t* table, const std::uint8_t* in, std::uint8_t* out, std::size_t pixels) {
+    convert_all(table, in, out, pixels, true);
+}
+
+void CubeArgbWords(const std::uint32_t* table, const std::uint32_t* in, std::uint32_t* out, std::size_t count) {
+    convert_all(table, reinterpret_cast<const std::uint8_t*>(in), reinterpret_cast<std::uint8_t*>(out), count, false);
+}
+
+// A vector of pixels at a time: the big-endian samples gathered into lanes,
+// converted, and written as RGBA bytes.
+void CubeRgb16Rows(const std::uint32_t* table, const std::uint8_t* in, std::size_t channels, std::uint8_t* out,
+                   std::size_t pixels) {
+    const D d;
+    const std::size_t n = hn::Lanes(d);
+    alignas(HWY_MAX_BYTES) std::uint32_t samples[4][kMostLanes];
+    alignas(HWY_MAX_BYTES) std::uint32_t words[kMostLanes];
+    for (std::size_t i = 0; i < pixels; i += n) {
+        const std::size_t run = std::min(n, pixels - i);
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::uint8_t* pixel = in + (i + std::min(k, run - 1)) * channels * 2;
+            for (std::size_t c = 0; c < 4; ++c) {
+                samples[c][k] = c < channels ? std::uint32_t(pixel[2 * c] << 8 | pixel[2 * c + 1]) : 0xFFFF;
+            }
+        }
+        const Channels colour =
+            interpolate(table, {hn::Load(d, samples[0]), hn::Load(d, samples[1]), hn::Load(d, samples[2])});
+        const V rgba = hn::Or(hn::Or(output_to_8_bits(colour.r), hn::ShiftLeft<8>(output_to_8_bits(colour.g))),
+                              hn::Or(hn::ShiftLeft<16>(output_to_8_bits(colour.b)),
+                                     hn::ShiftLeft<24>(to_8_bits(hn::Load(d, samples[3])))));
+        hn::Store(rgba, d, words);
+        std::memcpy(out + 4 * i, words, 4 * run);
+    }
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace cobble
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace cobble {
+
+HWY_EXPORT(CubeRgba8Rows);
+HWY_EXPORT(CubeArgbWords);
+HWY_EXPORT(CubeRgb16Rows);
+
+void cube_rgba8_rows(const std::uint32_t* table, const std::uint8_t* in, std::uint8_t* out, std::size_t pixels) {
+    HWY_DYNAMIC_DISPATCH(CubeRgba8Rows)(table, in, out, pixels);
+}
+
+void cube_argb_words(const std::uint32_t* table, const std::uint32_t* in, std::uint32_t* out, std::size_t count) {
+    HWY_DYNAMIC_DISPATCH(CubeArgbWords)(table, in, out, count);
+}
+
+void cube_rgb16_rows(const std::uint32_t* table, const std::uint8_t* in, std::size_t channels, std::uint8_t* out,
+                     std::size_t pixels) {
+    HWY_DYNAMIC_DISPATCH(CubeRgb16Rows)(table, in, channels, out, pixels);
+}
+
+}  // namespace cobble
+#endif

@@ -1,0 +1,307 @@
+#include "colour/colour_cube.h"
+
+#include <gtest/gtest.h>
+#include <lcms2.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "each_kernel_target.h"
+#include "hwy/targets.h"
+#include "png/expand_rows.h"
+
+namespace cobble {
+namespace {
+
+using Rgb = std::array<double, 3>;
+using Transform = std::function<Rgb(const Rgb&)>;
+
+// A cube of `f`.
+ColourCube cube_of(const Transform& f) {
+    return ColourCube([&](std::span<const double> in, std::span<double> out) {
+        for (std::size_t i = 0; i < in.size(); i += 3) {
+            const Rgb v = f({in[i], in[i + 1], in[i + 2]});
+            for (std::size_t c = 0; c < 3; ++c) out[i + c] = v[c];
+        }
+    });
+}
+
+// `f`'s result for `v` as a rounded 8-bit value.
+std::array<int, 3> to_8_bits(const Transform& f, const Rgb& v) {
+    const Rgb out = f(v);
+    std::array<int, 3> rounded;
+    for (int c = 0; c < 3; ++c) rounded[c] = int(std::lround(std::clamp(out[c], 0.0, 1.0) * 255));
+    return rounded;
+}
+
+struct Profile {
+    std::unique_ptr<void, decltype(&cmsCloseProfile)> handle;
+};
+
+Profile open_profile(const std::string& name) {
+    const std::string path = name == "sRGB" ? "" : std::string(COBBLE_ICC_DIR) + "/" + name + ".icc";
+    cmsHPROFILE p = path.empty() ? cmsCreate_sRGBProfile() : cmsOpenProfileFromFile(path.c_str(), "r");
+    if (!p) throw std::runtime_error("cannot open the profile " + path);
+    return {{p, cmsCloseProfile}};
+}
+
+// sRGB to the profile `name` of colord's data, perceptual, in double: the
+// transforms a display profile makes.
+Transform from_srgb_to(const std::string& name) {
+    auto srgb = std::make_shared<Profile>(open_profile("sRGB"));
+    auto target = std::make_shared<Profile>(open_profile(name));
+    cmsHTRANSFORM made =
+        cmsCreateTransform(srgb->handle.get(), TYPE_RGB_DBL, target->handle.get(), TYPE_RGB_DBL, INTENT_PERCEPTUAL, 0);
+    if (!made) throw std::runtime_error("no transform from sRGB to " + name);
+    auto transform = std::shared_ptr<void>(made, cmsDeleteTransform);
+    return [transform](const Rgb& v) {
+        Rgb out;
+        cmsDoTransform(transform.get(), v.data(), out.data(), 1);
+        return out;
+    };
+}
+
+// Transforms whose cube gives their own 8-bit results exactly: ones that move
+// or invert channels, each output following one input, which the
+// interpolation follows to within 1/16 of an 8-bit step.
+struct ExactCase {
+    const char* name;
+    Transform f;
+};
+
+const std::vector<ExactCase>& exact_cases() {
+    static const std::vector<ExactCase> cases{
+        {"identity", [](const Rgb& v) { return v; }},
+        {"red and green swapped",
+         [](const Rgb& v) {
+             return Rgb{v[1], v[0], v[2]};
+         }},
+        {"red and blue swapped",
+         [](const Rgb& v) {
+             return Rgb{v[2], v[1], v[0]};
+         }},
+        {"inverted",
+         [](const Rgb& v) {
+             return Rgb{1 - v[0], 1 - v[1], 1 - v[2]};
+         }},
+    };
+    return cases;
+}
+
+// Colours in steps of 3 on each axis with 255 among them, and alpha varying.
+std::vector<std::uint8_t> rgba_sweep() {
+    std::vector<std::uint8_t> rgba;
+    for (int r = 0; r < 256; r += 3) {
+        for (int g = 0; g < 256; g += 3) {
+            for (int b = 0; b < 256; b += 3) {
+                rgba.insert(rgba.end(), {std::uint8_t(r), std::uint8_t(g), std::uint8_t(b), std::uint8_t(r ^ g ^ b)});
+            }
+        }
+    }
+    return rgba;
+}
+
+using ColourCubeRows = test::EachKernelTarget;
+
+// Every path of every target gives a linear transform's own 8-bit result, and
+// leaves alpha as it was.
+TEST_F(ColourCubeRows, LinearTransformsExactOnEveryPath) {
+    const std::vector<std::uint8_t> rgba = rgba_sweep();
+    const std::size_t pixels = rgba.size() / 4;
+    std::vector<std::uint32_t> words(pixels);
+    std::vector<std::uint8_t> wide(8 * pixels);
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const std::uint8_t* p = &rgba[4 * i];
+        words[i] = std::uint32_t(p[3]) << 24 | p[0] << 16 | p[1] << 8 | p[2];
+        for (int c = 0; c < 4; ++c) {
+            wide[8 * i + 2 * c] = wide[8 * i + 2 * c + 1] = p[c];  // v * 257, big-endian
+        }
+    }
+    for (const ExactCase& exact : exact_cases()) {
+        const ColourCube cube = cube_of(exact.f);
+        for (const std::int64_t target : targets()) {
+            hwy::SetSupportedTargetsForTest(target);
+            std::vector<std::uint8_t> out8(rgba.size()), out16(rgba.size());
+            std::vector<std::uint32_t> out_words(pixels);
+            cube.convert_rgba8(rgba.data(), out8.data(), pixels);
+            cube.convert_argb(words.data(), out_words.data(), pixels);
+            cube.convert_rgb16(wide.data(), 4, out16.data(), pixels);
+            for (std::size_t i = 0; i < pixels; ++i) {
+                const std::uint8_t* p = &rgba[4 * i];
+                const auto want = to_8_bits(exact.f, {p[0] / 255.0, p[1] / 255.0, p[2] / 255.0});
+                const std::uint32_t want_word = std::uint32_t(p[3]) << 24 | want[0] << 16 | want[1] << 8 | want[2];
+                const std::array<int, 4> got8{out8[4 * i], out8[4 * i + 1], out8[4 * i + 2], out8[4 * i + 3]};
+                const std::array<int, 4> got16{out16[4 * i], out16[4 * i + 1], out16[4 * i + 2], out16[4 * i + 3]};
+                const std::array<int, 4> want_rgba{want[0], want[1], want[2], p[3]};
+                ASSERT_EQ(got8, want_rgba) << exact.name << ", " << hwy::TargetName(target) << ", pixel " << i;
+                ASSERT_EQ(got16, want_rgba) << exact.name << ", 16-bit, " << hwy::TargetName(target) << ", pixel " << i;
+                ASSERT_EQ(out_words[i], want_word) << exact.name << ", words, " << hwy::TargetName(target);
+            }
+        }
+    }
+}
+
+// 16-bit alpha rounds exactly as the PNG reader rounds a 16-bit sample, every
+// value of it; without alpha it is 255.
+TEST_F(ColourCubeRows, SixteenBitAlphaRoundsAsTheReaderDoes) {
+    const ColourCube cube = cube_of(exact_cases()[0].f);
+    std::vector<std::uint8_t> rgba16, rgb16;
+    for (std::uint32_t a = 0; a < 65536; ++a) {
+        const std::uint8_t hi = std::uint8_t(a >> 8), lo = std::uint8_t(a);
+        rgba16.insert(rgba16.end(), {lo, hi, hi, lo, 0, 0, hi, lo});
+        rgb16.insert(rgb16.end(), {hi, lo, lo, hi, hi, hi});
+    }
+    for (const std::int64_t target : targets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        std::vector<std::uint8_t> out(4 * 65536), out3(4 * 65536);
+        cube.convert_rgb16(rgba16.data(), 4, out.data(), 65536);
+        cube.convert_rgb16(rgb16.data(), 3, out3.data(), 65536);
+        for (std::uint32_t a = 0; a < 65536; ++a) {
+            ASSERT_EQ(out[4 * a + 3], round_to_8_bits(a)) << hwy::TargetName(target) << ", alpha " << a;
+            ASSERT_EQ(out3[4 * a + 3], 255) << hwy::TargetName(target) << ", pixel " << a;
+        }
+    }
+}
+
+// Random pixels through a curved transform: every target gives the bits the
+// first one gives, in rows of every length around the vector sizes, in place
+// or not.
+TEST_F(ColourCubeRows, SameBitsOnEveryTarget) {
+    const ColourCube cube = cube_of(from_srgb_to("ProPhotoRGB"));
+    std::mt19937 random(7);
+    std::vector<std::uint8_t> rgba(4 * 1100), wide(8 * 1100);
+    for (auto& byte : rgba) byte = std::uint8_t(random());
+    for (auto& byte : wide) byte = std::uint8_t(random());
+    std::vector<std::uint32_t> words(1100);
+    std::memcpy(words.data(), rgba.data(), rgba.size());
+    struct Outputs {
+        std::vector<std::uint8_t> rgba8, rgb16, rgba16;
+        std::vector<std::uint32_t> words;
+        bool operator==(const Outputs&) const = default;
+    };
+    std::vector<std::size_t> lengths{1100};
+    for (std::size_t n = 0; n <= 35; ++n) lengths.push_back(n);
+    std::vector<Outputs> first;
+    for (const std::int64_t target : targets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        std::vector<Outputs> outputs;
+        for (const std::size_t n : lengths) {
+            Outputs out{std::vector<std::uint8_t>(rgba.begin(), rgba.begin() + std::ptrdiff_t(4 * n)),
+                        std::vector<std::uint8_t>(4 * n), std::vector<std::uint8_t>(4 * n),
+                        std::vector<std::uint32_t>(words.begin(), words.begin() + std::ptrdiff_t(n))};
+            cube.convert_rgba8(out.rgba8.data(), out.rgba8.data(), n);
+            cube.convert_argb(out.words.data(), out.words.data(), n);
+            cube.convert_rgb16(wide.data(), 3, out.rgb16.data(), n);
+            cube.convert_rgb16(wide.data(), 4, out.rgba16.data(), n);
+            std::vector<std::uint8_t> apart(4 * n);
+            cube.convert_rgba8(rgba.data(), apart.data(), n);
+            ASSERT_EQ(apart, out.rgba8) << hwy::TargetName(target) << ", " << n << " pixels";
+            outputs.push_back(std::move(out));
+        }
+        if (first.empty()) {
+            first = std::move(outputs);
+            continue;
+        }
+        for (std::size_t k = 0; k < lengths.size(); ++k) {
+            EXPECT_TRUE(outputs[k] == first[k]) << hwy::TargetName(target) << " differs from "
+                                                << hwy::TargetName(targets()[0]) << " at " << lengths[k] << " pixels";
+        }
+    }
+}
+
+// sRGB to the display profiles of colord's data: at least 99.9 % of 8-bit
+// channels within 1 of the transform's own result in double, from 8-bit and
+// from 16-bit pixels. Prints the share and the worst difference. These
+// profiles hold sRGB's gamut; those that clip part of it (NTSC-RGB,
+// SMPTE-C-RGB, AppleRGB, PAL-RGB) bend the transform where it clips, inside
+// cells, and fall short of this.
+TEST(ColourCubeAccuracy, DisplayProfilesWithinOne) {
+    std::mt19937 random(11);
+    for (const char* name : {"AdobeRGB1998", "ProPhotoRGB", "Rec709", "WideGamutRGB", "Gamma5000K", "Gamma6500K",
+                             "Bluish", "SwappedRedAndGreen"}) {
+        const Transform f = from_srgb_to(name);
+        const ColourCube cube = cube_of(f);
+        const std::vector<std::uint8_t> rgba = rgba_sweep();
+        const std::size_t pixels = rgba.size() / 4;
+        std::vector<std::uint8_t> out(rgba.size());
+        cube.convert_rgba8(rgba.data(), out.data(), pixels);
+        std::vector<std::uint8_t> wide(6 * pixels);
+        for (auto& byte : wide) byte = std::uint8_t(random());
+        std::vector<std::uint8_t> out16(4 * pixels);
+        cube.convert_rgb16(wide.data(), 3, out16.data(), pixels);
+        std::size_t within = 0, worst = 0;
+        for (std::size_t i = 0; i < pixels; ++i) {
+            const std::uint8_t* p = &rgba[4 * i];
+            const std::uint8_t* w = &wide[6 * i];
+            const auto want = to_8_bits(f, {p[0] / 255.0, p[1] / 255.0, p[2] / 255.0});
+            const auto want16 = to_8_bits(
+                f, {(w[0] << 8 | w[1]) / 65535.0, (w[2] << 8 | w[3]) / 65535.0, (w[4] << 8 | w[5]) / 65535.0});
+            for (int c = 0; c < 3; ++c) {
+                for (const std::size_t off : {std::size_t(std::abs(out[4 * i + c] - want[c])),
+                                              std::size_t(std::abs(out16[4 * i + c] - want16[c]))}) {
+                    within += off <= 1;
+                    worst = std::max(worst, off);
+                }
+            }
+        }
+        const double share = double(within) / double(6 * pixels);
+        std::cout << name << ": " << share * 100 << " % within 1, worst " << worst << "\n";
+        EXPECT_GE(share, 0.999) << name << ", worst " << worst;
+    }
+}
+
+// Outputs beyond 0 .. 1 are clipped once interpolated: a transform that
+// leaves the range smoothly is followed to its edge as closely as within it,
+// on every path.
+TEST_F(ColourCubeRows, OutputsBeyondTheRangeClippedAtTheEnd) {
+    const Transform stretched = [](const Rgb& v) {
+        return Rgb{1.3 * v[0] - 0.2, 0.6 * v[1] + 0.4 * v[0] * v[0], 1.2 - 1.4 * v[2] + 0.1 * v[1]};
+    };
+    const ColourCube cube = cube_of(stretched);
+    const std::vector<std::uint8_t> rgba = rgba_sweep();
+    const std::size_t pixels = rgba.size() / 4;
+    std::vector<std::uint8_t> wide(6 * pixels);
+    for (std::size_t i = 0; i < pixels; ++i) {
+        for (int c = 0; c < 3; ++c) wide[6 * i + 2 * c] = wide[6 * i + 2 * c + 1] = rgba[4 * i + c];
+    }
+    for (const std::int64_t target : targets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        std::vector<std::uint8_t> out8(rgba.size()), out16(rgba.size());
+        cube.convert_rgba8(rgba.data(), out8.data(), pixels);
+        cube.convert_rgb16(wide.data(), 3, out16.data(), pixels);
+        int worst = 0;
+        for (std::size_t i = 0; i < pixels; ++i) {
+            const std::uint8_t* p = &rgba[4 * i];
+            const auto want = to_8_bits(stretched, {p[0] / 255.0, p[1] / 255.0, p[2] / 255.0});
+            for (std::size_t c = 0; c < 3; ++c) {
+                worst = std::max({worst, std::abs(out8[4 * i + c] - want[c]), std::abs(out16[4 * i + c] - want[c])});
+            }
+        }
+        EXPECT_LE(worst, 1) << hwy::TargetName(target);
+    }
+}
+
+TEST(ColourCube, SixteenBitPixelsOfOtherChannelCountsRefused) {
+    const ColourCube cube = cube_of(exact_cases()[0].f);
+    std::vector<std::uint8_t> in(16), out(16);
+    for (const std::size_t channels : {0, 1, 2, 5}) {
+        try {
+            cube.convert_rgb16(in.data(), channels, out.data(), 2);
+            FAIL() << channels << " channels accepted";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(std::to_string(channels) + " channels"), std::string::npos)
+                << e.what();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace cobble
