@@ -217,6 +217,44 @@ TEST_F(ColourCubeRows, SameBitsOnEveryTarget) {
     }
 }
 
+// An 8-bit sample looks its cell and fraction up; they are those its 16-bit
+// sample v * 257 computes, so every 8-bit value of every channel, on each
+// path and target, gives the bits of the 16-bit path.
+TEST_F(ColourCubeRows, EightBitPathsGiveTheirSixteenBitSamplesBits) {
+    const ColourCube cube = cube_of(from_srgb_to("WideGamutRGB"));
+    std::mt19937 random(5);
+    std::vector<std::uint8_t> rgba(4 * 4096);
+    for (std::size_t i = 0; i < rgba.size(); ++i) {
+        // Each channel runs through every value, the others at random.
+        rgba[i] = i % 4 == 3 ? std::uint8_t(random()) : std::uint8_t(random() % 2 ? i / 4 : random());
+    }
+    const std::size_t pixels = rgba.size() / 4;
+    std::vector<std::uint8_t> wide(6 * pixels);
+    std::vector<std::uint32_t> words(pixels);
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const std::uint8_t* p = &rgba[4 * i];
+        for (int c = 0; c < 3; ++c) wide[6 * i + 2 * c] = wide[6 * i + 2 * c + 1] = p[c];
+        words[i] = std::uint32_t(p[3]) << 24 | p[0] << 16 | p[1] << 8 | p[2];
+    }
+    for (const std::int64_t target : targets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        std::vector<std::uint8_t> out8(rgba.size()), out16(rgba.size());
+        std::vector<std::uint32_t> out_words(pixels);
+        cube.convert_rgba8(rgba.data(), out8.data(), pixels);
+        cube.convert_argb(words.data(), out_words.data(), pixels);
+        cube.convert_rgb16(wide.data(), 3, out16.data(), pixels);
+        for (std::size_t i = 0; i < pixels; ++i) {
+            const std::uint8_t* want = &out16[4 * i];
+            const std::uint32_t want_word =
+                std::uint32_t(rgba[4 * i + 3]) << 24 | want[0] << 16 | want[1] << 8 | want[2];
+            for (int c = 0; c < 3; ++c) {
+                ASSERT_EQ(out8[4 * i + c], want[c]) << hwy::TargetName(target) << ", pixel " << i << ", channel " << c;
+            }
+            ASSERT_EQ(out_words[i], want_word) << hwy::TargetName(target) << ", word " << i;
+        }
+    }
+}
+
 // sRGB to the display profiles of colord's data: at least 99.9 % of 8-bit
 // channels within 1 of the transform's own result in double, from 8-bit and
 // from 16-bit pixels. Prints the share and the worst difference. These
