@@ -109,6 +109,29 @@ std::vector<std::uint8_t> rgba_sweep() {
     return rgba;
 }
 
+// `rgba`'s pixels as the canvas's words 0xAARRGGBB.
+std::vector<std::uint32_t> as_words(const std::vector<std::uint8_t>& rgba) {
+    std::vector<std::uint32_t> words(rgba.size() / 4);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::uint8_t* p = &rgba[4 * i];
+        words[i] = std::uint32_t(p[3]) << 24 | p[0] << 16 | p[1] << 8 | p[2];
+    }
+    return words;
+}
+
+// The first `channels` channels of `rgba`'s pixels, each 8-bit v as the
+// 16-bit v * 257, big-endian.
+std::vector<std::uint8_t> as_16_bits(const std::vector<std::uint8_t>& rgba, std::size_t channels) {
+    const std::size_t pixels = rgba.size() / 4;
+    std::vector<std::uint8_t> wide(2 * channels * pixels);
+    for (std::size_t i = 0; i < pixels; ++i) {
+        for (std::size_t c = 0; c < channels; ++c) {
+            wide[2 * (channels * i + c)] = wide[2 * (channels * i + c) + 1] = rgba[4 * i + c];
+        }
+    }
+    return wide;
+}
+
 using ColourCubeRows = test::EachKernelTarget;
 
 // Every path of every target gives a linear transform's own 8-bit result, and
@@ -116,15 +139,8 @@ using ColourCubeRows = test::EachKernelTarget;
 TEST_F(ColourCubeRows, LinearTransformsExactOnEveryPath) {
     const std::vector<std::uint8_t> rgba = rgba_sweep();
     const std::size_t pixels = rgba.size() / 4;
-    std::vector<std::uint32_t> words(pixels);
-    std::vector<std::uint8_t> wide(8 * pixels);
-    for (std::size_t i = 0; i < pixels; ++i) {
-        const std::uint8_t* p = &rgba[4 * i];
-        words[i] = std::uint32_t(p[3]) << 24 | p[0] << 16 | p[1] << 8 | p[2];
-        for (int c = 0; c < 4; ++c) {
-            wide[8 * i + 2 * c] = wide[8 * i + 2 * c + 1] = p[c];  // v * 257, big-endian
-        }
-    }
+    const std::vector<std::uint32_t> words = as_words(rgba);
+    const std::vector<std::uint8_t> wide = as_16_bits(rgba, 4);
     for (const ExactCase& exact : exact_cases()) {
         const ColourCube cube = cube_of(exact.f);
         for (const std::int64_t target : targets()) {
@@ -229,13 +245,8 @@ TEST_F(ColourCubeRows, EightBitPathsGiveTheirSixteenBitSamplesBits) {
         rgba[i] = i % 4 == 3 ? std::uint8_t(random()) : std::uint8_t(random() % 2 ? i / 4 : random());
     }
     const std::size_t pixels = rgba.size() / 4;
-    std::vector<std::uint8_t> wide(6 * pixels);
-    std::vector<std::uint32_t> words(pixels);
-    for (std::size_t i = 0; i < pixels; ++i) {
-        const std::uint8_t* p = &rgba[4 * i];
-        for (int c = 0; c < 3; ++c) wide[6 * i + 2 * c] = wide[6 * i + 2 * c + 1] = p[c];
-        words[i] = std::uint32_t(p[3]) << 24 | p[0] << 16 | p[1] << 8 | p[2];
-    }
+    const std::vector<std::uint8_t> wide = as_16_bits(rgba, 3);
+    const std::vector<std::uint32_t> words = as_words(rgba);
     for (const std::int64_t target : targets()) {
         hwy::SetSupportedTargetsForTest(target);
         std::vector<std::uint8_t> out8(rgba.size()), out16(rgba.size());
@@ -306,10 +317,7 @@ TEST_F(ColourCubeRows, OutputsBeyondTheRangeClippedAtTheEnd) {
     const ColourCube cube = cube_of(stretched);
     const std::vector<std::uint8_t> rgba = rgba_sweep();
     const std::size_t pixels = rgba.size() / 4;
-    std::vector<std::uint8_t> wide(6 * pixels);
-    for (std::size_t i = 0; i < pixels; ++i) {
-        for (int c = 0; c < 3; ++c) wide[6 * i + 2 * c] = wide[6 * i + 2 * c + 1] = rgba[4 * i + c];
-    }
+    const std::vector<std::uint8_t> wide = as_16_bits(rgba, 3);
     for (const std::int64_t target : targets()) {
         hwy::SetSupportedTargetsForTest(target);
         std::vector<std::uint8_t> out8(rgba.size()), out16(rgba.size());
