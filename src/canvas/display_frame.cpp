@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "pixels/opaque_rows.h"
+#include "pixels/converted_rows.h"
 #include "pixels/picture.h"
 #include "pixels/worker_pool.h"
 
@@ -42,15 +42,15 @@ struct Reaching {
     const std::uint32_t* converted;
 };
 
-// Row `y` of `r` in `out` (of the frame's layout), converted: first as the
-// converted layers' opaque pixels over the converted background, then
-// through the cube from `frame` wherever a layer was blended or is not
-// converted.
+// Row `y` of `r` in `out` (of the frame's layout), converted: first from
+// the converted background and layers, bottom first, then through the cube
+// from `frame` wherever a layer was blended over another or is not
+// converted. `state` holds a word a pixel (converted_rows.h).
 void convert_row(const ColourCube& cube, const std::uint32_t* frame, std::uint32_t* out, int frame_width, const Rect& r,
-                 int y, std::uint32_t background, std::span<const Reaching> layers, std::uint32_t* blended) {
+                 int y, std::uint32_t background, std::span<const Reaching> layers, std::uint32_t* state) {
     const std::ptrdiff_t row = std::ptrdiff_t(y) * frame_width + r.left;
     std::fill_n(out + row, r.width, background);
-    std::fill_n(blended, r.width, 0u);
+    std::fill_n(state, r.width, 0u);
     for (const Reaching& reaching : layers) {
         const Rect& place = reaching.layer->place;
         if (y < place.top || y >= place.top + place.height) continue;
@@ -59,20 +59,20 @@ void convert_row(const ColourCube& cube, const std::uint32_t* frame, std::uint32
         const std::ptrdiff_t x = from - place.left, at = from - r.left;
         const std::uint32_t* over = reaching.layer->pixels + (y - place.top) * reaching.layer->stride + x;
         if (reaching.converted) {
-            take_opaque_rows(over, reaching.converted + std::ptrdiff_t(y - place.top) * place.width + x, out + row + at,
-                             blended + at, std::size_t(to - from));
+            take_converted_rows(over, reaching.converted + std::ptrdiff_t(y - place.top) * place.width + x,
+                                out + row + at, state + at, std::size_t(to - from));
         } else {
-            mark_coloured_rows(over, blended + at, std::size_t(to - from));
+            mark_coloured_rows(over, state + at, std::size_t(to - from));
         }
     }
-    // A blended pixel's mark is ~0, every byte of it 0xFF.
-    const std::uint32_t* end = blended + r.width;
-    for (const std::uint32_t* run = blended; run != end;) {
+    // Of the states only kBlended has a byte 0xFF, and all four are.
+    const std::uint32_t* end = state + r.width;
+    for (const std::uint32_t* run = state; run != end;) {
         const void* byte = std::memchr(run, 0xFF, std::size_t(end - run) * 4);
         if (!byte) break;
-        run = blended + (static_cast<const std::uint8_t*>(byte) - reinterpret_cast<const std::uint8_t*>(blended)) / 4;
-        const std::uint32_t* past = std::find(run, end, 0u);
-        const std::ptrdiff_t at = row + (run - blended);
+        run = state + (static_cast<const std::uint8_t*>(byte) - reinterpret_cast<const std::uint8_t*>(state)) / 4;
+        const std::uint32_t* past = std::find_if(run, end, [](std::uint32_t s) { return s != kBlended; });
+        const std::ptrdiff_t at = row + (run - state);
         cube.convert_argb(frame + at, out + at, std::size_t(past - run));
         run = past;
     }
@@ -112,7 +112,7 @@ const std::uint32_t* DisplayFrame::convert(const std::uint32_t* frame, Size size
         now.push_back(r);
         reach = bounding(reach, r);
     }
-    layers_.keep(layers, reach, cube_);
+    layers_.keep(layers, reach, background, cube_);
     std::uint32_t converted_background = 0;
     cube_.convert_argb(&background, &converted_background, 1);
     for (const Rect& r : now) {
@@ -122,10 +122,9 @@ const std::uint32_t* DisplayFrame::convert(const std::uint32_t* frame, Size size
         }
         const std::int64_t work = std::int64_t{r.width} * r.height * std::int64_t(4 + reaching.size());
         split_rows(r.height, work, [&](int, int begin, int end) {
-            std::vector<std::uint32_t> blended(std::size_t(r.width));
+            std::vector<std::uint32_t> state(std::size_t(r.width));
             for (int y = r.top + begin; y < r.top + end; ++y) {
-                convert_row(cube_, frame, shown_.get(), size.width, r, y, converted_background, reaching,
-                            blended.data());
+                convert_row(cube_, frame, shown_.get(), size.width, r, y, converted_background, reaching, state.data());
             }
         });
     }

@@ -24,11 +24,12 @@ namespace cobble {
 //
 // Nor does every changed pixel go through the cube: one where no layer has
 // colour is the background's, converted once; one whose topmost layer with
-// colour is opaque there is that layer's pixel, converted once for the
+// colour is opaque there, or lies over the background alone, is that
+// layer's pixel blended over the background, converted once for the
 // layer's serial (ConvertedLayers) from the second paint that shows it.
-// Only pixels where a layer was blended over what lies below, or whose layer
-// is new, are converted from the frame, so a drag of a part that keeps its
-// pixels converts its edges and what shows through it, and the converted
+// Only pixels where a layer was blended over another, or whose layer is
+// new, are converted from the frame, so a drag of a part that keeps its
+// pixels converts only where it overlaps other parts, and the converted
 // frame is still, bit for bit, the frame converted.
 class DisplayFrame {
 public:
