@@ -65,19 +65,21 @@ struct Canvas::Impl {
         return layers.size();
     }
 
-    // Brings the frame up to date over the device pixels of `area`, which it returns.
-    Rect compose(const Rect& area) {
-        const std::vector<Layer>& all = layers();
+    // Brings the frame up to date over the device pixels of `area`, which it
+    // returns, from `all`, the layers().
+    Rect compose(const std::vector<Layer>& all, const Rect& area) {
         const Rect device = scaled_cover(area, composed_ratio);
         compositor.compose(all, below_changing(all), device);
         return device;
     }
 
     void paint(QPainter& painter, const QRect& r) {
-        const Rect device = compose({r.x(), r.y(), r.width(), r.height()});
+        const std::vector<Layer>& all = layers();
+        const Rect device = compose(all, {r.x(), r.y(), r.width(), r.height()});
         const Size size = compositor.size();
         const std::uint32_t* shown =
-            display_frame ? display_frame->convert(compositor.frame(), size, device) : compositor.frame();
+            display_frame ? display_frame->convert(compositor.frame(), size, device, compositor.background(), all)
+                          : compositor.frame();
         QImage frame(reinterpret_cast<const uchar*>(shown), size.width, size.height, qsizetype(size.width) * 4,
                      QImage::Format_ARGB32_Premultiplied);
         frame.setDevicePixelRatio(composed_ratio);
@@ -186,7 +188,7 @@ void Canvas::on_press(std::function<void(const PointerEvent&)> handler) { impl_-
 void Canvas::on_drag(std::function<void(const PointerEvent&)> handler) { impl_->widget->drag = std::move(handler); }
 
 Picture Canvas::render() const {
-    impl_->compose({0, 0, width, height});
+    impl_->compose(impl_->layers(), {0, 0, width, height});
     return impl_->canvas_pixels(impl_->compositor.frame());
 }
 

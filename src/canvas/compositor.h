@@ -42,6 +42,9 @@ public:
     void resize(Size device);
     Size size() const { return size_; }
 
+    // The background's word, opaque.
+    std::uint32_t background() const { return background_; }
+
     // Makes `area` of the frame (clipped to the canvas) the composite of
     // `layers`, bottom first, of which the first `below` are kept: the kept
     // composite is brought up to date with them first, anew wherever a layer

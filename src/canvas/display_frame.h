@@ -2,8 +2,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
+#include "canvas/compositor.h"
+#include "canvas/converted_layers.h"
 #include "colour/colour_cube.h"
 #include "pixels/geometry.h"
 
@@ -18,6 +21,16 @@ namespace cobble {
 // converts only those of them that it paints, so the cost follows what
 // changed, not what Qt asks to repaint. Large areas are shared among the
 // worker pool's threads.
+//
+// Nor does every changed pixel go through the cube: one where no layer has
+// colour is the background's, converted once; one whose topmost layer with
+// colour is opaque there, or lies over the background alone, is that
+// layer's pixel blended over the background, converted once for the
+// layer's serial (ConvertedLayers) from the second paint that shows it.
+// Only pixels where a layer was blended over another, or whose layer is
+// new, are converted from the frame, so a drag of a part that keeps its
+// pixels converts only where it overlaps other parts, and the converted
+// frame is still, bit for bit, the frame converted.
 class DisplayFrame {
 public:
     explicit DisplayFrame(ColourCube cube);
@@ -27,10 +40,12 @@ public:
 
     // Converts what changed of `area` (within a canvas of `size` device
     // pixels) from `frame`, `size.width` words a row and up to date over
-    // `area`, and returns the converted frame, of the same layout, whose
-    // other pixels are those converted before. A new size starts anew:
-    // everything has changed.
-    const std::uint32_t* convert(const std::uint32_t* frame, Size size, const Rect& area);
+    // `area`, where it is `layers`, bottom first, blended over the opaque
+    // `background` (Compositor); returns the converted frame, of the same
+    // layout, whose other pixels are those converted before. A new size
+    // starts anew: everything has changed.
+    const std::uint32_t* convert(const std::uint32_t* frame, Size size, const Rect& area, std::uint32_t background,
+                                 std::span<const Layer> layers);
 
 private:
     ColourCube cube_;
@@ -40,6 +55,7 @@ private:
     // Where the compositor's frame has changed since it was converted, as
     // rectangles that do not overlap.
     std::vector<Rect> stale_;
+    ConvertedLayers layers_;
 };
 
 }  // namespace cobble

@@ -25,7 +25,7 @@ std::uint32_t table_output(double v) {
 
 }  // namespace
 
-ColourCube::ColourCube(const Sampler& sample) : table_(2 * kPoints) {
+ColourCube::ColourCube(const Sampler& sample) {
     std::vector<double> in(3 * kPoints), out(3 * kPoints);
     std::size_t i = 0;
     for (int r = 0; r < kCubeSide; ++r) {
@@ -38,18 +38,20 @@ ColourCube::ColourCube(const Sampler& sample) : table_(2 * kPoints) {
         }
     }
     sample(in, out);
+    table_.points.resize(kPoints);
     for (std::size_t p = 0; p < kPoints; ++p) {
-        table_[2 * p] = table_output(out[3 * p]) | table_output(out[3 * p + 1]) << 16;
-        table_[2 * p + 1] = table_output(out[3 * p + 2]);
+        table_.points[p] = std::uint64_t{table_output(out[3 * p])} | std::uint64_t{table_output(out[3 * p + 1])} << 16 |
+                           std::uint64_t{table_output(out[3 * p + 2])} << 32;
     }
+    place_cube_bytes(table_);
 }
 
 void ColourCube::convert_rgba8(const std::uint8_t* in, std::uint8_t* out, std::size_t pixels) const {
-    cube_rgba8_rows(table_.data(), in, out, pixels);
+    cube_rgba8_rows(table_, in, out, pixels);
 }
 
 void ColourCube::convert_argb(const std::uint32_t* in, std::uint32_t* out, std::size_t count) const {
-    cube_argb_words(table_.data(), in, out, count);
+    cube_argb_words(table_, in, out, count);
 }
 
 void ColourCube::convert_rgb16(const std::uint8_t* in, std::size_t channels, std::uint8_t* out,
@@ -58,7 +60,7 @@ void ColourCube::convert_rgb16(const std::uint8_t* in, std::size_t channels, std
         throw std::invalid_argument("colour cube: 16-bit pixels of " + std::to_string(channels) +
                                     " channels, not 3 or 4");
     }
-    cube_rgb16_rows(table_.data(), in, channels, out, pixels);
+    cube_rgb16_rows(table_, in, channels, out, pixels);
 }
 
 }  // namespace cobble

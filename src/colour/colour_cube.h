@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+#include "colour/colour_cube_rows.h"
+
 namespace cobble {
 
 // A colour transform RGB -> RGB as a table: 33 points an axis, 35,937 in
@@ -48,8 +50,8 @@ public:
     void convert_rgb16(const std::uint8_t* in, std::size_t channels, std::uint8_t* out, std::size_t pixels) const;
 
 private:
-    // Two words a point (colour_cube_rows.h).
-    std::vector<std::uint32_t> table_;
+    // One word a point, and the 8-bit samples' places (colour_cube_rows.h).
+    CubeTable table_;
 };
 
 }  // namespace cobble

@@ -7,12 +7,14 @@
 // sqrt(v / 65535) * 32 on it, computed in single precision, whose square
 // root and product round alike on every target, in 15 fractional bits. The
 // cell is p's whole part (at most 31), the fraction what is left (up to 2^15
-// inclusive at the top). With the fractions sorted, a >= b >= c, the colour
-// is the sum of four corners weighted 2^15 - a, a - b, b - c and c: the
-// cell's origin, the corner one step along the axis of a, the one a further
-// step along the axis of b, and the far corner. Ties pick either axis: the
-// corner they would change has weight 0. The weights sum to 2^15 and no
-// output exceeds 65535, so every sum stays below 2^31.
+// inclusive at the top). An 8-bit sample's cell and fraction are those of
+// its 16-bit sample, computed so once for each value (place_cube_bytes) and
+// looked up. With the fractions sorted, a >= b >= c, the colour is the sum
+// of four corners weighted 2^15 - a, a - b, b - c and c: the cell's origin,
+// the corner one step along the axis of a, the one a further step along the
+// axis of b, and the far corner. Ties pick either axis: the corner they
+// would change has weight 0. The weights sum to 2^15 and no output exceeds
+// 65535, so every sum stays below 2^31.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "colour/colour_cube_rows.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
@@ -35,9 +37,9 @@ using V = hn::Vec<D>;
 // Room for one vector of words on any target, for the tails.
 constexpr std::size_t kMostLanes = HWY_MAX_BYTES / sizeof(std::uint32_t);
 
-constexpr int kStepR = 2 * kCubeSide * kCubeSide;
-constexpr int kStepG = 2 * kCubeSide;
-constexpr int kStepB = 2;
+constexpr int kStepR = kCubeSide * kCubeSide;
+constexpr int kStepG = kCubeSide;
+constexpr int kStepB = 1;
 
 // The three channels of a run of pixels.
 struct Channels {
@@ -60,16 +62,56 @@ Axis axis(V v) {
     return {cell, hn::Sub(p, hn::ShiftLeft<15>(cell))};
 }
 
+// Where each lane's colour lies: its cell's origin, an index of the table,
+// and the fraction on each axis.
+struct Place {
+    hn::Vec<DI> origin, r, g, b;
+};
+
+Place place_of_16_bits(const Channels& in) {
+    const DI di;
+    const Axis r = axis(in.r), g = axis(in.g), b = axis(in.b);
+    const auto origin = hn::Add(hn::Add(hn::Mul(r.cell, hn::Set(di, kStepR)), hn::Mul(g.cell, hn::Set(di, kStepG))),
+                                hn::Mul(b.cell, hn::Set(di, kStepB)));
+    return {origin, r.fraction, g.fraction, b.fraction};
+}
+
+// `in` of 8-bit samples, through CubeTable::bytes.
+Place place_of_8_bits(const std::uint32_t* bytes, const Channels& in) {
+    const D d;
+    const DI di;
+    const V r = hn::GatherIndex(d, bytes, hn::BitCast(di, in.r));
+    const V g = hn::GatherIndex(d, bytes + 256, hn::BitCast(di, in.g));
+    const V b = hn::GatherIndex(d, bytes + 512, hn::BitCast(di, in.b));
+    const V low = hn::Set(d, 0xFFFF);
+    const V origin = hn::Add(hn::Add(hn::ShiftRight<16>(r), hn::ShiftRight<16>(g)), hn::ShiftRight<16>(b));
+    return {hn::BitCast(di, origin), hn::BitCast(di, hn::And(r, low)), hn::BitCast(di, hn::And(g, low)),
+            hn::BitCast(di, hn::And(b, low))};
+}
+
 // The sum of the four corners' channels weighted, rounded to 16 bits.
 struct Sums {
     V rg_low, rg_high, b;
 
-    void add(const std::uint32_t* table, hn::Vec<DI> index, V weight) {
+    // Each lane's point is one 64-bit gather, half the lanes at a time; the
+    // low words (R | G << 16) and the high ones (B) of the two halves are
+    // then put back in the lanes' order. A target of one lane loads it.
+    void add(const std::uint64_t* points, hn::Vec<DI> index, V weight) {
         const D d;
-        const V rg = hn::GatherIndex(d, table, index);
+#if HWY_TARGET == HWY_SCALAR
+        const std::uint64_t point = points[hn::GetLane(index)];
+        const V rg = hn::Set(d, std::uint32_t(point)), high = hn::Set(d, std::uint32_t(point >> 32));
+#else
+        const hn::Half<DI> half;
+        const hn::Rebind<std::int64_t, decltype(half)> di64;
+        const hn::RebindToUnsigned<decltype(di64)> du64;
+        const V lower = hn::BitCast(d, hn::GatherIndex(du64, points, hn::PromoteTo(di64, hn::LowerHalf(half, index))));
+        const V upper = hn::BitCast(d, hn::GatherIndex(du64, points, hn::PromoteTo(di64, hn::UpperHalf(half, index))));
+        const V rg = hn::ConcatEven(d, upper, lower), high = hn::ConcatOdd(d, upper, lower);
+#endif
         rg_low = hn::Add(rg_low, hn::Mul(hn::And(rg, hn::Set(d, 0xFFFF)), weight));
         rg_high = hn::Add(rg_high, hn::Mul(hn::ShiftRight<16>(rg), weight));
-        b = hn::Add(b, hn::Mul(hn::GatherIndex(d, table + 1, index), weight));
+        b = hn::Add(b, hn::Mul(high, weight));
     }
 };
 
@@ -78,27 +120,40 @@ hn::Mask<DI> at_least(hn::Vec<DI> a, hn::Vec<DI> b) { return hn::Not(hn::Lt(a, b
 
 V rounded_16(V sum) { return hn::ShiftRight<15>(hn::Add(sum, hn::Set(D(), 1 << 14))); }
 
-// 16-bit samples to their colour in 16-bit samples.
-Channels interpolate(const std::uint32_t* table, const Channels& in) {
+// The colour at `at` in 16-bit samples.
+Channels interpolate(const std::uint64_t* points, const Place& at) {
     const D d;
     const DI di;
-    const Axis r = axis(in.r), g = axis(in.g), b = axis(in.b);
     const auto step_r = hn::Set(di, kStepR), step_g = hn::Set(di, kStepG), step_b = hn::Set(di, kStepB);
-    const auto origin = hn::Add(hn::Add(hn::Mul(r.cell, step_r), hn::Mul(g.cell, step_g)), hn::Mul(b.cell, step_b));
-    const auto first = hn::IfThenElse(hn::And(at_least(r.fraction, g.fraction), at_least(r.fraction, b.fraction)),
-                                      step_r, hn::IfThenElse(at_least(g.fraction, b.fraction), step_g, step_b));
-    const auto last = hn::IfThenElse(hn::And(at_least(g.fraction, b.fraction), at_least(r.fraction, b.fraction)),
-                                     step_b, hn::IfThenElse(at_least(r.fraction, g.fraction), step_g, step_r));
+    const auto first = hn::IfThenElse(hn::And(at_least(at.r, at.g), at_least(at.r, at.b)), step_r,
+                                      hn::IfThenElse(at_least(at.g, at.b), step_g, step_b));
+    const auto last = hn::IfThenElse(hn::And(at_least(at.g, at.b), at_least(at.r, at.b)), step_b,
+                                     hn::IfThenElse(at_least(at.r, at.g), step_g, step_r));
     const auto far = hn::Set(di, kStepR + kStepG + kStepB);
-    const auto high = hn::Max(hn::Max(r.fraction, g.fraction), b.fraction);
-    const auto low = hn::Min(hn::Min(r.fraction, g.fraction), b.fraction);
-    const auto middle = hn::Sub(hn::Sub(hn::Add(hn::Add(r.fraction, g.fraction), b.fraction), high), low);
+    const auto high = hn::Max(hn::Max(at.r, at.g), at.b);
+    const auto low = hn::Min(hn::Min(at.r, at.g), at.b);
+    const auto middle = hn::Sub(hn::Sub(hn::Add(hn::Add(at.r, at.g), at.b), high), low);
     Sums sums{hn::Zero(d), hn::Zero(d), hn::Zero(d)};
-    sums.add(table, origin, hn::BitCast(d, hn::Sub(hn::Set(di, 1 << 15), high)));
-    sums.add(table, hn::Add(origin, first), hn::BitCast(d, hn::Sub(high, middle)));
-    sums.add(table, hn::Add(origin, hn::Sub(far, last)), hn::BitCast(d, hn::Sub(middle, low)));
-    sums.add(table, hn::Add(origin, far), hn::BitCast(d, low));
+    sums.add(points, at.origin, hn::BitCast(d, hn::Sub(hn::Set(di, 1 << 15), high)));
+    sums.add(points, hn::Add(at.origin, first), hn::BitCast(d, hn::Sub(high, middle)));
+    sums.add(points, hn::Add(at.origin, hn::Sub(far, last)), hn::BitCast(d, hn::Sub(middle, low)));
+    sums.add(points, hn::Add(at.origin, far), hn::BitCast(d, low));
     return {rounded_16(sums.rg_low), rounded_16(sums.rg_high), rounded_16(sums.b)};
+}
+
+// The cells and fractions of the 16-bit samples v * 257 of every 8-bit v.
+void PlaceCubeBytes(CubeTable& table) {
+    const D d;
+    const DI di;
+    const std::size_t n = hn::Lanes(d);
+    for (std::size_t v = 0; v < 256; v += n) {
+        const Axis at = axis(hn::Mul(hn::Iota(d, std::uint32_t(v)), hn::Set(d, 257)));
+        const int steps[] = {kStepR, kStepG, kStepB};
+        for (std::size_t c = 0; c < 3; ++c) {
+            const auto word = hn::Or(hn::ShiftLeft<16>(hn::Mul(at.cell, hn::Set(di, steps[c]))), at.fraction);
+            hn::StoreU(hn::BitCast(d, word), d, table.bytes.data() + 256 * c + v);
+        }
+    }
 }
 
 // (v * 255 + 32767) / 65535 for 16-bit v: x / 65535 is (x + 1 + x / 65536)
@@ -121,13 +176,15 @@ V output_to_8_bits(V c) {
 // The 8-bit channels at bits 0, 8 and 16 of each word through the cube: R, G
 // and B when `low_is_red` (RGBA bytes), B, G and R otherwise (ARGB words);
 // bits 24 to 31 stay.
-V convert_words(const std::uint32_t* table, V words, bool low_is_red) {
+V convert_words(const CubeTable& table, V words, bool low_is_red) {
     const D d;
-    const V byte = hn::Set(d, 0xFF), spread = hn::Set(d, 257);
-    const V low = hn::Mul(hn::And(words, byte), spread);
-    const V middle = hn::Mul(hn::And(hn::ShiftRight<8>(words), byte), spread);
-    const V high = hn::Mul(hn::And(hn::ShiftRight<16>(words), byte), spread);
-    const Channels out = low_is_red ? interpolate(table, {low, middle, high}) : interpolate(table, {high, middle, low});
+    const V byte = hn::Set(d, 0xFF);
+    const V low = hn::And(words, byte);
+    const V middle = hn::And(hn::ShiftRight<8>(words), byte);
+    const V high = hn::And(hn::ShiftRight<16>(words), byte);
+    const Place at =
+        place_of_8_bits(table.bytes.data(), low_is_red ? Channels{low, middle, high} : Channels{high, middle, low});
+    const Channels out = interpolate(table.points.data(), at);
     const V out_low = output_to_8_bits(low_is_red ? out.r : out.b);
     const V out_high = output_to_8_bits(low_is_red ? out.b : out.r);
     return hn::Or(hn::And(words, hn::Set(d, 0xFF000000u)),
@@ -137,7 +194,7 @@ V convert_words(const std::uint32_t* table, V words, bool low_is_red) {
 // Words of 4 bytes each, whole vectors in place and the tail through a vector
 // of room. Highway's unaligned loads and stores copy bytes, so the words may
 // lie in a buffer of bytes.
-void convert_all(const std::uint32_t* table, const std::uint8_t* in, std::uint8_t* out, std::size_t count,
+void convert_all(const CubeTable& table, const std::uint8_t* in, std::uint8_t* out, std::size_t count,
                  bool low_is_red) {
     const D d;
     const std::size_t n = hn::Lanes(d);
@@ -153,17 +210,17 @@ void convert_all(const std::uint32_t* table, const std::uint8_t* in, std::uint8_
     std::memcpy(out + 4 * i, tail, 4 * (count - i));
 }
 
-void CubeRgba8Rows(const std::uint32_t* table, const std::uint8_t* in, std::uint8_t* out, std::size_t pixels) {
+void CubeRgba8Rows(const CubeTable& table, const std::uint8_t* in, std::uint8_t* out, std::size_t pixels) {
     convert_all(table, in, out, pixels, true);
 }
 
-void CubeArgbWords(const std::uint32_t* table, const std::uint32_t* in, std::uint32_t* out, std::size_t count) {
+void CubeArgbWords(const CubeTable& table, const std::uint32_t* in, std::uint32_t* out, std::size_t count) {
     convert_all(table, reinterpret_cast<const std::uint8_t*>(in), reinterpret_cast<std::uint8_t*>(out), count, false);
 }
 
 // A vector of pixels at a time: the big-endian samples gathered into lanes,
 // converted, and written as RGBA bytes.
-void CubeRgb16Rows(const std::uint32_t* table, const std::uint8_t* in, std::size_t channels, std::uint8_t* out,
+void CubeRgb16Rows(const CubeTable& table, const std::uint8_t* in, std::size_t channels, std::uint8_t* out,
                    std::size_t pixels) {
     const D d;
     const std::size_t n = hn::Lanes(d);
@@ -178,7 +235,8 @@ void CubeRgb16Rows(const std::uint32_t* table, const std::uint8_t* in, std::size
             }
         }
         const Channels colour =
-            interpolate(table, {hn::Load(d, samples[0]), hn::Load(d, samples[1]), hn::Load(d, samples[2])});
+            interpolate(table.points.data(),
+                        place_of_16_bits({hn::Load(d, samples[0]), hn::Load(d, samples[1]), hn::Load(d, samples[2])}));
         const V rgba = hn::Or(hn::Or(output_to_8_bits(colour.r), hn::ShiftLeft<8>(output_to_8_bits(colour.g))),
                               hn::Or(hn::ShiftLeft<16>(output_to_8_bits(colour.b)),
                                      hn::ShiftLeft<24>(to_8_bits(hn::Load(d, samples[3])))));
@@ -194,19 +252,22 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace cobble {
 
+HWY_EXPORT(PlaceCubeBytes);
 HWY_EXPORT(CubeRgba8Rows);
 HWY_EXPORT(CubeArgbWords);
 HWY_EXPORT(CubeRgb16Rows);
 
-void cube_rgba8_rows(const std::uint32_t* table, const std::uint8_t* in, std::uint8_t* out, std::size_t pixels) {
+void place_cube_bytes(CubeTable& table) { HWY_DYNAMIC_DISPATCH(PlaceCubeBytes)(table); }
+
+void cube_rgba8_rows(const CubeTable& table, const std::uint8_t* in, std::uint8_t* out, std::size_t pixels) {
     HWY_DYNAMIC_DISPATCH(CubeRgba8Rows)(table, in, out, pixels);
 }
 
-void cube_argb_words(const std::uint32_t* table, const std::uint32_t* in, std::uint32_t* out, std::size_t count) {
+void cube_argb_words(const CubeTable& table, const std::uint32_t* in, std::uint32_t* out, std::size_t count) {
     HWY_DYNAMIC_DISPATCH(CubeArgbWords)(table, in, out, count);
 }
 
-void cube_rgb16_rows(const std::uint32_t* table, const std::uint8_t* in, std::size_t channels, std::uint8_t* out,
+void cube_rgb16_rows(const CubeTable& table, const std::uint8_t* in, std::size_t channels, std::uint8_t* out,
                      std::size_t pixels) {
     HWY_DYNAMIC_DISPATCH(CubeRgb16Rows)(table, in, channels, out, pixels);
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "canvas/display_profile.h"
+#include "random_stack.h"
 
 namespace cobble {
 namespace {
@@ -61,6 +62,15 @@ std::vector<std::uint32_t> varied_frame(std::size_t words, std::uint32_t seed) {
     return frame;
 }
 
+// The frames these tests convert are opaque pictures of their own, each one
+// layer over the background: `frame`, of serial `serial`, over all of a
+// canvas of `size`.
+std::vector<Layer> alone(const std::vector<std::uint32_t>& frame, Size size, std::uint64_t serial) {
+    return {{1, serial, {0, 0, size.width, size.height}, frame.data(), size.width}};
+}
+
+constexpr std::uint32_t kBackground = 0xFF808080u;
+
 // Whether each pixel of `out` is the conversion of `want`'s, within the
 // rectangle `r` of a 40-pixel-wide frame.
 void expect_converted(const std::uint32_t* out, const std::vector<std::uint32_t>& want, const Rect& r,
@@ -82,8 +92,9 @@ TEST(DisplayFrame, ConvertsWhatChangedWhereItIsPainted) {
     const Rect whole{0, 0, 40, 30};
     const std::vector<std::uint32_t> first = varied_frame(40 * 30, 0), second = varied_frame(40 * 30, 77);
     // The first paint: the top half only, the second beyond the canvas's edge.
-    shown.convert(first.data(), size, {0, 0, 40, 15});
-    const std::uint32_t* out = shown.convert(second.data(), size, {-5, 15, 60, 30});
+    shown.convert(first.data(), size, {0, 0, 40, 15}, kBackground, alone(first, size, 1));
+    const std::uint32_t* out =
+        shown.convert(second.data(), size, {-5, 15, 60, 30}, kBackground, alone(second, size, 2));
     expect_converted(out, first, {0, 0, 40, 15}, "the first paint");
     expect_converted(out, second, {0, 15, 40, 15}, "the second paint");
 
@@ -92,7 +103,7 @@ TEST(DisplayFrame, ConvertsWhatChangedWhereItIsPainted) {
     const std::vector<std::uint32_t> third = varied_frame(40 * 30, 1234);
     const struct { Rect changed; } changes[] = {{{2, 3, 10, 10}}, {{8, 8, 10, 10}}, {{30, 25, 20, 20}}};
     for (const auto& c : changes) shown.changed(c.changed);
-    out = shown.convert(third.data(), size, whole);
+    out = shown.convert(third.data(), size, whole, kBackground, alone(third, size, 3));
     std::vector<std::uint32_t> want = first;
     std::copy(second.begin() + 40 * 15, second.end(), want.begin() + 40 * 15);
     for (const auto& c : changes) {
@@ -105,8 +116,8 @@ TEST(DisplayFrame, ConvertsWhatChangedWhereItIsPainted) {
 
     // A change painted in two parts: each paint converts its part alone.
     shown.changed({0, 0, 40, 30});
-    shown.convert(first.data(), size, {0, 0, 20, 30});
-    out = shown.convert(second.data(), size, whole);
+    shown.convert(first.data(), size, {0, 0, 20, 30}, kBackground, alone(first, size, 1));
+    out = shown.convert(second.data(), size, whole, kBackground, alone(second, size, 2));
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x) want[std::size_t(y) * 40 + x] = (x < 20 ? first : second)[std::size_t(y) * 40 + x];
     expect_converted(out, want, whole, "a change painted in two parts");
@@ -117,9 +128,9 @@ TEST(DisplayFrame, ManyChangesAllConverted) {
     DisplayFrame shown(display_cube(file_bytes(COBBLE_ICC_DIR "/SwappedRedAndGreen.icc")));
     const Size size{40, 30};
     const std::vector<std::uint32_t> first = varied_frame(40 * 30, 0), second = varied_frame(40 * 30, 99);
-    shown.convert(first.data(), size, {0, 0, 40, 30});
+    shown.convert(first.data(), size, {0, 0, 40, 30}, kBackground, alone(first, size, 1));
     for (int k = 0; k < 40; ++k) shown.changed({k, (k * 7) % 30, 1, 1});
-    const std::uint32_t* out = shown.convert(second.data(), size, {0, 0, 40, 30});
+    const std::uint32_t* out = shown.convert(second.data(), size, {0, 0, 40, 30}, kBackground, alone(second, size, 2));
     for (int k = 0; k < 40; ++k) expect_converted(out, second, {k, (k * 7) % 30, 1, 1}, "a one-pixel change");
 }
 
@@ -133,9 +144,45 @@ TEST(DisplayFrame, WordsGoThroughTheDisplayCube) {
     for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = 0xFF000000u | std::uint32_t(i * 40503u * 977u);
     std::vector<std::uint32_t> want(frame.size());
     cube.convert_argb(frame.data(), want.data(), frame.size());
-    const std::uint32_t* out = shown.convert(frame.data(), {64, 8}, {0, 0, 64, 8});
+    const std::uint32_t* out =
+        shown.convert(frame.data(), {64, 8}, {0, 0, 64, 8}, kBackground, alone(frame, {64, 8}, 4));
     EXPECT_EQ(std::vector<std::uint32_t>(out, out + frame.size()), want);
     EXPECT_NE(want, frame) << "AdobeRGB changes sRGB colours";
+}
+
+// Seeded stacks of soft, opaque and turned pictures changed step by step as
+// the canvas's items are, each repaint converted as the canvas paints it:
+// after every step the converted frame is, bit for bit, the whole frame
+// through the cube, though opaque pixels come from layers converted once
+// for their serial and the background's from its one conversion.
+TEST(DisplayFrame, ConvertedFrameIsTheFrameConvertedAfterEveryStep) {
+    const ColourCube cube = display_cube(file_bytes(COBBLE_ICC_DIR "/AdobeRGB1998.icc"));
+    for (std::uint32_t seed = 1; seed <= 8; ++seed) {
+        test::Stack stack(seed);
+        DisplayFrame shown(cube);
+        const int start = stack.pick(1, 12);
+        for (int i = 0; i < start; ++i) stack.add_new();
+        for (int step = 0; step < 120; ++step) {
+            const char* what = step == 0 ? "the stack as made" : step % 40 == 39 ? "resize" : stack.step();
+            if (step % 40 == 39) stack.resize(step % 80 == 39 ? Size{200, 113} : Size{160, 90});
+            const std::vector<Layer> layers = stack.layers();
+            std::vector<Rect> repainted = stack.take_repainted();
+            // The first paint is of the whole canvas, as the window's first.
+            if (step == 0) repainted.push_back({0, 0, stack.size().width, stack.size().height});
+            for (const Rect& r : repainted) shown.changed(r);
+            const std::uint32_t* out = nullptr;
+            for (const Rect& r : repainted) {
+                out =
+                    shown.convert(stack.compositor().frame(), stack.size(), r, stack.compositor().background(), layers);
+            }
+            if (!out) continue;
+            const std::vector<std::uint32_t> frame = stack.frame();
+            std::vector<std::uint32_t> want(frame.size());
+            cube.convert_argb(frame.data(), want.data(), frame.size());
+            ASSERT_EQ(std::vector<std::uint32_t>(out, out + frame.size()), want)
+                << "seed " << seed << ", step " << step << " (" << what << ") of a stack of " << stack.count();
+        }
+    }
 }
 
 // sRGB to display profiles through the cube against LittleCMS's own result

@@ -109,6 +109,48 @@ std::vector<std::uint8_t> rgba_sweep() {
     return rgba;
 }
 
+// `rgba`'s pixels as the canvas's words 0xAARRGGBB.
+std::vector<std::uint32_t> as_words(const std::vector<std::uint8_t>& rgba) {
+    std::vector<std::uint32_t> words(rgba.size() / 4);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::uint8_t* p = &rgba[4 * i];
+        words[i] = std::uint32_t(p[3]) << 24 | p[0] << 16 | p[1] << 8 | p[2];
+    }
+    return words;
+}
+
+// The first `channels` channels of `rgba`'s pixels, each 8-bit v as the
+// 16-bit v * 257, big-endian.
+std::vector<std::uint8_t> as_16_bits(const std::vector<std::uint8_t>& rgba, std::size_t channels) {
+    const std::size_t pixels = rgba.size() / 4;
+    std::vector<std::uint8_t> wide(2 * channels * pixels);
+    for (std::size_t i = 0; i < pixels; ++i) {
+        for (std::size_t c = 0; c < channels; ++c) {
+            wide[2 * (channels * i + c)] = wide[2 * (channels * i + c) + 1] = rgba[4 * i + c];
+        }
+    }
+    return wide;
+}
+
+// `rgba` through the cube's three paths: as RGBA bytes, as the canvas's
+// words, and as 16-bit samples (v * 257) of its first `channels` channels.
+struct PathOutputs {
+    std::vector<std::uint8_t> rgba8, rgb16;
+    std::vector<std::uint32_t> words;
+};
+
+PathOutputs every_path(const ColourCube& cube, const std::vector<std::uint8_t>& rgba, std::size_t channels) {
+    const std::size_t pixels = rgba.size() / 4;
+    const std::vector<std::uint32_t> words = as_words(rgba);
+    const std::vector<std::uint8_t> wide = as_16_bits(rgba, channels);
+    PathOutputs out{std::vector<std::uint8_t>(rgba.size()), std::vector<std::uint8_t>(rgba.size()),
+                    std::vector<std::uint32_t>(pixels)};
+    cube.convert_rgba8(rgba.data(), out.rgba8.data(), pixels);
+    cube.convert_argb(words.data(), out.words.data(), pixels);
+    cube.convert_rgb16(wide.data(), channels, out.rgb16.data(), pixels);
+    return out;
+}
+
 using ColourCubeRows = test::EachKernelTarget;
 
 // Every path of every target gives a linear transform's own 8-bit result, and
@@ -116,24 +158,13 @@ using ColourCubeRows = test::EachKernelTarget;
 TEST_F(ColourCubeRows, LinearTransformsExactOnEveryPath) {
     const std::vector<std::uint8_t> rgba = rgba_sweep();
     const std::size_t pixels = rgba.size() / 4;
-    std::vector<std::uint32_t> words(pixels);
-    std::vector<std::uint8_t> wide(8 * pixels);
-    for (std::size_t i = 0; i < pixels; ++i) {
-        const std::uint8_t* p = &rgba[4 * i];
-        words[i] = std::uint32_t(p[3]) << 24 | p[0] << 16 | p[1] << 8 | p[2];
-        for (int c = 0; c < 4; ++c) {
-            wide[8 * i + 2 * c] = wide[8 * i + 2 * c + 1] = p[c];  // v * 257, big-endian
-        }
-    }
     for (const ExactCase& exact : exact_cases()) {
         const ColourCube cube = cube_of(exact.f);
         for (const std::int64_t target : targets()) {
             hwy::SetSupportedTargetsForTest(target);
-            std::vector<std::uint8_t> out8(rgba.size()), out16(rgba.size());
-            std::vector<std::uint32_t> out_words(pixels);
-            cube.convert_rgba8(rgba.data(), out8.data(), pixels);
-            cube.convert_argb(words.data(), out_words.data(), pixels);
-            cube.convert_rgb16(wide.data(), 4, out16.data(), pixels);
+            const PathOutputs out = every_path(cube, rgba, 4);
+            const std::vector<std::uint8_t>&out8 = out.rgba8, &out16 = out.rgb16;
+            const std::vector<std::uint32_t>& out_words = out.words;
             for (std::size_t i = 0; i < pixels; ++i) {
                 const std::uint8_t* p = &rgba[4 * i];
                 const auto want = to_8_bits(exact.f, {p[0] / 255.0, p[1] / 255.0, p[2] / 255.0});
@@ -217,6 +248,33 @@ TEST_F(ColourCubeRows, SameBitsOnEveryTarget) {
     }
 }
 
+// An 8-bit sample looks its cell and fraction up; they are those its 16-bit
+// sample v * 257 computes, so every 8-bit value of every channel, on each
+// path and target, gives the bits of the 16-bit path.
+TEST_F(ColourCubeRows, EightBitPathsGiveTheirSixteenBitSamplesBits) {
+    const ColourCube cube = cube_of(from_srgb_to("WideGamutRGB"));
+    std::mt19937 random(5);
+    std::vector<std::uint8_t> rgba(4 * 4096);
+    for (std::size_t i = 0; i < rgba.size(); ++i) {
+        // Each channel runs through every value, the others at random.
+        rgba[i] = i % 4 == 3 ? std::uint8_t(random()) : std::uint8_t(random() % 2 ? i / 4 : random());
+    }
+    for (const std::int64_t target : targets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        const PathOutputs out = every_path(cube, rgba, 3);
+        for (std::size_t i = 0; i < rgba.size() / 4; ++i) {
+            const std::uint8_t* want = &out.rgb16[4 * i];
+            const std::uint32_t want_word =
+                std::uint32_t(rgba[4 * i + 3]) << 24 | want[0] << 16 | want[1] << 8 | want[2];
+            for (std::size_t c = 0; c < 3; ++c) {
+                ASSERT_EQ(out.rgba8[4 * i + c], want[c])
+                    << hwy::TargetName(target) << ", pixel " << i << ", channel " << c;
+            }
+            ASSERT_EQ(out.words[i], want_word) << hwy::TargetName(target) << ", word " << i;
+        }
+    }
+}
+
 // sRGB to the display profiles of colord's data: at least 99.9 % of 8-bit
 // channels within 1 of the transform's own result in double, from 8-bit and
 // from 16-bit pixels. Prints the share and the worst difference. These
@@ -268,10 +326,7 @@ TEST_F(ColourCubeRows, OutputsBeyondTheRangeClippedAtTheEnd) {
     const ColourCube cube = cube_of(stretched);
     const std::vector<std::uint8_t> rgba = rgba_sweep();
     const std::size_t pixels = rgba.size() / 4;
-    std::vector<std::uint8_t> wide(6 * pixels);
-    for (std::size_t i = 0; i < pixels; ++i) {
-        for (int c = 0; c < 3; ++c) wide[6 * i + 2 * c] = wide[6 * i + 2 * c + 1] = rgba[4 * i + c];
-    }
+    const std::vector<std::uint8_t> wide = as_16_bits(rgba, 3);
     for (const std::int64_t target : targets()) {
         hwy::SetSupportedTargetsForTest(target);
         std::vector<std::uint8_t> out8(rgba.size()), out16(rgba.size());

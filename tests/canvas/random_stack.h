@@ -1,0 +1,172 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "canvas/compositor.h"
+#include "pixels/premultiply.h"
+#include "render/turn.h"
+#include "test_pictures.h"
+
+namespace cobble::test {
+
+constexpr Color background{0xfd, 0xf5, 0xe6, 0xff};
+
+// A picture of the stack: premultiplied pixels that never change once made,
+// as a display picture's.
+struct Pixels {
+    std::uint64_t serial;
+    int width;
+    int height;
+    std::vector<std::uint32_t> words;
+};
+
+struct Piece {
+    int item;
+    std::shared_ptr<const Pixels> pixels;
+    int left;
+    int top;
+
+    Rect place() const { return {left, top, pixels->width, pixels->height}; }
+    Layer layer() const { return {item, pixels->serial, place(), pixels->words.data(), pixels->width}; }
+};
+
+// Seeded stacks of pictures of random sizes and places (partly off every
+// edge), soft alpha, turned by any angle or a quarter turn, changed as the
+// canvas's items are: the one changed last is the one above the kept
+// composite, and each step composes only the area it leaves to repaint, as
+// the widget does. After every step the whole frame must equal blending
+// every layer over the background.
+class Stack {
+public:
+    explicit Stack(std::uint32_t seed) : random_(seed), compositor_(background) { compositor_.resize(size_); }
+
+    std::shared_ptr<const Pixels> picture() {
+        const int width = pick(1, 70), height = pick(1, 50);
+        Picture p = test::detailed_picture(width, height, std::uint32_t(random_()));
+        const int kind = pick(0, 5);
+        if (kind == 0) p = test::flat_picture(width, height, {std::uint8_t(pick(0, 255)), 90, 200, 255});
+        const int angle = kind == 1 ? 90 * pick(1, 3) : kind == 2 ? pick(1, 359) : 0;
+        if (angle) p = turn(p, angle);
+        auto pixels = std::make_shared<Pixels>(Pixels{++serial_, p.width, p.height, {}});
+        pixels->words.resize(std::size_t(p.width) * p.height);
+        premultiply_argb32(p, pixels->words.data(), p.width);
+        return pixels;
+    }
+
+    void add(std::shared_ptr<const Pixels> pixels, int left, int top) {
+        pieces_.push_back({++last_item_, std::move(pixels), left, top});
+        repaint(pieces_.back().place());
+    }
+
+    void add_new() { add(picture(), pick(-40, size_.width), pick(-30, size_.height)); }
+
+    // One random step; returns what it did, for messages.
+    const char* step() {
+        if (pieces_.empty()) {
+            add_new();
+            return "add";
+        }
+        const std::size_t i = std::size_t(pick(0, int(pieces_.size()) - 1));
+        Piece& piece = pieces_[i];
+        const Rect before = piece.place();
+        switch (pick(0, 8)) {
+            case 0:
+                piece.pixels = picture();
+                changing_ = piece.item;
+                repaint(bounding(before, piece.place()));
+                return "new picture";
+            case 1:
+            case 2:
+                piece.left += pick(-15, 15);
+                piece.top += pick(-15, 15);
+                changing_ = piece.item;
+                repaint(bounding(before, piece.place()));
+                return "move";
+            case 3:
+                std::rotate(pieces_.begin() + std::ptrdiff_t(i), pieces_.begin() + std::ptrdiff_t(i) + 1,
+                            pieces_.end());
+                repaint(before);
+                return "raise";
+            case 4:
+                std::rotate(pieces_.begin(), pieces_.begin() + std::ptrdiff_t(i),
+                            pieces_.begin() + std::ptrdiff_t(i) + 1);
+                repaint(before);
+                return "lower";
+            case 5: add(piece.pixels, piece.left + 30, piece.top + 30); return "copy";
+            case 6:
+                deleted_.push_back(piece);
+                if (changing_ == piece.item) changing_.reset();
+                pieces_.erase(pieces_.begin() + std::ptrdiff_t(i));
+                repaint(before);
+                return "delete";
+            case 7:
+                if (deleted_.empty()) return "nothing to restore";
+                pieces_.push_back(deleted_.back());
+                deleted_.pop_back();
+                repaint(pieces_.back().place());
+                return "restore";
+            default: add_new(); return "add";
+        }
+    }
+
+    // A screen of another ratio: the canvas at another size, all repainted.
+    void resize(Size size) {
+        size_ = size;
+        compositor_.resize(size);
+        repaint({0, 0, size.width, size.height});
+    }
+
+    std::vector<std::uint32_t> frame() const {
+        const std::size_t count = std::size_t(size_.width) * size_.height;
+        return {compositor_.frame(), compositor_.frame() + count};
+    }
+
+    std::vector<std::uint32_t> all_blended() const {
+        std::vector<std::uint32_t> out(std::size_t(size_.width) * size_.height);
+        compositor_.blend_all(layers(), {0, 0, size_.width, size_.height}, out.data());
+        return out;
+    }
+
+    std::size_t count() const { return pieces_.size(); }
+    int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+
+    std::vector<Layer> layers() const {
+        std::vector<Layer> out;
+        for (const Piece& piece : pieces_) out.push_back(piece.layer());
+        return out;
+    }
+
+    const Compositor& compositor() const { return compositor_; }
+    Size size() const { return size_; }
+
+    // The areas composed since the last call, in order.
+    std::vector<Rect> take_repainted() { return std::exchange(repainted_, {}); }
+
+private:
+    void repaint(const Rect& area) {
+        const std::vector<Layer> all = layers();
+        std::size_t below = all.size();
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (changing_ == all[i].item) below = i;
+        compositor_.compose(all, below, area);
+        repainted_.push_back(area);
+    }
+
+    std::mt19937 random_;
+    Compositor compositor_;
+    Size size_{160, 90};
+    std::vector<Piece> pieces_;
+    std::vector<Piece> deleted_;
+    std::vector<Rect> repainted_;
+    std::optional<int> changing_;
+    int last_item_ = 0;
+    std::uint64_t serial_ = 0;
+};
+
+}  // namespace cobble::test
