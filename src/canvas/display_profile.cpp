@@ -50,15 +50,15 @@ std::optional<ColourCube> matrix_shaper_cube(cmsHPROFILE display) {
     Matrix3 to_xyz{};
     std::array<std::unique_ptr<cmsToneCurve, decltype(&cmsFreeToneCurve)>, 3> reversed{
         {{nullptr, cmsFreeToneCurve}, {nullptr, cmsFreeToneCurve}, {nullptr, cmsFreeToneCurve}}};
-    for (int c = 0; c < 3; ++c) {
+    for (std::size_t c = 0; c < 3; ++c) {
         const auto* xyz = static_cast<const cmsCIEXYZ*>(cmsReadTag(display, colorants[c]));
         const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(display, curves[c]));
         if (!xyz || !curve) return std::nullopt;
-        to_xyz[std::size_t(c)] = xyz->X;
-        to_xyz[std::size_t(3 + c)] = xyz->Y;
-        to_xyz[std::size_t(6 + c)] = xyz->Z;
-        reversed[std::size_t(c)].reset(cmsReverseToneCurve(curve));
-        if (!reversed[std::size_t(c)]) return std::nullopt;
+        to_xyz[c] = xyz->X;
+        to_xyz[3 + c] = xyz->Y;
+        to_xyz[6 + c] = xyz->Z;
+        reversed[c].reset(cmsReverseToneCurve(curve));
+        if (!reversed[c]) return std::nullopt;
     }
     Matrix3 from_xyz;
     try {

@@ -261,6 +261,33 @@ TEST(PngColour, SixteenBitSamplesConvertBeforeRounding) {
     EXPECT_EQ(got.picture.pixel(1, 0)[3], 255);
 }
 
+// A profile of tables for a gamut wider than sRGB's, in 8-bit and 16-bit
+// files: its cube follows the colours beyond sRGB's gamut and clips them only
+// once interpolated, and alpha stays as read.
+TEST(PngColour, WideTableProfilesConvertInEveryDepth) {
+    const test::Bytes p3_table = test::table_profile(test::display_p3_profile());
+    const struct {
+        const char* name;
+        int bit_depth;
+        double share;  // of pixels within 1 of LittleCMS's result
+        int worst;
+    } cases[] = {
+        {"8-bit RGBA", 8, 0.98, 14},
+        {"16-bit RGBA", 16, 0.979, 14},
+    };
+    for (const auto& c : cases) {
+        const RawPicture raw = random_picture(ColorType::rgb_alpha, c.bit_depth);
+        const Picture stored = read_png_bytes(file_with(raw, {}), "stored.png");
+        const Read got = read_capturing(file_with(raw, {iccp(p3_table)}));
+        const std::vector<double> in = c.bit_depth == 16 ? samples16(raw) : colours(stored);
+        const test::Closeness close = test::closeness(rgba(got.picture), test::lcms_to_srgb(p3_table, false, in));
+        EXPECT_GE(close.share_within_one(), c.share) << c.name << ": worst " << close.worst;
+        EXPECT_LE(close.worst, c.worst) << c.name << ": " << close.share_within_one();
+        expect_alpha_kept(got.picture, stored, c.name);
+        EXPECT_EQ(got.errors, "") << c.name;
+    }
+}
+
 // PngSuite's files state a gamma of 1.0: linear light, shown through sRGB's
 // curve.
 TEST(PngColour, PngSuiteGammaOfOneIsLinearLight) {
