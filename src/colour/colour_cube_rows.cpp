@@ -24,18 +24,19 @@
 #include <cstring>
 
 #include "colour/colour_cube_rows.h"
+#include "colour/samples16.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace cobble {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
+// Room for one vector of words on this target, for the tails.
+constexpr std::size_t kMostLanes = HWY_MAX_BYTES / sizeof(std::uint32_t);
+
 using D = hn::ScalableTag<std::uint32_t>;
 using DI = hn::RebindToSigned<D>;
 using V = hn::Vec<D>;
-
-// Room for one vector of words on any target, for the tails.
-constexpr std::size_t kMostLanes = HWY_MAX_BYTES / sizeof(std::uint32_t);
 
 constexpr int kStepR = kCubeSide * kCubeSide;
 constexpr int kStepG = kCubeSide;
@@ -228,12 +229,7 @@ void CubeRgb16Rows(const CubeTable& table, const std::uint8_t* in, std::size_t c
     alignas(HWY_MAX_BYTES) std::uint32_t words[kMostLanes];
     for (std::size_t i = 0; i < pixels; i += n) {
         const std::size_t run = std::min(n, pixels - i);
-        for (std::size_t k = 0; k < n; ++k) {
-            const std::uint8_t* pixel = in + (i + std::min(k, run - 1)) * channels * 2;
-            for (std::size_t c = 0; c < 4; ++c) {
-                samples[c][k] = c < channels ? std::uint32_t(pixel[2 * c] << 8 | pixel[2 * c + 1]) : 0xFFFF;
-            }
-        }
+        spread_samples16(in, channels, i, run, n, samples);
         const Channels colour =
             interpolate(table.points.data(),
                         place_of_16_bits({hn::Load(d, samples[0]), hn::Load(d, samples[1]), hn::Load(d, samples[2])}));

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "colour/samples16.h"
 #include "colour/shaper_matrix_rows.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -21,14 +22,14 @@ namespace cobble {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
+// Room for one vector of words on this target, for the tails.
+constexpr std::size_t kMostLanes = HWY_MAX_BYTES / sizeof(std::uint32_t);
+
 using D = hn::ScalableTag<std::uint32_t>;
 using DI = hn::RebindToSigned<D>;
 using DF = hn::Rebind<float, D>;
 using V = hn::Vec<D>;
 using VF = hn::Vec<DF>;
-
-// Room for one vector of words on any target, for the tails.
-constexpr std::size_t kMostLanes = HWY_MAX_BYTES / sizeof(std::uint32_t);
 
 // The 8-bit sRGB values of linear light `v`, clipped to 0 .. 1.
 V encode(const ShaperTables& t, VF v) {
@@ -92,17 +93,13 @@ void ShaperRgb16Rows(const ShaperTables& t, const std::uint8_t* in, std::size_t 
                      std::size_t pixels) {
     const D d;
     const std::size_t n = hn::Lanes(d);
-    alignas(HWY_MAX_BYTES) std::uint32_t samples[3][kMostLanes];
+    alignas(HWY_MAX_BYTES) std::uint32_t samples[4][kMostLanes];
     alignas(HWY_MAX_BYTES) std::uint32_t alpha[kMostLanes];
     alignas(HWY_MAX_BYTES) std::uint32_t words[kMostLanes];
     for (std::size_t i = 0; i < pixels; i += n) {
         const std::size_t run = std::min(n, pixels - i);
-        for (std::size_t k = 0; k < n; ++k) {
-            const std::uint8_t* pixel = in + (i + std::min(k, run - 1)) * channels * 2;
-            for (std::size_t c = 0; c < 3; ++c) samples[c][k] = std::uint32_t(pixel[2 * c] << 8 | pixel[2 * c + 1]);
-            const std::uint32_t a = channels == 4 ? std::uint32_t(pixel[6] << 8 | pixel[7]) : 0xFFFF;
-            alpha[k] = (a * 255 + 32767) / 65535 << 24;
-        }
+        spread_samples16(in, channels, i, run, n, samples);
+        for (std::size_t k = 0; k < n; ++k) alpha[k] = (samples[3][k] * 255 + 32767) / 65535 << 24;
         const V rgb = convert(t, hn::Load(d, samples[0]), hn::Load(d, samples[1]), hn::Load(d, samples[2]));
         hn::Store(hn::Or(rgb, hn::Load(d, alpha)), d, words);
         std::memcpy(out + 4 * i, words, 4 * run);
