@@ -8,7 +8,6 @@
 #include "hwy/highway.h"
 
 #include <algorithm>
-#include <cstring>
 #include <type_traits>
 
 #include "pixels/fixed_point-inl.h"
@@ -176,23 +175,67 @@ HWY_INLINE void ramp_down(const Rows& from, const std::uint32_t* pairs, int taps
     }
 }
 
-// Sums of values i .. i + 2n - 1 of a row rounded, split and put side by
-// side as row r.
-HWY_INLINE void store_side(std::int16_t* side, std::size_t plane, int i, int r, hn::Vec<SumTag> first,
-                           hn::Vec<SumTag> second) {
+// Whole values of each of the four rows, a vector of whole pixels a row,
+// laid side by side from `at` on: the four values of a pixel are 64 bits, so
+// pixel x of row r is 64-bit lane x of rows[r], and the layout is those lanes
+// transposed.
+HWY_INLINE void put_side_by_side(std::int16_t* at, const hn::Vec<ValueTag> (&rows)[max_group]) {
+    const ValueTag d16;
+    const hn::Repartition<std::uint64_t, ValueTag> d64;
+    const auto r0 = hn::BitCast(d64, rows[0]);
+    const auto r1 = hn::BitCast(d64, rows[1]);
+    const auto r2 = hn::BitCast(d64, rows[2]);
+    const auto r3 = hn::BitCast(d64, rows[3]);
+    // Within each 128-bit block: pixel 2b of rows 0 and 1, then pixel 2b + 1.
+    const auto even01 = hn::InterleaveLower(d64, r0, r1);
+    const auto odd01 = hn::InterleaveUpper(d64, r0, r1);
+    const auto even23 = hn::InterleaveLower(d64, r2, r3);
+    const auto odd23 = hn::InterleaveUpper(d64, r2, r3);
+    constexpr bool two_blocks = hn::MaxLanes(d64) == 4;
+    static_assert(two_blocks || hn::MaxLanes(d64) == 2);
+    if constexpr (two_blocks) {
+        hn::StoreU(hn::BitCast(d16, hn::ConcatLowerLower(d64, even23, even01)), d16, at);
+        hn::StoreU(hn::BitCast(d16, hn::ConcatLowerLower(d64, odd23, odd01)), d16, at + 16);
+        hn::StoreU(hn::BitCast(d16, hn::ConcatUpperUpper(d64, even23, even01)), d16, at + 32);
+        hn::StoreU(hn::BitCast(d16, hn::ConcatUpperUpper(d64, odd23, odd01)), d16, at + 48);
+    } else {
+        hn::StoreU(hn::BitCast(d16, even01), d16, at);
+        hn::StoreU(hn::BitCast(d16, even23), d16, at + 8);
+        hn::StoreU(hn::BitCast(d16, odd01), d16, at + 16);
+        hn::StoreU(hn::BitCast(d16, odd23), d16, at + 24);
+    }
+}
+
+// The sums of values i .. i + 2n - 1 of each of the four rows rounded, split
+// and put side by side. Most values fit 16 bits: when all of these do, their
+// high halves are zeros, written as they are.
+HWY_INLINE void store_side(std::int16_t* side, std::size_t plane, int i, const hn::Vec<SumTag> (&first)[max_group],
+                           const hn::Vec<SumTag> (&second)[max_group]) {
+    const ValueTag d16;
     const SumTag d32;
-    const hn::Rebind<std::int16_t, SumTag> d16;
-    constexpr int n = int(hn::MaxLanes(d32));
-    alignas(32) std::int16_t halves[2][2 * n];
-    const auto v0 = whole_values(first);
-    const auto v1 = whole_values(second);
-    hn::Store(hn::DemoteTo(d16, split_lows(v0)), d16, halves[0]);
-    hn::Store(hn::DemoteTo(d16, split_lows(v1)), d16, halves[0] + n);
-    hn::Store(hn::DemoteTo(d16, split_highs(v0)), d16, halves[1]);
-    hn::Store(hn::DemoteTo(d16, split_highs(v1)), d16, halves[1] + n);
-    for (int j = 0; j < 2 * n; j += 4) {
-        std::memcpy(side + side_by_side_index(i + j, r), halves[0] + j, 4 * sizeof(std::int16_t));
-        std::memcpy(side + plane + side_by_side_index(i + j, r), halves[1] + j, 4 * sizeof(std::int16_t));
+    const hn::Rebind<std::int16_t, SumTag> half;
+    hn::Vec<ValueTag> lows[max_group], highs[max_group];
+    auto any_high = hn::Zero(d32);
+    for (int r = 0; r < max_group; ++r) {
+        const auto v0 = whole_values(first[r]);
+        const auto v1 = whole_values(second[r]);
+        const auto low0 = split_lows(v0);
+        const auto low1 = split_lows(v1);
+        const auto high0 = split_highs(v0);
+        const auto high1 = split_highs(v1);
+        any_high = hn::Or(any_high, hn::Or(high0, high1));
+        lows[r] = hn::Combine(d16, hn::DemoteTo(half, low1), hn::DemoteTo(half, low0));
+        highs[r] = hn::Combine(d16, hn::DemoteTo(half, high1), hn::DemoteTo(half, high0));
+    }
+    std::int16_t* at = side + side_by_side_index(i, 0);
+    put_side_by_side(at, lows);
+    if (hn::AllTrue(d32, hn::Eq(any_high, hn::Zero(d32)))) {
+        const int n = int(hn::Lanes(d16));
+        for (int j = 0; j < 4 * n; j += n) {
+            hn::StoreU(hn::Zero(d16), d16, at + plane + j);
+        }
+    } else {
+        put_side_by_side(at + plane, highs);
     }
 }
 
@@ -219,24 +262,25 @@ void combine_group(const Rows& from, int taps, const std::uint32_t* pairs, std::
         } else {
             combine_run<kOutputs, (1u << kOutputs) - 1>(from, pairs, taps, 0, tap_pairs(taps), i, sums);
         }
+        hn::Vec<SumTag> first[max_group], second[max_group];
         for (int r = 0; r < max_group; ++r) {
-            auto first = hn::Set(d32, -sum_offset);
-            auto second = first;
+            first[r] = second[r] = hn::Set(d32, -sum_offset);
             if (r < kOutputs) {
-                sums[0][r].sums(first, second);
+                sums[0][r].sums(first[r], second[r]);
                 if constexpr (Rows::planes == 2) {
                     hn::Vec<SumTag> high_first, high_second;
                     sums[1][r].sums(high_first, high_second);
-                    first = joined_sums(first, high_first);
-                    second = joined_sums(second, high_second);
+                    first[r] = joined_sums(first[r], high_first);
+                    second[r] = joined_sums(second[r], high_second);
                 }
             }
-            if (side != nullptr) {
-                store_side(side, plane, i, r, first, second);
-            } else if (r < kOutputs) {
-                hn::StoreU(first, d32, out[r] + i);
-                hn::StoreU(second, d32, out[r] + i + n / 2);
+            if (side == nullptr && r < kOutputs) {
+                hn::StoreU(first[r], d32, out[r] + i);
+                hn::StoreU(second[r], d32, out[r] + i + n / 2);
             }
+        }
+        if (side != nullptr) {
+            store_side(side, plane, i, first, second);
         }
     };
     int i = 0;
