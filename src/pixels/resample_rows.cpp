@@ -206,37 +206,52 @@ HWY_INLINE void put_side_by_side(std::int16_t* at, const hn::Vec<ValueTag> (&row
     }
 }
 
+// Two vectors of 32-bit lanes as one of 16-bit ones, in order, each lane
+// narrowed to the nearest that fits.
+HWY_INLINE hn::Vec<ValueTag> narrowed(hn::Vec<SumTag> first, hn::Vec<SumTag> second) {
+    const hn::Rebind<std::int16_t, SumTag> half;
+    return hn::Combine(ValueTag(), hn::DemoteTo(half, second), hn::DemoteTo(half, first));
+}
+
 // The sums of values i .. i + 2n - 1 of each of the four rows rounded, split
-// and put side by side. Most values fit 16 bits: when all of these do, their
-// high halves are zeros, written as they are.
+// and put side by side. Most values fit 16 bits: when all of these do, they
+// are their own low halves, narrowed as they are, and the high halves zeros.
 HWY_INLINE void store_side(std::int16_t* side, std::size_t plane, int i, const hn::Vec<SumTag> (&first)[max_group],
                            const hn::Vec<SumTag> (&second)[max_group]) {
     const ValueTag d16;
     const SumTag d32;
-    const hn::Rebind<std::int16_t, SumTag> half;
-    hn::Vec<ValueTag> lows[max_group], highs[max_group];
-    auto any_high = hn::Zero(d32);
+    hn::Vec<SumTag> values[2][max_group];
+    auto lowest = hn::Set(d32, -32768);
+    auto highest = hn::Set(d32, 32767);
     for (int r = 0; r < max_group; ++r) {
-        const auto v0 = whole_values(first[r]);
-        const auto v1 = whole_values(second[r]);
-        const auto low0 = split_lows(v0);
-        const auto low1 = split_lows(v1);
-        const auto high0 = split_highs(v0);
-        const auto high1 = split_highs(v1);
-        any_high = hn::Or(any_high, hn::Or(high0, high1));
-        lows[r] = hn::Combine(d16, hn::DemoteTo(half, low1), hn::DemoteTo(half, low0));
-        highs[r] = hn::Combine(d16, hn::DemoteTo(half, high1), hn::DemoteTo(half, high0));
+        values[0][r] = whole_values(first[r]);
+        values[1][r] = whole_values(second[r]);
+        lowest = hn::Min(lowest, hn::Min(values[0][r], values[1][r]));
+        highest = hn::Max(highest, hn::Max(values[0][r], values[1][r]));
     }
+    hn::Vec<ValueTag> halves[max_group];
     std::int16_t* at = side + side_by_side_index(i, 0);
-    put_side_by_side(at, lows);
-    if (hn::AllTrue(d32, hn::Eq(any_high, hn::Zero(d32)))) {
+    const bool fit =
+        hn::AllTrue(d32, hn::And(hn::Eq(lowest, hn::Set(d32, -32768)), hn::Eq(highest, hn::Set(d32, 32767))));
+    if (fit) {
+        for (int r = 0; r < max_group; ++r) {
+            halves[r] = narrowed(values[0][r], values[1][r]);
+        }
+        put_side_by_side(at, halves);
         const int n = int(hn::Lanes(d16));
         for (int j = 0; j < 4 * n; j += n) {
             hn::StoreU(hn::Zero(d16), d16, at + plane + j);
         }
-    } else {
-        put_side_by_side(at + plane, highs);
+        return;
     }
+    for (int r = 0; r < max_group; ++r) {
+        halves[r] = narrowed(split_lows(values[0][r]), split_lows(values[1][r]));
+    }
+    put_side_by_side(at, halves);
+    for (int r = 0; r < max_group; ++r) {
+        halves[r] = narrowed(split_highs(values[0][r]), split_highs(values[1][r]));
+    }
+    put_side_by_side(at + plane, halves);
 }
 
 // One vector of values of each target row at a time, while every source
