@@ -119,8 +119,8 @@ void filter_across(const PassWork& work, int j, int count, RowSink::Columns colu
                 [&](const std::uint8_t* const* pixels, int at, int n) {
                     interleave_rows(pixels, buffers.across_in + side_by_side_pixel(at, 0), n);
                 });
-    const std::int16_t* weights = table.weights.data() + std::size_t(columns.from) * std::size_t(table.taps);
-    filter_interleaved(buffers.across_in, 0, table.first.data() + columns.from, weights, table.taps,
+    const std::uint32_t* pairs = table.pairs.data() + std::size_t(columns.from) * std::size_t(tap_pairs(table.taps));
+    filter_interleaved(buffers.across_in, 0, table.first.data() + columns.from, pairs, table.taps,
                        buffers.across_out + side_by_side_pixel(columns.from, 0), columns.to - columns.from);
 }
 
@@ -189,8 +189,8 @@ void tiles_down_then_across(const PassWork& work, int y, int count, int rows, Ro
                     });
         held_from = reads.from;
         held_to = reads.to;
-        const std::int16_t* weights = table.weights.data() + std::size_t(tile.from) * std::size_t(table.taps);
-        filter_interleaved(buffers.tile_in, buffers.tile_plane, reads.from, table.first.data() + tile.from, weights,
+        const std::uint32_t* pairs = table.pairs.data() + std::size_t(tile.from) * std::size_t(tap_pairs(table.taps));
+        filter_interleaved(buffers.tile_in, buffers.tile_plane, reads.from, table.first.data() + tile.from, pairs,
                            table.taps, buffers.tile_out, tile.to - tile.from);
         divide_side_by_side(work.sink.form, buffers.tile_out, count, out, tile.from, tile.to - tile.from);
     }

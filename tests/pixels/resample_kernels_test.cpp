@@ -314,12 +314,13 @@ TEST_F(ResampleKernels, FilterAcrossIsTheSumOfEachRowsPixels) {
             f = int(random() % (pixels - taps + 1 - 2)) + 2;  // the buffers hold pixels from 2 on
         }
         const std::vector<std::int16_t> weights = some_weights(1, width * taps, unsigned(taps + 2));
+        const std::vector<std::uint32_t> pairs = pairs_of(weights, width, taps);
         for (const std::int64_t target : targets()) {
             hwy::SetSupportedTargetsForTest(target);
             std::vector<std::int32_t> out(width * 16);
             std::vector<std::int32_t> split_out(width * 16);
-            filter_interleaved(values.data() + 2 * 16, 2, first.data(), weights.data(), taps, out.data(), width);
-            filter_interleaved(split[0].data() + 2 * 16, pixels * 16, 2, first.data(), weights.data(), taps,
+            filter_interleaved(values.data() + 2 * 16, 2, first.data(), pairs.data(), taps, out.data(), width);
+            filter_interleaved(split[0].data() + 2 * 16, pixels * 16, 2, first.data(), pairs.data(), taps,
                                split_out.data(), width);
             for (int x = 0; x < width; ++x) {
                 for (int j = 0; j < 16; ++j) {
