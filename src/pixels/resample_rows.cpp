@@ -56,35 +56,40 @@ std::int32_t sum_at(const Rows& from, const std::uint32_t* pairs, int taps, int 
     return Rows::planes == 2 ? joined(std::int32_t(sums[0]), std::int32_t(sums[1])) : std::int32_t(sums[0]);
 }
 
-// A sum rounded, split and put in its place side by side.
-HWY_INLINE void put_side(std::int16_t* side, std::size_t plane, int i, int r, std::int32_t sum) {
+// A sum rounded, split and put in its place side by side. Returns whether
+// its high half is other than zero.
+HWY_INLINE bool put_side(std::int16_t* side, std::size_t plane, int i, int r, std::int32_t sum) {
     const std::int32_t value = whole_value(sum);
     side[side_by_side_index(i, r)] = split_low(value);
     side[plane + side_by_side_index(i, r)] = split_high(value);
+    return split_high(value) != 0;
 }
 
-// Values i .. count - 1 of every output, one at a time.
+// Values i .. count - 1 of every output, one at a time. Returns whether any
+// high half put side by side is other than zero.
 template <int kOutputs, class Rows>
-void combine_lanes(const Rows& from, int taps, const std::uint32_t* pairs, std::int32_t* const* out, std::int16_t* side,
+bool combine_lanes(const Rows& from, int taps, const std::uint32_t* pairs, std::int32_t* const* out, std::int16_t* side,
                    std::size_t plane, int i, int count) {
+    bool high = false;
     for (; i < count; ++i) {
         for (int r = 0; r < max_group; ++r) {
             const std::int32_t sum = r < kOutputs ? sum_at(from, pairs + r * tap_pairs(taps), taps, i) : 0;
             if (side != nullptr) {
-                put_side(side, plane, i, r, r < kOutputs ? sum : -sum_offset);
+                high = put_side(side, plane, i, r, r < kOutputs ? sum : -sum_offset) || high;
             } else if (r < kOutputs) {
                 out[r][i] = sum;
             }
         }
     }
+    return high;
 }
 
 #if HWY_TARGET == HWY_SCALAR
 
 template <int kOutputs, class Rows>
-void combine_group(const Rows& from, int taps, const std::uint32_t* pairs, std::int32_t* const* out, std::int16_t* side,
+bool combine_group(const Rows& from, int taps, const std::uint32_t* pairs, std::int32_t* const* out, std::int16_t* side,
                    std::size_t plane, int count, const Warm&) {
-    combine_lanes<kOutputs>(from, taps, pairs, out, side, plane, 0, count);
+    return combine_lanes<kOutputs>(from, taps, pairs, out, side, plane, 0, count);
 }
 
 #else
@@ -216,7 +221,8 @@ HWY_INLINE hn::Vec<ValueTag> narrowed(hn::Vec<SumTag> first, hn::Vec<SumTag> sec
 // The sums of values i .. i + 2n - 1 of each of the four rows rounded, split
 // and put side by side. Most values fit 16 bits: when all of these do, they
 // are their own low halves, narrowed as they are, and the high halves zeros.
-HWY_INLINE void store_side(std::int16_t* side, std::size_t plane, int i, const hn::Vec<SumTag> (&first)[max_group],
+// Returns whether any high half is other than zero: whether they did not.
+HWY_INLINE bool store_side(std::int16_t* side, std::size_t plane, int i, const hn::Vec<SumTag> (&first)[max_group],
                            const hn::Vec<SumTag> (&second)[max_group]) {
     const ValueTag d16;
     const SumTag d32;
@@ -242,7 +248,7 @@ HWY_INLINE void store_side(std::int16_t* side, std::size_t plane, int i, const h
         for (int j = 0; j < 4 * n; j += n) {
             hn::StoreU(hn::Zero(d16), d16, at + plane + j);
         }
-        return;
+        return false;
     }
     for (int r = 0; r < max_group; ++r) {
         halves[r] = narrowed(split_lows(values[0][r]), split_lows(values[1][r]));
@@ -252,15 +258,17 @@ HWY_INLINE void store_side(std::int16_t* side, std::size_t plane, int i, const h
         halves[r] = narrowed(split_highs(values[0][r]), split_highs(values[1][r]));
     }
     put_side_by_side(at + plane, halves);
+    return true;
 }
 
 // One vector of values of each target row at a time, while every source
 // vector is read once for all rows. The memory to warm is asked for a few
 // cache lines a step, spread over the whole loop.
 // With `side`, the rows go there side by side instead, with zeros for rows
-// beyond kOutputs.
+// beyond kOutputs; returns whether any high half put there is other than
+// zero.
 template <int kOutputs, class Rows>
-void combine_group(const Rows& from, int taps, const std::uint32_t* pairs, std::int32_t* const* out, std::int16_t* side,
+bool combine_group(const Rows& from, int taps, const std::uint32_t* pairs, std::int32_t* const* out, std::int16_t* side,
                    std::size_t plane, int count, const Warm& warm) {
     const SumTag d32;
     const int n = int(hn::Lanes(ValueTag()));
@@ -294,10 +302,9 @@ void combine_group(const Rows& from, int taps, const std::uint32_t* pairs, std::
                 hn::StoreU(second[r], d32, out[r] + i + n / 2);
             }
         }
-        if (side != nullptr) {
-            store_side(side, plane, i, first, second);
-        }
+        return side != nullptr && store_side(side, plane, i, first, second);
     };
+    bool high = false;
     int i = 0;
     for (; i + n <= count; i += n) {
         for (const std::size_t stop = std::min(warmed + warm_step, warm.bytes); warmed < stop; warmed += line) {
@@ -314,22 +321,21 @@ void combine_group(const Rows& from, int taps, const std::uint32_t* pairs, std::
                 }
             }
         }
-        step(i);
+        high = step(i) || high;
     }
     // The last values: where the row holds a vector, as the vector that ends
     // it, whose first lanes repeat sums already made, exactly; else one lane
     // at a time.
     if (i < count && count >= n) {
-        step(count - n);
-        return;
+        return step(count - n) || high;
     }
-    combine_lanes<kOutputs>(from, taps, pairs, out, side, plane, i, count);
+    return combine_lanes<kOutputs>(from, taps, pairs, out, side, plane, i, count) || high;
 }
 
 #endif
 
 template <class Rows>
-void combine(const Rows& from, int taps, const std::uint32_t* pairs, int outputs, std::int32_t* const* out,
+bool combine(const Rows& from, int taps, const std::uint32_t* pairs, int outputs, std::int32_t* const* out,
              std::int16_t* side, std::size_t plane, int count, const Warm& warm) {
     switch (outputs) {
         case 4: return combine_group<4>(from, taps, pairs, out, side, plane, count, warm);
@@ -348,15 +354,16 @@ void CombineSplitRows(const std::int16_t* const* rows, std::size_t plane, int ta
                       int outputs, std::int32_t* const* out, int count, const Warm& warm) {
     for (int k = 0; k < taps; ++k) {
         if (!no_high_halves(rows[k] + plane, std::size_t(count))) {
-            return combine(SplitRows<2>{rows, plane}, taps, pairs, outputs, out, nullptr, 0, count, warm);
+            combine(SplitRows<2>{rows, plane}, taps, pairs, outputs, out, nullptr, 0, count, warm);
+            return;
         }
     }
     combine(SplitRows<1>{rows, plane}, taps, pairs, outputs, out, nullptr, 0, count, warm);
 }
 
-void CombineRgbaRowsSideBySide(const std::uint8_t* const* rows, int taps, const std::uint32_t* pairs, int outputs,
+bool CombineRgbaRowsSideBySide(const std::uint8_t* const* rows, int taps, const std::uint32_t* pairs, int outputs,
                                std::int16_t* side, std::size_t plane, int count, const Warm& warm) {
-    combine(ByteRows{rows}, taps, pairs, outputs, nullptr, side, plane, count, warm);
+    return combine(ByteRows{rows}, taps, pairs, outputs, nullptr, side, plane, count, warm);
 }
 
 }  // namespace HWY_NAMESPACE
@@ -380,9 +387,9 @@ void combine_rows(const std::int16_t* const* rows, std::size_t plane, int taps, 
     HWY_DYNAMIC_DISPATCH(CombineSplitRows)(rows, plane, taps, pairs, outputs, out, count, warm);
 }
 
-void combine_rows_side_by_side(const std::uint8_t* const* rows, int taps, const std::uint32_t* pairs, int outputs,
+bool combine_rows_side_by_side(const std::uint8_t* const* rows, int taps, const std::uint32_t* pairs, int outputs,
                                std::int16_t* side, std::size_t plane, int count, const Warm& warm) {
-    HWY_DYNAMIC_DISPATCH(CombineRgbaRowsSideBySide)(rows, taps, pairs, outputs, side, plane, count, warm);
+    return HWY_DYNAMIC_DISPATCH(CombineRgbaRowsSideBySide)(rows, taps, pairs, outputs, side, plane, count, warm);
 }
 
 }  // namespace cobble

@@ -6,7 +6,6 @@
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 #include "hwy/highway.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "pixels/fixed_point-inl.h"
@@ -162,15 +161,12 @@ void FilterInterleaved(const std::int16_t* in, int origin, const int* first, con
     filter<1>(in, 0, origin, first, pairs, taps, out, width);
 }
 
-void FilterSplitInterleaved(const std::int16_t* in, std::size_t plane, int origin, const int* first,
+void FilterSplitInterleaved(const std::int16_t* in, std::size_t plane, bool high_halves, int origin, const int* first,
                             const std::uint32_t* pairs, int taps, std::int32_t* out, int width) {
-    const auto [lowest, highest] = std::minmax_element(first, first + width);
-    const std::size_t from = std::size_t(*lowest - origin) * 16;
-    const std::size_t to = std::size_t(*highest - origin + taps) * 16;
-    if (no_high_halves(in + plane + from, to - from)) {
-        return filter<1>(in, plane, origin, first, pairs, taps, out, width);
+    if (high_halves) {
+        return filter<2>(in, plane, origin, first, pairs, taps, out, width);
     }
-    filter<2>(in, plane, origin, first, pairs, taps, out, width);
+    filter<1>(in, plane, origin, first, pairs, taps, out, width);
 }
 
 }  // namespace HWY_NAMESPACE
@@ -198,9 +194,9 @@ void filter_interleaved(const std::int16_t* in, int origin, const int* first, co
     HWY_DYNAMIC_DISPATCH(FilterInterleaved)(in, origin, first, pairs, taps, out, width);
 }
 
-void filter_interleaved(const std::int16_t* in, std::size_t plane, int origin, const int* first,
+void filter_interleaved(const std::int16_t* in, std::size_t plane, bool high_halves, int origin, const int* first,
                         const std::uint32_t* pairs, int taps, std::int32_t* out, int width) {
-    HWY_DYNAMIC_DISPATCH(FilterSplitInterleaved)(in, plane, origin, first, pairs, taps, out, width);
+    HWY_DYNAMIC_DISPATCH(FilterSplitInterleaved)(in, plane, high_halves, origin, first, pairs, taps, out, width);
 }
 
 }  // namespace cobble

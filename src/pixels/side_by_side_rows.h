@@ -28,7 +28,9 @@ void deinterleave_rows(const std::int32_t* in, std::int16_t* const* rows, std::s
 // halves with the high ones `plane` values after the low.
 void filter_interleaved(const std::int16_t* in, int origin, const int* first, const std::uint32_t* pairs, int taps,
                         std::int32_t* out, int width);
-void filter_interleaved(const std::int16_t* in, std::size_t plane, int origin, const int* first,
+// Without `high_halves`, the high halves of the source pixels the filter reads
+// are all zero, and it sums the low ones alone.
+void filter_interleaved(const std::int16_t* in, std::size_t plane, bool high_halves, int origin, const int* first,
                         const std::uint32_t* pairs, int taps, std::int32_t* out, int width);
 
 }  // namespace cobble

@@ -157,7 +157,8 @@ TEST_P(SumsDown, AreTheSumsOfTheBytesValues) {
             combine_rows(rows.data(), taps, pairs.data(), outputs, pointers(out).data(), pixels * 4);
             std::vector<std::int16_t> side(std::size_t(pixels) * 16 * 2, 7);
             const std::size_t plane = std::size_t(pixels) * 16;
-            combine_rows_side_by_side(rows.data(), taps, pairs.data(), outputs, side.data(), plane, pixels * 4);
+            const bool said_high =
+                combine_rows_side_by_side(rows.data(), taps, pairs.data(), outputs, side.data(), plane, pixels * 4);
             // The rounding goes through floats, alike on every target.
             auto& first_side = first_sides[overshoot ? 1 : 0][std::size_t(outputs - 1)];
             if (first_side.empty()) {
@@ -168,6 +169,7 @@ TEST_P(SumsDown, AreTheSumsOfTheBytesValues) {
             const bool high_halves = std::any_of(side.begin() + std::ptrdiff_t(plane), side.end(),
                                                  [](std::int16_t high) { return high != 0; });
             EXPECT_EQ(high_halves, overshoot) << hwy::TargetName(target) << " with " << outputs << " outputs";
+            EXPECT_EQ(said_high, high_halves) << hwy::TargetName(target) << " with " << outputs << " outputs";
             for (int r = 0; r < max_group; ++r) {
                 for (int i = 0; i < pixels * 4; ++i) {
                     std::int64_t want = 0;
@@ -320,7 +322,7 @@ TEST_F(ResampleKernels, FilterAcrossIsTheSumOfEachRowsPixels) {
             std::vector<std::int32_t> out(width * 16);
             std::vector<std::int32_t> split_out(width * 16);
             filter_interleaved(values.data() + 2 * 16, 2, first.data(), pairs.data(), taps, out.data(), width);
-            filter_interleaved(split[0].data() + 2 * 16, pixels * 16, 2, first.data(), pairs.data(), taps,
+            filter_interleaved(split[0].data() + 2 * 16, pixels * 16, !narrow, 2, first.data(), pairs.data(), taps,
                                split_out.data(), width);
             for (int x = 0; x < width; ++x) {
                 for (int j = 0; j < 16; ++j) {
