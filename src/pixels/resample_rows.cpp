@@ -8,7 +8,6 @@
 #include "hwy/highway.h"
 
 #include <algorithm>
-#include <cstring>
 #include <type_traits>
 
 #include "pixels/fixed_point-inl.h"
@@ -57,35 +56,40 @@ std::int32_t sum_at(const Rows& from, const std::uint32_t* pairs, int taps, int 
     return Rows::planes == 2 ? joined(std::int32_t(sums[0]), std::int32_t(sums[1])) : std::int32_t(sums[0]);
 }
 
-// A sum rounded, split and put in its place side by side.
-HWY_INLINE void put_side(std::int16_t* side, std::size_t plane, int i, int r, std::int32_t sum) {
+// A sum rounded, split and put in its place side by side. Returns whether
+// its high half is other than zero.
+HWY_INLINE bool put_side(std::int16_t* side, std::size_t plane, int i, int r, std::int32_t sum) {
     const std::int32_t value = whole_value(sum);
     side[side_by_side_index(i, r)] = split_low(value);
     side[plane + side_by_side_index(i, r)] = split_high(value);
+    return split_high(value) != 0;
 }
 
-// Values i .. count - 1 of every output, one at a time.
+// Values i .. count - 1 of every output, one at a time. Returns whether any
+// high half put side by side is other than zero.
 template <int kOutputs, class Rows>
-void combine_lanes(const Rows& from, int taps, const std::uint32_t* pairs, std::int32_t* const* out, std::int16_t* side,
+bool combine_lanes(const Rows& from, int taps, const std::uint32_t* pairs, std::int32_t* const* out, std::int16_t* side,
                    std::size_t plane, int i, int count) {
+    bool high = false;
     for (; i < count; ++i) {
         for (int r = 0; r < max_group; ++r) {
             const std::int32_t sum = r < kOutputs ? sum_at(from, pairs + r * tap_pairs(taps), taps, i) : 0;
             if (side != nullptr) {
-                put_side(side, plane, i, r, r < kOutputs ? sum : -sum_offset);
+                high = put_side(side, plane, i, r, r < kOutputs ? sum : -sum_offset) || high;
             } else if (r < kOutputs) {
                 out[r][i] = sum;
             }
         }
     }
+    return high;
 }
 
 #if HWY_TARGET == HWY_SCALAR
 
 template <int kOutputs, class Rows>
-void combine_group(const Rows& from, int taps, const std::uint32_t* pairs, std::int32_t* const* out, std::int16_t* side,
+bool combine_group(const Rows& from, int taps, const std::uint32_t* pairs, std::int32_t* const* out, std::int16_t* side,
                    std::size_t plane, int count, const Warm&) {
-    combine_lanes<kOutputs>(from, taps, pairs, out, side, plane, 0, count);
+    return combine_lanes<kOutputs>(from, taps, pairs, out, side, plane, 0, count);
 }
 
 #else
@@ -176,33 +180,95 @@ HWY_INLINE void ramp_down(const Rows& from, const std::uint32_t* pairs, int taps
     }
 }
 
-// Sums of values i .. i + 2n - 1 of a row rounded, split and put side by
-// side as row r.
-HWY_INLINE void store_side(std::int16_t* side, std::size_t plane, int i, int r, hn::Vec<SumTag> first,
-                           hn::Vec<SumTag> second) {
-    const SumTag d32;
-    const hn::Rebind<std::int16_t, SumTag> d16;
-    constexpr int n = int(hn::MaxLanes(d32));
-    alignas(32) std::int16_t halves[2][2 * n];
-    const auto v0 = whole_values(first);
-    const auto v1 = whole_values(second);
-    hn::Store(hn::DemoteTo(d16, split_lows(v0)), d16, halves[0]);
-    hn::Store(hn::DemoteTo(d16, split_lows(v1)), d16, halves[0] + n);
-    hn::Store(hn::DemoteTo(d16, split_highs(v0)), d16, halves[1]);
-    hn::Store(hn::DemoteTo(d16, split_highs(v1)), d16, halves[1] + n);
-    for (int j = 0; j < 2 * n; j += 4) {
-        std::memcpy(side + side_by_side_index(i + j, r), halves[0] + j, 4 * sizeof(std::int16_t));
-        std::memcpy(side + plane + side_by_side_index(i + j, r), halves[1] + j, 4 * sizeof(std::int16_t));
+// Whole values of each of the four rows, a vector of whole pixels a row,
+// laid side by side from `at` on: the four values of a pixel are 64 bits, so
+// pixel x of row r is 64-bit lane x of rows[r], and the layout is those lanes
+// transposed.
+HWY_INLINE void put_side_by_side(std::int16_t* at, const hn::Vec<ValueTag> (&rows)[max_group]) {
+    const ValueTag d16;
+    const hn::Repartition<std::uint64_t, ValueTag> d64;
+    const auto r0 = hn::BitCast(d64, rows[0]);
+    const auto r1 = hn::BitCast(d64, rows[1]);
+    const auto r2 = hn::BitCast(d64, rows[2]);
+    const auto r3 = hn::BitCast(d64, rows[3]);
+    // Within each 128-bit block: pixel 2b of rows 0 and 1, then pixel 2b + 1.
+    const auto even01 = hn::InterleaveLower(d64, r0, r1);
+    const auto odd01 = hn::InterleaveUpper(d64, r0, r1);
+    const auto even23 = hn::InterleaveLower(d64, r2, r3);
+    const auto odd23 = hn::InterleaveUpper(d64, r2, r3);
+    constexpr bool two_blocks = hn::MaxLanes(d64) == 4;
+    static_assert(two_blocks || hn::MaxLanes(d64) == 2);
+    if constexpr (two_blocks) {
+        hn::StoreU(hn::BitCast(d16, hn::ConcatLowerLower(d64, even23, even01)), d16, at);
+        hn::StoreU(hn::BitCast(d16, hn::ConcatLowerLower(d64, odd23, odd01)), d16, at + 16);
+        hn::StoreU(hn::BitCast(d16, hn::ConcatUpperUpper(d64, even23, even01)), d16, at + 32);
+        hn::StoreU(hn::BitCast(d16, hn::ConcatUpperUpper(d64, odd23, odd01)), d16, at + 48);
+    } else {
+        hn::StoreU(hn::BitCast(d16, even01), d16, at);
+        hn::StoreU(hn::BitCast(d16, even23), d16, at + 8);
+        hn::StoreU(hn::BitCast(d16, odd01), d16, at + 16);
+        hn::StoreU(hn::BitCast(d16, odd23), d16, at + 24);
     }
+}
+
+// Two vectors of 32-bit lanes as one of 16-bit ones, in order, each lane
+// narrowed to the nearest that fits.
+HWY_INLINE hn::Vec<ValueTag> narrowed(hn::Vec<SumTag> first, hn::Vec<SumTag> second) {
+    const hn::Rebind<std::int16_t, SumTag> half;
+    return hn::Combine(ValueTag(), hn::DemoteTo(half, second), hn::DemoteTo(half, first));
+}
+
+// The sums of values i .. i + 2n - 1 of each of the four rows rounded, split
+// and put side by side. Most values fit 16 bits: when all of these do, they
+// are their own low halves, narrowed as they are, and the high halves zeros.
+// Returns whether any high half is other than zero: whether they did not.
+HWY_INLINE bool store_side(std::int16_t* side, std::size_t plane, int i, const hn::Vec<SumTag> (&first)[max_group],
+                           const hn::Vec<SumTag> (&second)[max_group]) {
+    const ValueTag d16;
+    const SumTag d32;
+    hn::Vec<SumTag> values[2][max_group];
+    auto lowest = hn::Set(d32, -32768);
+    auto highest = hn::Set(d32, 32767);
+    for (int r = 0; r < max_group; ++r) {
+        values[0][r] = whole_values(first[r]);
+        values[1][r] = whole_values(second[r]);
+        lowest = hn::Min(lowest, hn::Min(values[0][r], values[1][r]));
+        highest = hn::Max(highest, hn::Max(values[0][r], values[1][r]));
+    }
+    hn::Vec<ValueTag> halves[max_group];
+    std::int16_t* at = side + side_by_side_index(i, 0);
+    const bool fit =
+        hn::AllTrue(d32, hn::And(hn::Eq(lowest, hn::Set(d32, -32768)), hn::Eq(highest, hn::Set(d32, 32767))));
+    if (fit) {
+        for (int r = 0; r < max_group; ++r) {
+            halves[r] = narrowed(values[0][r], values[1][r]);
+        }
+        put_side_by_side(at, halves);
+        const int n = int(hn::Lanes(d16));
+        for (int j = 0; j < 4 * n; j += n) {
+            hn::StoreU(hn::Zero(d16), d16, at + plane + j);
+        }
+        return false;
+    }
+    for (int r = 0; r < max_group; ++r) {
+        halves[r] = narrowed(split_lows(values[0][r]), split_lows(values[1][r]));
+    }
+    put_side_by_side(at, halves);
+    for (int r = 0; r < max_group; ++r) {
+        halves[r] = narrowed(split_highs(values[0][r]), split_highs(values[1][r]));
+    }
+    put_side_by_side(at + plane, halves);
+    return true;
 }
 
 // One vector of values of each target row at a time, while every source
 // vector is read once for all rows. The memory to warm is asked for a few
 // cache lines a step, spread over the whole loop.
 // With `side`, the rows go there side by side instead, with zeros for rows
-// beyond kOutputs.
+// beyond kOutputs; returns whether any high half put there is other than
+// zero.
 template <int kOutputs, class Rows>
-void combine_group(const Rows& from, int taps, const std::uint32_t* pairs, std::int32_t* const* out, std::int16_t* side,
+bool combine_group(const Rows& from, int taps, const std::uint32_t* pairs, std::int32_t* const* out, std::int16_t* side,
                    std::size_t plane, int count, const Warm& warm) {
     const SumTag d32;
     const int n = int(hn::Lanes(ValueTag()));
@@ -219,26 +285,26 @@ void combine_group(const Rows& from, int taps, const std::uint32_t* pairs, std::
         } else {
             combine_run<kOutputs, (1u << kOutputs) - 1>(from, pairs, taps, 0, tap_pairs(taps), i, sums);
         }
+        hn::Vec<SumTag> first[max_group], second[max_group];
         for (int r = 0; r < max_group; ++r) {
-            auto first = hn::Set(d32, -sum_offset);
-            auto second = first;
+            first[r] = second[r] = hn::Set(d32, -sum_offset);
             if (r < kOutputs) {
-                sums[0][r].sums(first, second);
+                sums[0][r].sums(first[r], second[r]);
                 if constexpr (Rows::planes == 2) {
                     hn::Vec<SumTag> high_first, high_second;
                     sums[1][r].sums(high_first, high_second);
-                    first = joined_sums(first, high_first);
-                    second = joined_sums(second, high_second);
+                    first[r] = joined_sums(first[r], high_first);
+                    second[r] = joined_sums(second[r], high_second);
                 }
             }
-            if (side != nullptr) {
-                store_side(side, plane, i, r, first, second);
-            } else if (r < kOutputs) {
-                hn::StoreU(first, d32, out[r] + i);
-                hn::StoreU(second, d32, out[r] + i + n / 2);
+            if (side == nullptr && r < kOutputs) {
+                hn::StoreU(first[r], d32, out[r] + i);
+                hn::StoreU(second[r], d32, out[r] + i + n / 2);
             }
         }
+        return side != nullptr && store_side(side, plane, i, first, second);
     };
+    bool high = false;
     int i = 0;
     for (; i + n <= count; i += n) {
         for (const std::size_t stop = std::min(warmed + warm_step, warm.bytes); warmed < stop; warmed += line) {
@@ -255,22 +321,21 @@ void combine_group(const Rows& from, int taps, const std::uint32_t* pairs, std::
                 }
             }
         }
-        step(i);
+        high = step(i) || high;
     }
     // The last values: where the row holds a vector, as the vector that ends
     // it, whose first lanes repeat sums already made, exactly; else one lane
     // at a time.
     if (i < count && count >= n) {
-        step(count - n);
-        return;
+        return step(count - n) || high;
     }
-    combine_lanes<kOutputs>(from, taps, pairs, out, side, plane, i, count);
+    return combine_lanes<kOutputs>(from, taps, pairs, out, side, plane, i, count) || high;
 }
 
 #endif
 
 template <class Rows>
-void combine(const Rows& from, int taps, const std::uint32_t* pairs, int outputs, std::int32_t* const* out,
+bool combine(const Rows& from, int taps, const std::uint32_t* pairs, int outputs, std::int32_t* const* out,
              std::int16_t* side, std::size_t plane, int count, const Warm& warm) {
     switch (outputs) {
         case 4: return combine_group<4>(from, taps, pairs, out, side, plane, count, warm);
@@ -289,15 +354,16 @@ void CombineSplitRows(const std::int16_t* const* rows, std::size_t plane, int ta
                       int outputs, std::int32_t* const* out, int count, const Warm& warm) {
     for (int k = 0; k < taps; ++k) {
         if (!no_high_halves(rows[k] + plane, std::size_t(count))) {
-            return combine(SplitRows<2>{rows, plane}, taps, pairs, outputs, out, nullptr, 0, count, warm);
+            combine(SplitRows<2>{rows, plane}, taps, pairs, outputs, out, nullptr, 0, count, warm);
+            return;
         }
     }
     combine(SplitRows<1>{rows, plane}, taps, pairs, outputs, out, nullptr, 0, count, warm);
 }
 
-void CombineRgbaRowsSideBySide(const std::uint8_t* const* rows, int taps, const std::uint32_t* pairs, int outputs,
+bool CombineRgbaRowsSideBySide(const std::uint8_t* const* rows, int taps, const std::uint32_t* pairs, int outputs,
                                std::int16_t* side, std::size_t plane, int count, const Warm& warm) {
-    combine(ByteRows{rows}, taps, pairs, outputs, nullptr, side, plane, count, warm);
+    return combine(ByteRows{rows}, taps, pairs, outputs, nullptr, side, plane, count, warm);
 }
 
 }  // namespace HWY_NAMESPACE
@@ -321,9 +387,9 @@ void combine_rows(const std::int16_t* const* rows, std::size_t plane, int taps, 
     HWY_DYNAMIC_DISPATCH(CombineSplitRows)(rows, plane, taps, pairs, outputs, out, count, warm);
 }
 
-void combine_rows_side_by_side(const std::uint8_t* const* rows, int taps, const std::uint32_t* pairs, int outputs,
+bool combine_rows_side_by_side(const std::uint8_t* const* rows, int taps, const std::uint32_t* pairs, int outputs,
                                std::int16_t* side, std::size_t plane, int count, const Warm& warm) {
-    HWY_DYNAMIC_DISPATCH(CombineRgbaRowsSideBySide)(rows, taps, pairs, outputs, side, plane, count, warm);
+    return HWY_DYNAMIC_DISPATCH(CombineRgbaRowsSideBySide)(rows, taps, pairs, outputs, side, plane, count, warm);
 }
 
 }  // namespace cobble

@@ -39,8 +39,9 @@ void combine_rows(const std::int16_t* const* rows, std::size_t plane, int taps, 
 // combine_rows() of RGBA rows of count / 4 pixels, rounded to whole values and
 // split, into four rows side by side (side_by_side.h), ready for
 // filter_interleaved(): the low halves at `side`, the high ones `plane`
-// values after; rows beyond `outputs` are zero.
-void combine_rows_side_by_side(const std::uint8_t* const* rows, int taps, const std::uint32_t* pairs, int outputs,
+// values after; rows beyond `outputs` are zero. Returns whether any high half
+// is other than zero, for filter_interleaved().
+bool combine_rows_side_by_side(const std::uint8_t* const* rows, int taps, const std::uint32_t* pairs, int outputs,
                                std::int16_t* side, std::size_t plane, int count, const Warm& warm = {});
 
 }  // namespace cobble

@@ -6,7 +6,6 @@
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 #include "hwy/highway.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "pixels/fixed_point-inl.h"
@@ -34,14 +33,15 @@ void interleave_pixels(const std::uint8_t* const* rows, std::int16_t* out, int f
 // Sum j of target pixel x: `planes` halves, the high ones `plane` after.
 template <int kPlanes>
 std::int32_t filtered_sum(const std::int16_t* in, std::size_t plane, int origin, const int* first,
-                          const std::int16_t* weights, int taps, int x, int j) {
+                          const std::uint32_t* pairs, int taps, int x, int j) {
     const std::int16_t* src = in + std::size_t(first[x] - origin) * 16 + std::size_t(j);
-    const std::int16_t* w = weights + std::size_t(x) * std::size_t(taps);
+    const std::uint32_t* w = pairs + std::size_t(x) * std::size_t(tap_pairs(taps));
     std::uint32_t low = 0, high = 0;
     for (int k = 0; k < taps; ++k) {
-        low += std::uint32_t(std::int32_t{w[k]} * src[k * 16]);
+        const auto weight = std::int32_t(std::int16_t(std::uint16_t(w[k / 2] >> (k % 2 * 16))));
+        low += std::uint32_t(weight * src[k * 16]);
         if constexpr (kPlanes == 2) {
-            high += std::uint32_t(std::int32_t{w[k]} * src[plane + std::size_t(k) * 16]);
+            high += std::uint32_t(weight * src[plane + std::size_t(k) * 16]);
         }
     }
     return kPlanes == 2 ? joined(std::int32_t(low), std::int32_t(high)) : std::int32_t(low);
@@ -66,12 +66,12 @@ void InterleaveRows(const std::uint8_t* const* rows, std::int16_t* out, int pixe
 }
 
 template <int kPlanes>
-void filter(const std::int16_t* in, std::size_t plane, int origin, const int* first, const std::int16_t* weights,
+void filter(const std::int16_t* in, std::size_t plane, int origin, const int* first, const std::uint32_t* pairs,
             int taps, std::int32_t* out, int width) {
     for (int x = 0; x < width; ++x) {
         for (int j = 0; j < 16; ++j) {
             out[std::size_t(x) * 16 + std::size_t(j)] =
-                filtered_sum<kPlanes>(in, plane, origin, first, weights, taps, x, j);
+                filtered_sum<kPlanes>(in, plane, origin, first, pairs, taps, x, j);
         }
     }
 }
@@ -99,22 +99,22 @@ void InterleaveRows(const std::uint8_t* const* rows, std::int16_t* out, int pixe
 // summed two taps at a time.
 template <int kOutputs, int kPlanes>
 HWY_INLINE void filter_pixels(const std::int16_t* in, std::size_t plane, int origin, const int* first,
-                              const std::int16_t* weights, int taps, std::int32_t* out, int x) {
+                              const std::uint32_t* pairs, int taps, std::int32_t* out, int x) {
     const ValueTag d16;
     const SumTag d32;
     constexpr int n = int(hn::MaxLanes(d16));
     constexpr int parts = 16 / n;
     const std::int16_t* src[kOutputs];
-    const std::int16_t* w[kOutputs];
+    const std::uint32_t* w[kOutputs];
     PairSums sums[kOutputs][kPlanes][parts];
     for (int q = 0; q < kOutputs; ++q) {
         src[q] = in + std::size_t(first[x + q] - origin) * 16;
-        w[q] = weights + std::size_t(x + q) * std::size_t(taps);
+        w[q] = pairs + std::size_t(x + q) * std::size_t(tap_pairs(taps));
     }
     for (int k = 0; k < taps; k += 2) {
         const bool two = k + 1 < taps;
         for (int q = 0; q < kOutputs; ++q) {
-            const std::uint32_t pair = weight_pair(w[q][k], two ? w[q][k + 1] : std::int16_t{0});
+            const std::uint32_t pair = w[q][k / 2];
             for (int p = 0; p < kPlanes; ++p) {
                 for (int part = 0; part < parts; ++part) {
                     const std::int16_t* at = src[q] + std::size_t(p) * plane + std::size_t(k) * 16 + part * n;
@@ -142,34 +142,31 @@ HWY_INLINE void filter_pixels(const std::int16_t* in, std::size_t plane, int ori
 }
 
 template <int kPlanes>
-void filter(const std::int16_t* in, std::size_t plane, int origin, const int* first, const std::int16_t* weights,
+void filter(const std::int16_t* in, std::size_t plane, int origin, const int* first, const std::uint32_t* pairs,
             int taps, std::int32_t* out, int width) {
     constexpr int together = 2;
     int x = 0;
     for (; x + together <= width; x += together) {
-        filter_pixels<together, kPlanes>(in, plane, origin, first, weights, taps, out, x);
+        filter_pixels<together, kPlanes>(in, plane, origin, first, pairs, taps, out, x);
     }
     for (; x < width; ++x) {
-        filter_pixels<1, kPlanes>(in, plane, origin, first, weights, taps, out, x);
+        filter_pixels<1, kPlanes>(in, plane, origin, first, pairs, taps, out, x);
     }
 }
 
 #endif
 
-void FilterInterleaved(const std::int16_t* in, int origin, const int* first, const std::int16_t* weights, int taps,
+void FilterInterleaved(const std::int16_t* in, int origin, const int* first, const std::uint32_t* pairs, int taps,
                        std::int32_t* out, int width) {
-    filter<1>(in, 0, origin, first, weights, taps, out, width);
+    filter<1>(in, 0, origin, first, pairs, taps, out, width);
 }
 
-void FilterSplitInterleaved(const std::int16_t* in, std::size_t plane, int origin, const int* first,
-                            const std::int16_t* weights, int taps, std::int32_t* out, int width) {
-    const auto [lowest, highest] = std::minmax_element(first, first + width);
-    const std::size_t from = std::size_t(*lowest - origin) * 16;
-    const std::size_t to = std::size_t(*highest - origin + taps) * 16;
-    if (no_high_halves(in + plane + from, to - from)) {
-        return filter<1>(in, plane, origin, first, weights, taps, out, width);
+void FilterSplitInterleaved(const std::int16_t* in, std::size_t plane, bool high_halves, int origin, const int* first,
+                            const std::uint32_t* pairs, int taps, std::int32_t* out, int width) {
+    if (high_halves) {
+        return filter<2>(in, plane, origin, first, pairs, taps, out, width);
     }
-    filter<2>(in, plane, origin, first, weights, taps, out, width);
+    filter<1>(in, plane, origin, first, pairs, taps, out, width);
 }
 
 }  // namespace HWY_NAMESPACE
@@ -192,14 +189,14 @@ void deinterleave_rows(const std::int32_t* in, std::int16_t* const* rows, std::s
     HWY_DYNAMIC_DISPATCH(DeinterleaveRows)(in, rows, plane, pixels);
 }
 
-void filter_interleaved(const std::int16_t* in, int origin, const int* first, const std::int16_t* weights, int taps,
+void filter_interleaved(const std::int16_t* in, int origin, const int* first, const std::uint32_t* pairs, int taps,
                         std::int32_t* out, int width) {
-    HWY_DYNAMIC_DISPATCH(FilterInterleaved)(in, origin, first, weights, taps, out, width);
+    HWY_DYNAMIC_DISPATCH(FilterInterleaved)(in, origin, first, pairs, taps, out, width);
 }
 
-void filter_interleaved(const std::int16_t* in, std::size_t plane, int origin, const int* first,
-                        const std::int16_t* weights, int taps, std::int32_t* out, int width) {
-    HWY_DYNAMIC_DISPATCH(FilterSplitInterleaved)(in, plane, origin, first, weights, taps, out, width);
+void filter_interleaved(const std::int16_t* in, std::size_t plane, bool high_halves, int origin, const int* first,
+                        const std::uint32_t* pairs, int taps, std::int32_t* out, int width) {
+    HWY_DYNAMIC_DISPATCH(FilterSplitInterleaved)(in, plane, high_halves, origin, first, pairs, taps, out, width);
 }
 
 }  // namespace cobble

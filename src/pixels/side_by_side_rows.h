@@ -20,13 +20,17 @@ void interleave_rows(const std::uint8_t* const* rows, std::int16_t* out, int pix
 void deinterleave_rows(const std::int32_t* in, std::int16_t* const* rows, std::size_t plane, int pixels);
 
 // The horizontal filter over four interleaved rows: the sums of target pixel
-// x of each row are the sum over k < taps of weights[x * taps + k] times
-// source pixel first[x] + k, for x < width, written interleaved to `out`. `in`
+// x of each row are the sum over k < taps of its weight k times source pixel
+// first[x] + k, for x < width, written interleaved to `out`; the weights come
+// in pairs (weight_pairs() in fixed_point.h), target pixel x's pair p at
+// pairs[x * tap_pairs(taps) + p]. `in`
 // holds the source pixels from `origin` on: values, or whole values split in
 // halves with the high ones `plane` values after the low.
-void filter_interleaved(const std::int16_t* in, int origin, const int* first, const std::int16_t* weights, int taps,
+void filter_interleaved(const std::int16_t* in, int origin, const int* first, const std::uint32_t* pairs, int taps,
                         std::int32_t* out, int width);
-void filter_interleaved(const std::int16_t* in, std::size_t plane, int origin, const int* first,
-                        const std::int16_t* weights, int taps, std::int32_t* out, int width);
+// Without `high_halves`, the high halves of the source pixels the filter reads
+// are all zero, and it sums the low ones alone.
+void filter_interleaved(const std::int16_t* in, std::size_t plane, bool high_halves, int origin, const int* first,
+                        const std::uint32_t* pairs, int taps, std::int32_t* out, int width);
 
 }  // namespace cobble

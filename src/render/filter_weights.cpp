@@ -68,6 +68,7 @@ void lanczos_weights(int source_size, int target_size, int from, int to, FilterW
     table.from = from;
     table.first.resize(std::size_t(to - from));
     table.weights.resize(std::size_t(to - from) * std::size_t(table.taps));
+    table.pairs.resize(std::size_t(to - from) * std::size_t(tap_pairs(table.taps)));
 
     std::vector<double> row(std::size_t(table.taps));
     for (int i = from; i < to; ++i) {
@@ -97,7 +98,10 @@ void lanczos_weights(int source_size, int target_size, int from, int to, FilterW
             sum += w;
         }
         table.first[std::size_t(i - from)] = first;
-        fixed_weights(row, sum, table.weights.data() + std::size_t(i - from) * std::size_t(table.taps));
+        std::int16_t* weights = table.weights.data() + std::size_t(i - from) * std::size_t(table.taps);
+        fixed_weights(row, sum, weights);
+        weight_pairs(weights, table.taps,
+                     table.pairs.data() + std::size_t(i - from) * std::size_t(tap_pairs(table.taps)));
     }
 }
 

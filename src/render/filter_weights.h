@@ -20,6 +20,9 @@ struct FilterWeights {
     int from = 0;
     std::vector<int> first;
     std::vector<std::int16_t> weights;
+    // The same weights in pairs (weight_pairs()), tap_pairs(taps) a target
+    // pixel, as the horizontal filter takes them.
+    std::vector<std::uint32_t> pairs;
 };
 
 // Weights for resampling `source_size` pixels to `target_size` pixels. Target

@@ -119,8 +119,8 @@ void filter_across(const PassWork& work, int j, int count, RowSink::Columns colu
                 [&](const std::uint8_t* const* pixels, int at, int n) {
                     interleave_rows(pixels, buffers.across_in + side_by_side_pixel(at, 0), n);
                 });
-    const std::int16_t* weights = table.weights.data() + std::size_t(columns.from) * std::size_t(table.taps);
-    filter_interleaved(buffers.across_in, 0, table.first.data() + columns.from, weights, table.taps,
+    const std::uint32_t* pairs = table.pairs.data() + std::size_t(columns.from) * std::size_t(tap_pairs(table.taps));
+    filter_interleaved(buffers.across_in, 0, table.first.data() + columns.from, pairs, table.taps,
                        buffers.across_out + side_by_side_pixel(columns.from, 0), columns.to - columns.from);
 }
 
@@ -168,6 +168,7 @@ void tiles_down_then_across(const PassWork& work, int y, int count, int rows, Ro
     const int tiles = (columns.to - columns.from + tile_columns - 1) / tile_columns;
     int held_from = 0;  // the tile's buffer holds source columns held_from .. held_to - 1
     int held_to = 0;
+    bool held_high = false;  // whether any high half of those may be other than zero
     for (int t = 0; t < tiles; ++t) {
         const RowSink::Columns tile{columns.from + t * tile_columns,
                                     std::min(columns.from + (t + 1) * tile_columns, columns.to)};
@@ -180,18 +181,21 @@ void tiles_down_then_across(const PassWork& work, int y, int count, int rows, Ro
                              side_by_side_pixel(held_to - reads.from, 0) * sizeof(std::int16_t));
             }
             start = held_to;
+        } else {
+            held_high = false;
         }
         looked_runs(work, buffers.source_rows.data(), rows, start, reads.to, buffers.tile_rows.data(),
                     [&](const std::uint8_t* const* looked, int at, int n) {
-                        combine_rows_side_by_side(looked, rows, buffers.pairs.data(), count,
-                                                  buffers.tile_in + side_by_side_pixel(at - reads.from, 0),
-                                                  buffers.tile_plane, n * 4);
+                        held_high = combine_rows_side_by_side(looked, rows, buffers.pairs.data(), count,
+                                                              buffers.tile_in + side_by_side_pixel(at - reads.from, 0),
+                                                              buffers.tile_plane, n * 4) ||
+                                    held_high;
                     });
         held_from = reads.from;
         held_to = reads.to;
-        const std::int16_t* weights = table.weights.data() + std::size_t(tile.from) * std::size_t(table.taps);
-        filter_interleaved(buffers.tile_in, buffers.tile_plane, reads.from, table.first.data() + tile.from, weights,
-                           table.taps, buffers.tile_out, tile.to - tile.from);
+        const std::uint32_t* pairs = table.pairs.data() + std::size_t(tile.from) * std::size_t(tap_pairs(table.taps));
+        filter_interleaved(buffers.tile_in, buffers.tile_plane, held_high, reads.from, table.first.data() + tile.from,
+                           pairs, table.taps, buffers.tile_out, tile.to - tile.from);
         divide_side_by_side(work.sink.form, buffers.tile_out, count, out, tile.from, tile.to - tile.from);
     }
     work.sink.written(work.worker, y, count);

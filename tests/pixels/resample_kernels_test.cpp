@@ -76,6 +76,21 @@ std::vector<std::int16_t> some_weights(int rows, int taps, unsigned seed) {
     return weights;
 }
 
+// some_weights() with each row's first weight that is not zero 1.29 times
+// weight_one and its second -0.28 times, as Lanczos's are beside an edge: most
+// sums of such rows overshoot 16 bits, so their whole values need both halves.
+std::vector<std::int16_t> overshooting_weights(int rows, int taps, unsigned seed) {
+    std::vector<std::int16_t> weights = some_weights(rows, taps, seed);
+    for (int r = 0; r < rows; ++r) {
+        const int first = std::min({r, rows - 1, taps - 1});
+        weights[std::size_t(r * taps + first)] = 31700;
+        if (first + 1 < taps && weights[std::size_t(r * taps + first + 1)] != 0) {
+            weights[std::size_t(r * taps + first + 1)] = -7000;
+        }
+    }
+    return weights;
+}
+
 // Each row's weights in pairs, as the vertical pass takes them.
 std::vector<std::uint32_t> pairs_of(const std::vector<std::int16_t>& weights, int rows, int taps) {
     std::vector<std::uint32_t> pairs(std::size_t(rows * tap_pairs(taps)));
@@ -128,24 +143,33 @@ TEST_P(SumsDown, AreTheSumsOfTheBytesValues) {
     const auto [taps, pixels] = GetParam();
     const auto source = rgba_rows(taps, pixels, unsigned(taps * pixels));
     const auto rows = pointers(source);
-    std::vector<std::int16_t> first_sides[max_group];
+    std::vector<std::int16_t> first_sides[2][max_group];
     for (const std::int64_t target : targets()) {
         hwy::SetSupportedTargetsForTest(target);
-        for (int outputs = 1; outputs <= max_group; ++outputs) {
-            const std::vector<std::int16_t> weights = some_weights(outputs, taps, unsigned(outputs));
+        for (int form = 0; form < 2 * max_group; ++form) {
+            const bool overshoot = form >= max_group;
+            const int outputs = form % max_group + 1;
+            const std::vector<std::int16_t> weights = overshoot ? overshooting_weights(outputs, taps, unsigned(outputs))
+                                                                : some_weights(outputs, taps, unsigned(outputs));
             const std::vector<std::uint32_t> pairs = pairs_of(weights, outputs, taps);
             std::vector<std::vector<std::int32_t>> out(std::size_t(outputs),
                                                        std::vector<std::int32_t>(std::size_t(pixels) * 4));
             combine_rows(rows.data(), taps, pairs.data(), outputs, pointers(out).data(), pixels * 4);
             std::vector<std::int16_t> side(std::size_t(pixels) * 16 * 2, 7);
             const std::size_t plane = std::size_t(pixels) * 16;
-            combine_rows_side_by_side(rows.data(), taps, pairs.data(), outputs, side.data(), plane, pixels * 4);
+            const bool said_high =
+                combine_rows_side_by_side(rows.data(), taps, pairs.data(), outputs, side.data(), plane, pixels * 4);
             // The rounding goes through floats, alike on every target.
-            auto& first_side = first_sides[std::size_t(outputs - 1)];
+            auto& first_side = first_sides[overshoot ? 1 : 0][std::size_t(outputs - 1)];
             if (first_side.empty()) {
                 first_side = side;
             }
-            EXPECT_EQ(side, first_side) << hwy::TargetName(target) << " with " << outputs << " outputs";
+            EXPECT_EQ(side, first_side) << hwy::TargetName(target) << " with " << outputs << " outputs"
+                                        << (overshoot ? ", overshooting" : "");
+            const bool high_halves = std::any_of(side.begin() + std::ptrdiff_t(plane), side.end(),
+                                                 [](std::int16_t high) { return high != 0; });
+            EXPECT_EQ(high_halves, overshoot) << hwy::TargetName(target) << " with " << outputs << " outputs";
+            EXPECT_EQ(said_high, high_halves) << hwy::TargetName(target) << " with " << outputs << " outputs";
             for (int r = 0; r < max_group; ++r) {
                 for (int i = 0; i < pixels * 4; ++i) {
                     std::int64_t want = 0;
@@ -154,15 +178,18 @@ TEST_P(SumsDown, AreTheSumsOfTheBytesValues) {
                     }
                     if (r < outputs) {
                         ASSERT_EQ(out[std::size_t(r)][std::size_t(i)], want)
-                            << hwy::TargetName(target) << " row " << r << " of " << outputs << ", value " << i;
+                            << hwy::TargetName(target) << " row " << r << " of " << outputs << ", value " << i
+                            << (overshoot ? ", overshooting" : "");
                     } else {
                         want = -std::int64_t{sum_offset};  // a transparent pixel
                     }
-                    // Side by side: rounded to whole values, in halves.
+                    // Side by side: rounded to whole values, in halves. The
+                    // rounding goes through a float's 24 bits, which move
+                    // the largest sums' values by up to 0.003 first.
                     const std::size_t at = side_by_side_index(i, r);
-                    ASSERT_NEAR(double(side[at] + 65536 * side[plane + at]), double(want) / weight_one, 0.501)
-                        << hwy::TargetName(target) << " side by side, row " << r << " of " << outputs << ", value "
-                        << i;
+                    ASSERT_NEAR(double(side[at] + 65536 * side[plane + at]), double(want) / weight_one, 0.504)
+                        << hwy::TargetName(target) << " side by side, row " << r << " of " << outputs << ", value " << i
+                        << (overshoot ? ", overshooting" : "");
                     ASSERT_GE(side[at], -32768);
                 }
             }
@@ -289,12 +316,13 @@ TEST_F(ResampleKernels, FilterAcrossIsTheSumOfEachRowsPixels) {
             f = int(random() % (pixels - taps + 1 - 2)) + 2;  // the buffers hold pixels from 2 on
         }
         const std::vector<std::int16_t> weights = some_weights(1, width * taps, unsigned(taps + 2));
+        const std::vector<std::uint32_t> pairs = pairs_of(weights, width, taps);
         for (const std::int64_t target : targets()) {
             hwy::SetSupportedTargetsForTest(target);
             std::vector<std::int32_t> out(width * 16);
             std::vector<std::int32_t> split_out(width * 16);
-            filter_interleaved(values.data() + 2 * 16, 2, first.data(), weights.data(), taps, out.data(), width);
-            filter_interleaved(split[0].data() + 2 * 16, pixels * 16, 2, first.data(), weights.data(), taps,
+            filter_interleaved(values.data() + 2 * 16, 2, first.data(), pairs.data(), taps, out.data(), width);
+            filter_interleaved(split[0].data() + 2 * 16, pixels * 16, !narrow, 2, first.data(), pairs.data(), taps,
                                split_out.data(), width);
             for (int x = 0; x < width; ++x) {
                 for (int j = 0; j < 16; ++j) {
