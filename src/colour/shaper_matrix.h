@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "colour/rgb_space.h"
+#include "colour/shaper_matrix_rows.h"
 
 namespace cobble {
 
@@ -14,7 +15,8 @@ namespace cobble {
 // and sRGB's curve: what a matrix-shaper ICC profile, a PNG file's gamma and
 // chromaticities, and video's code points describe. Its tables are built once
 // from the curves (shaper_matrix_rows.h) and applied in Highway, the same bits
-// on every instruction set.
+// on every instruction set: for 8-bit samples the curves and the matrix in
+// one table of integer products, for 16-bit ones float curves and matrix.
 class ShaperMatrix {
 public:
     // A channel's sample, 0 .. 1, to linear light, 1 for the white.
@@ -30,10 +32,13 @@ public:
     void convert_rgb16(const std::uint8_t* in, std::size_t channels, std::uint8_t* out, std::size_t pixels) const;
 
 private:
+    ShaperTables tables() const;
+
+    int sample_bits_;
+    std::vector<std::int32_t> products_;
     std::vector<float> curves_;
-    std::size_t curve_size_;
     std::array<float, 9> matrix_;
-    std::vector<std::uint32_t> encode_;
+    std::vector<std::uint8_t> encode_;
 };
 
 }  // namespace cobble
