@@ -36,8 +36,10 @@ ShaperMatrix::ShaperMatrix(const std::array<Curve, 3>& curves, const Matrix3& to
     }
     const std::size_t size = std::size_t{1} << sample_bits;
     const double top = double(size - 1);
-    for (int i = 0; i < 9; ++i) matrix_[i] = float(to_srgb[i]);
     if (sample_bits == 16) {
+        for (std::size_t c = 0; c < 3; ++c) {
+            for (std::size_t j = 0; j < 3; ++j) columns_[c * 4 + j] = float(to_srgb[j * 3 + c]);
+        }
         curves_.resize(3 * size);
         for (std::size_t c = 0; c < 3; ++c) {
             for (std::size_t i = 0; i < size; ++i) {
@@ -61,7 +63,9 @@ ShaperMatrix::ShaperMatrix(const std::array<Curve, 3>& curves, const Matrix3& to
     }
 }
 
-ShaperTables ShaperMatrix::tables() const { return {products_.data(), curves_.data(), matrix_.data(), encode_.data()}; }
+ShaperTables ShaperMatrix::tables() const {
+    return {products_.data(), curves_.data(), columns_.data(), encode_.data()};
+}
 
 void ShaperMatrix::convert_rgba8(const std::uint8_t* in, std::uint8_t* out, std::size_t pixels) const {
     if (sample_bits_ != 8) throw std::invalid_argument("8-bit pixels through a transform built for 16-bit ones");

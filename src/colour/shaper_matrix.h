@@ -37,7 +37,7 @@ private:
     int sample_bits_;
     std::vector<std::int32_t> products_;
     std::vector<float> curves_;
-    std::array<float, 9> matrix_;
+    std::array<float, 12> columns_{};
     std::vector<std::uint8_t> encode_;
 };
 

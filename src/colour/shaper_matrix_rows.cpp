@@ -2,22 +2,21 @@
 // set Highway targets; the entry points at the end pick the best one the
 // processor supports.
 //
-// 8-bit samples take one pixel a vector of four 32-bit lanes (R, G, B and
-// 0): each sample picks its channel's row of products with one load, and
-// the three rows' sum is the pixel's linear sRGB. 16-bit samples take one
-// pixel a lane: the samples index the curves, and the linear values go
-// through the matrix. Either way the clipped linear light picks an entry of
-// the output table, one byte load a channel: lookups of single values cost
-// less than the vector gathers of the processors these run on.
+// One pixel a vector of four 32-bit lanes, R, G, B and 0 of linear sRGB:
+// for 8-bit samples the sum of the three rows of products its samples pick,
+// one vector load each; for 16-bit ones the matrix's columns times the
+// samples' linear light, each from its curve by a load of one value. The
+// linear light, narrowed to 16 bits with saturation and so clipped, picks
+// an entry of the output table for each channel, one byte load each. Loads
+// of single values indexed by scalars cost less than the vector gathers of
+// the processors these run on.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "colour/shaper_matrix_rows.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 #include "hwy/highway.h"
 
-#include <algorithm>
 #include <cstring>
 
-#include "colour/samples16.h"
 #include "colour/shaper_matrix_rows.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -25,33 +24,35 @@ namespace cobble {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-// Room for one vector of words on this target.
-constexpr std::size_t kMostLanes = HWY_MAX_BYTES / sizeof(std::uint32_t);
+// A pixel's lanes in one vector; where vectors are narrower (the scalar
+// target), in as many as it takes, `lane` the first of each.
+using DI = hn::CappedTag<std::int32_t, 4>;
+using DF = hn::Rebind<float, DI>;
+using DU = hn::Rebind<std::uint16_t, DI>;
 
-// Linear light in linear units, clipped to 0 .. kLinearOne - 1, to its
-// entry of the output table.
-template <class D>
-hn::Vec<D> encode_indices(D d, hn::Vec<D> clipped) {
-    using T = hn::TFromD<D>;
-    return hn::Min(clipped, hn::Add(hn::ShiftRight<kCoarseShift>(clipped), hn::Set(d, T(kCoarseStart))));
+static_assert(kLinearOne - 1 == 0xFFFF, "linear light clips as it narrows to 16 bits");
+
+// The output table's entries of linear light `linear` (linear units, not yet
+// clipped) to at[lane] on.
+void store_entries(hn::Vec<DI> linear, std::uint16_t* at, std::size_t lane) {
+    const DU du;
+    const hn::Vec<DU> clipped = hn::DemoteTo(du, linear);
+    const hn::Vec<DU> coarse = hn::Add(hn::ShiftRight<kCoarseShift>(clipped), hn::Set(du, std::uint16_t(kCoarseStart)));
+    hn::Store(hn::Min(clipped, coarse), du, at + lane);
 }
 
 // RGBA bytes as little-endian words: R at bits 0 to 7, A at 24 to 31.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "RGBA bytes are read as little-endian words");
 
-template <typename Index>
-std::uint32_t encoded_word(const std::uint8_t* encode, Index r, Index g, Index b) {
-    return std::uint32_t(encode[r]) | std::uint32_t(encode[g]) << 8 | std::uint32_t(encode[b]) << 16;
+// The pixel of the entries at[0 .. 2] and the alpha `alpha` to out.
+void store_pixel(const std::uint8_t* encode, const std::uint16_t* at, std::uint32_t alpha, std::uint8_t* out) {
+    const std::uint32_t word = std::uint32_t(encode[at[0]]) | std::uint32_t(encode[at[1]]) << 8 |
+                               std::uint32_t(encode[at[2]]) << 16 | alpha << 24;
+    std::memcpy(out, &word, 4);
 }
 
 void ShaperRgba8Rows(const ShaperTables& t, const std::uint8_t* in, std::uint8_t* out, std::size_t pixels) {
-    // A pixel's three sums in one vector; where vectors are narrower (the
-    // scalar target), in as many as it takes. Narrowed to 16 bits, they
-    // saturate to 0 .. kLinearOne - 1: clipped as they narrow.
-    const hn::CappedTag<std::int32_t, 4> d;
-    const hn::Rebind<std::uint16_t, decltype(d)> du;
-    static_assert(kLinearOne - 1 == 0xFFFF, "linear light clips as it narrows to 16 bits");
-    const std::size_t n = hn::Lanes(d);
+    const DI d;
     const std::int32_t* red = t.products;
     const std::int32_t* green = red + 256 * 4;
     const std::int32_t* blue = green + 256 * 4;
@@ -59,60 +60,45 @@ void ShaperRgba8Rows(const ShaperTables& t, const std::uint8_t* in, std::uint8_t
     alignas(16) std::uint16_t at[4];
     for (std::size_t i = 0; i < pixels; ++i) {
         const std::uint8_t* pixel = in + 4 * i;
-        const std::uint32_t alpha = std::uint32_t(pixel[3]) << 24;
-        for (std::size_t lane = 0; lane < 3; lane += n) {
-            const auto linear = hn::Add(hn::Add(hn::LoadU(d, red + 4 * std::size_t(pixel[0]) + lane),
-                                                hn::LoadU(d, green + 4 * std::size_t(pixel[1]) + lane)),
-                                        hn::LoadU(d, blue + 4 * std::size_t(pixel[2]) + lane));
-            const auto clipped = hn::DemoteTo(du, linear);
-            hn::Store(hn::Min(clipped,
-                              hn::Add(hn::ShiftRight<kCoarseShift>(clipped), hn::Set(du, std::uint16_t(kCoarseStart)))),
-                      du, at + lane);
+        const std::uint32_t alpha = pixel[3];
+        for (std::size_t lane = 0; lane < 3; lane += hn::Lanes(d)) {
+            store_entries(hn::Add(hn::Add(hn::LoadU(d, red + 4 * std::size_t(pixel[0]) + lane),
+                                          hn::LoadU(d, green + 4 * std::size_t(pixel[1]) + lane)),
+                                  hn::LoadU(d, blue + 4 * std::size_t(pixel[2]) + lane)),
+                          at, lane);
         }
-        const std::uint32_t word = encoded_word(encode, at[0], at[1], at[2]) | alpha;
-        std::memcpy(out + 4 * i, &word, 4);
+        store_pixel(encode, at, alpha, out + 4 * i);
     }
 }
 
-using D = hn::ScalableTag<std::int32_t>;
-using DF = hn::Rebind<float, D>;
-using VF = hn::Vec<DF>;
+std::size_t sample16(const std::uint8_t* p) { return std::size_t(p[0]) << 8 | p[1]; }
 
-// Row `row` of the matrix applied to the linear channels, in linear units
-// clipped to 0 .. kLinearOne - 1.
-hn::Vec<D> product(const ShaperTables& t, int row, VF r, VF g, VF b) {
-    const DF df;
-    const float* m = t.matrix + 3 * row;
-    const VF sum =
-        hn::Add(hn::Add(hn::Mul(hn::Set(df, m[0]), r), hn::Mul(hn::Set(df, m[1]), g)), hn::Mul(hn::Set(df, m[2]), b));
-    // Clipped first, the sum converts within range; times a power of 2, exactly.
-    const VF clipped = hn::Min(hn::Max(sum, hn::Zero(df)), hn::Set(df, float(kLinearOne - 1) / float(kLinearOne)));
-    return hn::NearestInt(hn::Mul(clipped, hn::Set(df, float(kLinearOne))));
-}
-
-// A vector of pixels at a time: the big-endian samples gathered into lanes
-// (the last pixel repeated past the end), converted, and written as RGBA.
 void ShaperRgb16Rows(const ShaperTables& t, const std::uint8_t* in, std::size_t channels, std::uint8_t* out,
                      std::size_t pixels) {
-    const D d;
     const DF df;
-    const std::size_t n = hn::Lanes(d);
-    alignas(HWY_MAX_BYTES) std::uint32_t samples[4][kMostLanes];
-    alignas(HWY_MAX_BYTES) std::int32_t at[3][kMostLanes];
-    for (std::size_t i = 0; i < pixels; i += n) {
-        const std::size_t run = std::min(n, pixels - i);
-        spread_samples16(in, channels, i, run, n, samples);
-        const VF r = hn::GatherIndex(df, t.curves, hn::Load(d, reinterpret_cast<const std::int32_t*>(samples[0])));
-        const VF g =
-            hn::GatherIndex(df, t.curves + 65536, hn::Load(d, reinterpret_cast<const std::int32_t*>(samples[1])));
-        const VF b =
-            hn::GatherIndex(df, t.curves + 2 * 65536, hn::Load(d, reinterpret_cast<const std::int32_t*>(samples[2])));
-        for (int row = 0; row < 3; ++row) hn::Store(encode_indices(d, product(t, row, r, g, b)), d, at[row]);
-        for (std::size_t k = 0; k < run; ++k) {
-            const std::uint32_t alpha = (samples[3][k] * 255 + 32767) / 65535 << 24;
-            const std::uint32_t word = encoded_word(t.encode, at[0][k], at[1][k], at[2][k]) | alpha;
-            std::memcpy(out + 4 * (i + k), &word, 4);
+    const float* red = t.curves;
+    const float* green = red + 65536;
+    const float* blue = green + 65536;
+    const std::uint8_t* encode = t.encode;
+    // Clipped first, the sums convert within range; times a power of 2,
+    // exactly.
+    const hn::Vec<DF> top = hn::Set(df, float(kLinearOne - 1) / float(kLinearOne));
+    const hn::Vec<DF> one = hn::Set(df, float(kLinearOne));
+    alignas(16) std::uint16_t at[4];
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const std::uint8_t* pixel = in + 2 * channels * i;
+        const hn::Vec<DF> r = hn::Set(df, red[sample16(pixel)]);
+        const hn::Vec<DF> g = hn::Set(df, green[sample16(pixel + 2)]);
+        const hn::Vec<DF> b = hn::Set(df, blue[sample16(pixel + 4)]);
+        const std::uint32_t alpha = channels == 4 ? std::uint32_t(sample16(pixel + 6) * 255 + 32767) / 65535 : 255;
+        for (std::size_t lane = 0; lane < 3; lane += hn::Lanes(df)) {
+            const float* column = t.columns + lane;
+            const hn::Vec<DF> sum =
+                hn::Add(hn::Add(hn::Mul(hn::LoadU(df, column), r), hn::Mul(hn::LoadU(df, column + 4), g)),
+                        hn::Mul(hn::LoadU(df, column + 8), b));
+            store_entries(hn::NearestInt(hn::Mul(hn::Min(hn::Max(sum, hn::Zero(df)), top), one)), at, lane);
         }
+        store_pixel(encode, at, alpha, out + 4 * i);
     }
 }
 

@@ -16,10 +16,10 @@ struct ShaperTables {
     // outside 0 .. 1 included.
     const std::int32_t* products = nullptr;
     // For 16-bit samples: three input curves one after another, 65536
-    // entries each, a sample's linear light; and linear sRGB from the
-    // linear input, row by row.
+    // entries each, a sample's linear light; and the matrix from the linear
+    // input to linear sRGB, column by column, each column R, G, B and a 0.
     const float* curves = nullptr;
-    const float* matrix = nullptr;
+    const float* columns = nullptr;
     // sRGB's 8-bit value of each entry of the output table (kEncodeEntries).
     const std::uint8_t* encode = nullptr;
 };
@@ -42,7 +42,7 @@ inline constexpr std::int32_t kEncodeEntries = kCoarseStart + (kLinearOne >> kCo
 
 // Each pixel's linear sRGB (for 8-bit samples the sum of its channels'
 // rows; for 16-bit ones its channels through their curves, then the matrix,
-// each output the sum of its three products, in that order, in single
+// each output the sum of its three products, in the order R, G, B, in single
 // precision, rounded to linear units), clipped to 0 .. kLinearOne - 1 and
 // looked up in the output table. The kernels run for every instruction set
 // Highway targets, the widest the processor offers chosen at run time;
