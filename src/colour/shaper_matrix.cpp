@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "colour/shaper_matrix_rows.h"
+
 namespace cobble {
 namespace {
 

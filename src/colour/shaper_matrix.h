@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "colour/rgb_space.h"
-#include "colour/shaper_matrix_rows.h"
 
 namespace cobble {
+
+struct ShaperTables;
 
 // A transform to sRGB made of a curve for each input channel, a 3x3 matrix
 // and sRGB's curve: what a matrix-shaper ICC profile, a PNG file's gamma and
