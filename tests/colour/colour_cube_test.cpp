@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "colour/rgb_space.h"
 #include "each_kernel_target.h"
 #include "hwy/targets.h"
 #include "png/expand_rows.h"
@@ -341,6 +343,105 @@ TEST_F(ColourCubeRows, OutputsBeyondTheRangeClippedAtTheEnd) {
             }
         }
         EXPECT_LE(worst, 1) << hwy::TargetName(target);
+    }
+}
+
+// sRGB to a display of SMPTE-C's primaries and a pure 2.2 power curve, made
+// as the display path makes it: linear light interpolated on points evenly
+// spaced in sRGB's linear light, then encoded by the display's curve. The
+// display's gamut is narrower than sRGB's, so its linear light crosses 0
+// inside cells, where the curve's slope has no bound; the exact transform in
+// double is the reference.
+struct NarrowDisplay {
+    Matrix3 to_display = inverse(rgb_to_xyz_d50({{0.630, 0.340}, {0.310, 0.595}, {0.155, 0.070}, {0.3127, 0.3290}})) *
+                         rgb_to_xyz_d50(srgb_primaries);
+    static double encode(double v) { return std::pow(v, 1 / 2.2); }
+
+    std::array<double, 3> linear(const Rgb& v) const {
+        return apply(to_display, {srgb_decode(v[0]), srgb_decode(v[1]), srgb_decode(v[2])});
+    }
+    std::array<int, 3> exact(const Rgb& v) const {
+        const std::array<double, 3> l = linear(v);
+        std::array<int, 3> out;
+        for (int c = 0; c < 3; ++c) out[c] = int(std::lround(encode(std::clamp(l[c], 0.0, 1.0)) * 255));
+        return out;
+    }
+    ColourCube cube() const {
+        return ColourCube(
+            [&](std::span<const double> in, std::span<double> out) {
+                for (std::size_t i = 0; i < in.size(); i += 3) {
+                    const std::array<double, 3> l = linear({in[i], in[i + 1], in[i + 2]});
+                    std::copy(l.begin(), l.end(), out.begin() + std::ptrdiff_t(i));
+                }
+            },
+            {encode, encode, encode}, srgb_decode);
+    }
+};
+
+// The narrow display within 1 of the exact transform for at least 99.9 % of
+// 8-bit channels, and never beyond 2, on every path and target; a cube of
+// its encoded values (extended as an odd function below 0) keeps 99.4 %, and
+// is off by up to 16.
+TEST_F(ColourCubeRows, NarrowDisplayFollowedThroughLinearLight) {
+    const NarrowDisplay display;
+    const ColourCube cube = display.cube();
+    const std::vector<std::uint8_t> rgba = rgba_sweep();
+    const std::size_t pixels = rgba.size() / 4;
+    for (const std::int64_t target : targets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        const PathOutputs out = every_path(cube, rgba, 3);
+        std::size_t within = 0;
+        int worst = 0;
+        for (std::size_t i = 0; i < pixels; ++i) {
+            const std::uint8_t* p = &rgba[4 * i];
+            const auto want = display.exact({p[0] / 255.0, p[1] / 255.0, p[2] / 255.0});
+            const std::uint32_t word = out.words[i];
+            for (int c = 0; c < 3; ++c) {
+                const int got_word = int(word >> (16 - 8 * c) & 0xFF);
+                for (const int got :
+                     {int(out.rgba8[4 * i + std::size_t(c)]), int(out.rgb16[4 * i + std::size_t(c)]), got_word}) {
+                    within += std::abs(got - want[c]) <= 1;
+                    worst = std::max(worst, std::abs(got - want[c]));
+                }
+            }
+        }
+        const double share = double(within) / double(9 * pixels);
+        EXPECT_GE(share, 0.999) << hwy::TargetName(target) << ", worst " << worst;
+        EXPECT_LE(worst, 2) << hwy::TargetName(target);
+    }
+}
+
+// Each channel's curve encodes what the cube interpolates: the identity
+// through curves of every kind gives each curve's own 8-bit value, exactly
+// unless the curve lies within 1/20 of a step of rounding the other way.
+// Among them a step of two values within a hair, curves that start above 0,
+// and one that stays at 0 until half way.
+TEST(ColourCube, CurvesEncodeTheInterpolatedOutputs) {
+    const ColourCube::Curve curves[][3] = {
+        {srgb_encode, NarrowDisplay::encode, [](double v) { return v; }},
+        {[](double v) { return v < 0.5 ? 0 : v; }, [](double v) { return 0.1 + 0.8 * v; },
+         [](double v) { return v < 0.3        ? v
+                               : v < 0.300001 ? v + 2.0 / 255
+                                              : v + 2.0 / 255 - 0.000001; }},
+        {[](double v) { return std::pow(v, 1 / 2.8); }, [](double v) { return std::sqrt(v) * 0.5 + 0.5; },
+         [](double v) { return 1 - std::pow(1 - v, 3); }},
+    };
+    std::vector<std::uint8_t> rgba;
+    for (int v = 0; v < 256; ++v) rgba.insert(rgba.end(), {std::uint8_t(v), std::uint8_t(v), std::uint8_t(v), 0});
+    for (const auto& encode : curves) {
+        const ColourCube cube(
+            [](std::span<const double> in, std::span<double> out) { std::copy(in.begin(), in.end(), out.begin()); },
+            {encode[0], encode[1], encode[2]});
+        std::vector<std::uint8_t> out(rgba.size());
+        cube.convert_rgba8(rgba.data(), out.data(), 256);
+        for (int v = 0; v < 256; ++v) {
+            for (std::size_t c = 0; c < 3; ++c) {
+                const double want = std::clamp(encode[c](v / 255.0), 0.0, 1.0) * 255;
+                const int got = out[4 * std::size_t(v) + c];
+                const bool near_half = std::abs(want - std::floor(want) - 0.5) < 0.05;
+                EXPECT_LE(std::abs(got - want), near_half ? 1 : 0.5) << "value " << v << ", channel " << c;
+            }
+        }
     }
 }
 
