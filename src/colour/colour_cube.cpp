@@ -15,9 +15,10 @@ constexpr std::size_t kPoints = std::size_t(kCubeSide) * kCubeSide * kCubeSide;
 constexpr std::uint32_t kClippedOne = 1u << kClippedBits;
 // A threshold no clipped output reaches.
 constexpr std::uint32_t kNever = (1u << 23) - 1;
-// The most bins of a curve: a finer curve than this steps more than once
-// within a bin, and the bin's values after its first step lag.
-constexpr int kMostBinsBits = 16;
+// The most bins of a curve from a power of 2 to the next: a finer curve than
+// this steps more than once within a bin, and the bin's values after its
+// first step lag.
+constexpr int kMostOctaveBits = 12;
 
 double unchanged(double v) { return v; }
 
@@ -62,8 +63,8 @@ std::vector<std::uint32_t> steps_of(const ColourCube::Curve& encode) {
 
 // The bins of one curve (CubeTable::encode) from its steps, into `bins`;
 // false when two steps share a bin.
-bool fill_bins(const std::vector<std::uint32_t>& steps, int bins_bits, std::uint32_t* bins) {
-    const std::size_t count = (std::size_t{1} << bins_bits) + 1;
+bool fill_bins(const std::vector<std::uint32_t>& steps, int octave_bits, std::uint32_t* bins) {
+    const std::size_t count = cube_encode_bins(octave_bits);
     std::fill(bins, bins + count, kNever << 8);
     bool apart = true;
     std::uint32_t below = 0;
@@ -74,7 +75,7 @@ bool fill_bins(const std::vector<std::uint32_t>& steps, int bins_bits, std::uint
             ++below;
             continue;
         }
-        const std::size_t bin = cube_encode_bin(step, bins_bits);
+        const std::size_t bin = cube_encode_bin(step, octave_bits);
         for (; filled <= bin; ++filled) bins[filled] = kNever << 8 | below;
         if ((bins[bin] >> 8) == kNever) {
             bins[bin] = step << 8 | below;
@@ -91,12 +92,12 @@ bool fill_bins(const std::vector<std::uint32_t>& steps, int bins_bits, std::uint
 void fill_encode(CubeTable& table, const std::array<ColourCube::Curve, 3>& encode) {
     const std::array<std::vector<std::uint32_t>, 3> steps{steps_of(encode[0]), steps_of(encode[1]),
                                                           steps_of(encode[2])};
-    for (table.bins_bits = 10;; ++table.bins_bits) {
-        const std::size_t count = (std::size_t{1} << table.bins_bits) + 1;
+    for (table.octave_bits = 7;; ++table.octave_bits) {
+        const std::size_t count = cube_encode_bins(table.octave_bits);
         table.encode.resize(3 * count);
         bool apart = true;
-        for (std::size_t c = 0; c < 3; ++c) apart &= fill_bins(steps[c], table.bins_bits, &table.encode[c * count]);
-        if (apart || table.bins_bits == kMostBinsBits) return;
+        for (std::size_t c = 0; c < 3; ++c) apart &= fill_bins(steps[c], table.octave_bits, &table.encode[c * count]);
+        if (apart || table.octave_bits == kMostOctaveBits) return;
     }
 }
 

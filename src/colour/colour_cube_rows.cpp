@@ -20,7 +20,7 @@
 #include "hwy/highway.h"
 
 #include <algorithm>
-#include <cmath>
+#include <bit>
 #include <cstring>
 
 #include "colour/colour_cube_rows.h"
@@ -181,27 +181,26 @@ V to_8_bits(V v) {
     return hn::ShiftRight<16>(hn::Add(hn::Add(x, hn::Set(d, 1)), hn::ShiftRight<16>(x)));
 }
 
-// The bin of each clipped output (CubeTable::encode), floor(sqrt(x) *
-// 2^(bins_bits - 11)).
-V encode_bin(V clipped, int bins_bits) {
+// The bin of each clipped output (CubeTable::encode): the exponent and top
+// mantissa bits of max(x, 1) as a float, less those of 1.
+hn::Vec<DI> encode_bin(hn::Vec<DI> clipped, int octave_bits) {
     const DI di;
     const hn::Rebind<float, D> df;
-    const auto root = hn::Sqrt(hn::ConvertTo(df, hn::BitCast(di, clipped)));
-    const auto scale = hn::Set(df, float(1u << bins_bits) / float(1u << (kClippedBits / 2)));
-    return hn::BitCast(D(), hn::ConvertTo(di, hn::Mul(root, scale)));
+    const auto bits = hn::BitCast(di, hn::ConvertTo(df, hn::Max(clipped, hn::Set(di, 1))));
+    return hn::Sub(hn::ShiftRightSame(bits, 23 - octave_bits), hn::Set(di, 127 << octave_bits));
 }
 
 // A sum of Sums, 2^30 times (an output + 1), clipped to 0 .. 1 and encoded
 // through `encode`, the channel's bins: an 8-bit value. Halved first, the sum
 // fits a signed lane.
-V output_to_8_bits(V sum, const std::uint32_t* encode, int bins_bits) {
+V output_to_8_bits(V sum, const std::uint32_t* encode, int octave_bits) {
     const D d;
     const DI di;
     constexpr int one = 1 << 29;
     const auto half = hn::BitCast(di, hn::ShiftRight<1>(sum));
     const auto clipped = hn::ShiftRight<29 - kClippedBits>(
         hn::Sub(hn::Min(hn::Max(half, hn::Set(di, one)), hn::Set(di, 2 * one)), hn::Set(di, one)));
-    const V word = hn::GatherIndex(d, encode, hn::BitCast(di, encode_bin(hn::BitCast(d, clipped), bins_bits)));
+    const V word = hn::GatherIndex(d, encode, encode_bin(clipped, octave_bits));
     const auto step = hn::VecFromMask(di, at_least(clipped, hn::BitCast(di, hn::ShiftRight<8>(word))));
     return hn::BitCast(d, hn::Sub(hn::BitCast(di, hn::And(word, hn::Set(d, 0xFF))), step));
 }
@@ -210,10 +209,10 @@ V output_to_8_bits(V sum, const std::uint32_t* encode, int bins_bits) {
 // lane, R low when `low_is_red`, B low otherwise.
 V encoded(const CubeTable& table, const Channels& colour, bool low_is_red) {
     const std::uint32_t* encode = table.encode.data();
-    const std::size_t stride = (std::size_t{1} << table.bins_bits) + 1;
-    const V r = output_to_8_bits(colour.r, encode, table.bins_bits);
-    const V g = output_to_8_bits(colour.g, encode + stride, table.bins_bits);
-    const V b = output_to_8_bits(colour.b, encode + 2 * stride, table.bins_bits);
+    const std::size_t stride = cube_encode_bins(table.octave_bits);
+    const V r = output_to_8_bits(colour.r, encode, table.octave_bits);
+    const V g = output_to_8_bits(colour.g, encode + stride, table.octave_bits);
+    const V b = output_to_8_bits(colour.b, encode + 2 * stride, table.octave_bits);
     return hn::Or(hn::Or(low_is_red ? r : b, hn::ShiftLeft<8>(g)), hn::ShiftLeft<16>(low_is_red ? b : r));
 }
 
@@ -294,8 +293,8 @@ HWY_EXPORT(CubeRgb16Rows);
 
 void place_cube_bytes(CubeTable& table) { HWY_DYNAMIC_DISPATCH(PlaceCubeBytes)(table); }
 
-std::uint32_t cube_encode_bin(std::uint32_t x, int bins_bits) {
-    return std::uint32_t(std::sqrt(float(x)) * (float(1u << bins_bits) / float(1u << (kClippedBits / 2))));
+std::uint32_t cube_encode_bin(std::uint32_t x, int octave_bits) {
+    return (std::bit_cast<std::uint32_t>(float(std::max(x, 1u))) >> (23 - octave_bits)) - (127u << octave_bits);
 }
 
 void cube_rgba8_rows(const CubeTable& table, const std::uint8_t* in, std::uint8_t* out, std::size_t pixels) {

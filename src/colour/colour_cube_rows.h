@@ -37,14 +37,15 @@ struct CubeTable {
     // cell's origin along that axis (the cell times the axis's step between
     // points) << 16 | the fraction, from 0 to 2^kFractionBits.
     std::array<std::uint32_t, 3 * 256> bytes;
-    // A clipped output x, 0 .. 2^22, falls in bin floor(sqrt(x) * 2^(bins_bits
-    // - 11)) of its channel, in single precision (a square root and a product
-    // by a power of 2 round alike on every target): bins narrow near 0, where
-    // encoding curves are steep. Each bin's word is the threshold t << 8 |
+    // A clipped output x, 0 .. 2^22, falls in a bin of its channel by the
+    // bits of x as a float (exact), max(x, 1): its exponent and the top
+    // `octave_bits` bits of its mantissa, 2^octave_bits bins from each power
+    // of 2 to the next, as narrow near 0, where encoding curves are steep, as
+    // they are relatively near 1. Each bin's word is the threshold t << 8 |
     // the 8-bit value b, and x encodes to b + (x >= t): a bin holds at most
-    // one step of the encoded value. 2^bins_bits + 1 words a channel, for R,
-    // G and B in turn.
-    int bins_bits = 10;
+    // one step of the encoded value. cube_encode_bins() words a channel, for
+    // R, G and B in turn.
+    int octave_bits = 7;
     std::vector<std::uint32_t> encode;
 };
 
@@ -53,8 +54,9 @@ struct CubeTable {
 void place_cube_bytes(CubeTable& table);
 
 // The bin of the clipped output `x` (CubeTable::encode), as the kernels find
-// it.
-std::uint32_t cube_encode_bin(std::uint32_t x, int bins_bits);
+// it, and the number of bins of a channel.
+std::uint32_t cube_encode_bin(std::uint32_t x, int octave_bits);
+inline std::size_t cube_encode_bins(int octave_bits) { return (std::size_t(kClippedBits) << octave_bits) + 1; }
 
 // `pixels` pixels of straight 8-bit RGBA; alpha stays. `out` may be `in`.
 void cube_rgba8_rows(const CubeTable& table, const std::uint8_t* in, std::uint8_t* out, std::size_t pixels);
