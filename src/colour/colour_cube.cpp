@@ -18,7 +18,7 @@ constexpr std::uint32_t kNever = (1u << 23) - 1;
 // The most bins of a curve from a power of 2 to the next: a finer curve than
 // this steps more than once within a bin, and the bin's values after its
 // first step lag.
-constexpr int kMostOctaveBits = 12;
+constexpr int kMostOctaveBits = 9;
 
 double unchanged(double v) { return v; }
 

@@ -2,18 +2,20 @@
 // targets; the entry points at the end pick the best one the processor
 // supports.
 //
-// One pixel a 32-bit lane. The grid's points on an axis are evenly spaced,
-// so a 16-bit sample v lies at p = v * 32 / 65535 on it, computed in single
-// precision (one product, rounded alike on every target) in 11 fractional
-// bits. The cell is p's whole part (at most 31), the fraction what is left
-// (up to 2^11 inclusive at the top). An 8-bit sample's cell and fraction are
+// One pixel a 32-bit lane. A 16-bit sample v lies at p on an axis, in 11
+// fractional bits: looked up in CubeTable::places, or, with the points
+// evenly spaced, v * 32 / 65535 computed in single precision (one product,
+// rounded alike on every target). The cell is p's whole part (at most 31),
+// the fraction what is left (up to 2^11 inclusive at the top). An 8-bit sample's cell and fraction are
 // those of its 16-bit sample, computed so once for each value
 // (place_cube_bytes) and looked up. With the fractions sorted, a >= b >= c,
 // the colour is the sum of four corners weighted 2^11 - a, a - b, b - c and
 // c: the cell's origin, the corner one step along the axis of a, the one a
 // further step along the axis of b, and the far corner. Ties pick either
 // axis: the corner they would change has weight 0. The weights sum to 2^11
-// and no output reaches 2^21, so every sum stays below 2^32, unsigned.
+// and no output reaches 2^21, so every sum stays below 2^32, unsigned; it is
+// halved, clipped to 0 .. 1 in 22 bits and encoded through its channel's
+// bins (CubeTable::encode), one gather a channel.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "colour/colour_cube_rows.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep

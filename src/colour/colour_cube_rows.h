@@ -8,15 +8,12 @@
 namespace cobble {
 
 // The kernels of a ColourCube over its table: kCubeSide points an axis, R
-// slowest and B fastest, each point one 64-bit word R | G
-// << 21 | B << 42 of 21-bit outputs c, each the value c / 2^20 - 0.5, so
-// that outputs beyond 0 .. 1 are kept until the end; a corner of a cell is
-// one gather. Each pixel's colour, as a 16-bit sample per channel, finds its
-// cell and is interpolated between four of the cell's corners
-// (tetrahedral), in integer arithmetic that gives the same bits in vector
-// lanes and in the tail, on every instruction set; the widest the processor
-// offers is chosen at run time. Each interpolated output is then clipped to
-// 0 .. 1 and encoded to 8 bits through CubeTable::encode.
+// slowest and B fastest, each point one 64-bit word R | G << 21 | B << 42 of
+// 21-bit outputs c, each the value c / 2^19 - 1, so that outputs beyond 0 ..
+// 1 are kept until the end; a corner of a cell is one gather. Each pixel's colour, as a 16-bit sample per channel,
+// finds its cell and is interpolated between four of the cell's corners (tetrahedral), in integer arithmetic that gives
+// the same bits in vector lanes and in the tail, on every instruction set; the widest the processor offers is chosen at
+// run time. Each interpolated output is then clipped to 0 .. 1 and encoded to 8 bits through CubeTable::encode.
 inline constexpr int kCubeSide = 33;
 // The bits of a fraction of a cell: a weight of the interpolation.
 inline constexpr int kFractionBits = 11;

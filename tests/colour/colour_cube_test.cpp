@@ -204,11 +204,55 @@ TEST_F(ColourCubeRows, SixteenBitAlphaRoundsAsTheReaderDoes) {
     }
 }
 
-// Random pixels through a curved transform: every target gives the bits the
+// sRGB to a display of SMPTE-C's primaries and a pure 2.2 power curve, made
+// as the display path makes it: linear light interpolated on points evenly
+// spaced in sRGB's linear light, then encoded by the display's curve. The
+// display's gamut is narrower than sRGB's, so its linear light crosses 0
+// inside cells, where the curve's slope has no bound; the exact transform in
+// double is the reference.
+struct NarrowDisplay {
+    Matrix3 to_display = inverse(rgb_to_xyz_d50({{0.630, 0.340}, {0.310, 0.595}, {0.155, 0.070}, {0.3127, 0.3290}})) *
+                         rgb_to_xyz_d50(srgb_primaries);
+    static double encode(double v) { return std::pow(v, 1 / 2.2); }
+
+    std::array<double, 3> linear(const Rgb& v) const {
+        return apply(to_display, {srgb_decode(v[0]), srgb_decode(v[1]), srgb_decode(v[2])});
+    }
+    std::array<int, 3> exact(const Rgb& v) const {
+        const std::array<double, 3> l = linear(v);
+        std::array<int, 3> out;
+        for (int c = 0; c < 3; ++c) out[c] = int(std::lround(encode(std::clamp(l[c], 0.0, 1.0)) * 255));
+        return out;
+    }
+    ColourCube cube() const {
+        return ColourCube(
+            [&](std::span<const double> in, std::span<double> out) {
+                for (std::size_t i = 0; i < in.size(); i += 3) {
+                    const std::array<double, 3> l = linear({in[i], in[i + 1], in[i + 2]});
+                    std::copy(l.begin(), l.end(), out.begin() + std::ptrdiff_t(i));
+                }
+            },
+            {encode, encode, encode}, srgb_decode);
+    }
+};
+
+// Random pixels through curved transforms: every target gives the bits the
 // first one gives, in rows of every length around the vector sizes, in place
-// or not.
+// or not. Encoded outputs on the grid dense near black, and linear ones
+// encoded by curves on points placed by sRGB's curve and evenly.
 TEST_F(ColourCubeRows, SameBitsOnEveryTarget) {
-    const ColourCube cube = cube_of(from_srgb_to("ProPhotoRGB"));
+    const NarrowDisplay display;
+    std::vector<ColourCube> cubes;
+    cubes.push_back(cube_of(from_srgb_to("ProPhotoRGB")));
+    cubes.push_back(display.cube());
+    cubes.push_back(ColourCube(
+        [&](std::span<const double> in, std::span<double> out) {
+            for (std::size_t i = 0; i < in.size(); i += 3) {
+                const std::array<double, 3> l = display.linear({in[i], in[i + 1], in[i + 2]});
+                std::copy(l.begin(), l.end(), out.begin() + std::ptrdiff_t(i));
+            }
+        },
+        {srgb_encode, NarrowDisplay::encode, srgb_encode}));
     std::mt19937 random(7);
     std::vector<std::uint8_t> rgba(4 * 1100), wide(8 * 1100);
     for (auto& byte : rgba) byte = std::uint8_t(random());
@@ -222,30 +266,34 @@ TEST_F(ColourCubeRows, SameBitsOnEveryTarget) {
     };
     std::vector<std::size_t> lengths{1100};
     for (std::size_t n = 0; n <= 35; ++n) lengths.push_back(n);
-    std::vector<Outputs> first;
-    for (const std::int64_t target : targets()) {
-        hwy::SetSupportedTargetsForTest(target);
-        std::vector<Outputs> outputs;
-        for (const std::size_t n : lengths) {
-            Outputs out{std::vector<std::uint8_t>(rgba.begin(), rgba.begin() + std::ptrdiff_t(4 * n)),
-                        std::vector<std::uint8_t>(4 * n), std::vector<std::uint8_t>(4 * n),
-                        std::vector<std::uint32_t>(words.begin(), words.begin() + std::ptrdiff_t(n))};
-            cube.convert_rgba8(out.rgba8.data(), out.rgba8.data(), n);
-            cube.convert_argb(out.words.data(), out.words.data(), n);
-            cube.convert_rgb16(wide.data(), 3, out.rgb16.data(), n);
-            cube.convert_rgb16(wide.data(), 4, out.rgba16.data(), n);
-            std::vector<std::uint8_t> apart(4 * n);
-            cube.convert_rgba8(rgba.data(), apart.data(), n);
-            ASSERT_EQ(apart, out.rgba8) << hwy::TargetName(target) << ", " << n << " pixels";
-            outputs.push_back(std::move(out));
-        }
-        if (first.empty()) {
-            first = std::move(outputs);
-            continue;
-        }
-        for (std::size_t k = 0; k < lengths.size(); ++k) {
-            EXPECT_TRUE(outputs[k] == first[k]) << hwy::TargetName(target) << " differs from "
-                                                << hwy::TargetName(targets()[0]) << " at " << lengths[k] << " pixels";
+    for (std::size_t which = 0; which < cubes.size(); ++which) {
+        const ColourCube& cube = cubes[which];
+        std::vector<Outputs> first;
+        for (const std::int64_t target : targets()) {
+            hwy::SetSupportedTargetsForTest(target);
+            std::vector<Outputs> outputs;
+            for (const std::size_t n : lengths) {
+                Outputs out{std::vector<std::uint8_t>(rgba.begin(), rgba.begin() + std::ptrdiff_t(4 * n)),
+                            std::vector<std::uint8_t>(4 * n), std::vector<std::uint8_t>(4 * n),
+                            std::vector<std::uint32_t>(words.begin(), words.begin() + std::ptrdiff_t(n))};
+                cube.convert_rgba8(out.rgba8.data(), out.rgba8.data(), n);
+                cube.convert_argb(out.words.data(), out.words.data(), n);
+                cube.convert_rgb16(wide.data(), 3, out.rgb16.data(), n);
+                cube.convert_rgb16(wide.data(), 4, out.rgba16.data(), n);
+                std::vector<std::uint8_t> apart(4 * n);
+                cube.convert_rgba8(rgba.data(), apart.data(), n);
+                ASSERT_EQ(apart, out.rgba8) << hwy::TargetName(target) << ", " << n << " pixels";
+                outputs.push_back(std::move(out));
+            }
+            if (first.empty()) {
+                first = std::move(outputs);
+                continue;
+            }
+            for (std::size_t k = 0; k < lengths.size(); ++k) {
+                EXPECT_TRUE(outputs[k] == first[k])
+                    << "cube " << which << ": " << hwy::TargetName(target) << " differs from "
+                    << hwy::TargetName(targets()[0]) << " at " << lengths[k] << " pixels";
+            }
         }
     }
 }
@@ -345,38 +393,6 @@ TEST_F(ColourCubeRows, OutputsBeyondTheRangeClippedAtTheEnd) {
         EXPECT_LE(worst, 1) << hwy::TargetName(target);
     }
 }
-
-// sRGB to a display of SMPTE-C's primaries and a pure 2.2 power curve, made
-// as the display path makes it: linear light interpolated on points evenly
-// spaced in sRGB's linear light, then encoded by the display's curve. The
-// display's gamut is narrower than sRGB's, so its linear light crosses 0
-// inside cells, where the curve's slope has no bound; the exact transform in
-// double is the reference.
-struct NarrowDisplay {
-    Matrix3 to_display = inverse(rgb_to_xyz_d50({{0.630, 0.340}, {0.310, 0.595}, {0.155, 0.070}, {0.3127, 0.3290}})) *
-                         rgb_to_xyz_d50(srgb_primaries);
-    static double encode(double v) { return std::pow(v, 1 / 2.2); }
-
-    std::array<double, 3> linear(const Rgb& v) const {
-        return apply(to_display, {srgb_decode(v[0]), srgb_decode(v[1]), srgb_decode(v[2])});
-    }
-    std::array<int, 3> exact(const Rgb& v) const {
-        const std::array<double, 3> l = linear(v);
-        std::array<int, 3> out;
-        for (int c = 0; c < 3; ++c) out[c] = int(std::lround(encode(std::clamp(l[c], 0.0, 1.0)) * 255));
-        return out;
-    }
-    ColourCube cube() const {
-        return ColourCube(
-            [&](std::span<const double> in, std::span<double> out) {
-                for (std::size_t i = 0; i < in.size(); i += 3) {
-                    const std::array<double, 3> l = linear({in[i], in[i + 1], in[i + 2]});
-                    std::copy(l.begin(), l.end(), out.begin() + std::ptrdiff_t(i));
-                }
-            },
-            {encode, encode, encode}, srgb_decode);
-    }
-};
 
 // The narrow display within 1 of the exact transform for at least 99.9 % of
 // 8-bit channels, and never beyond 2, on every path and target; a cube of
