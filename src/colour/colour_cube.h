@@ -12,10 +12,10 @@
 namespace cobble {
 
 // A colour transform RGB -> RGB as a table: 33 points an axis, 35,937 in
-// all, evenly spaced, of 21-bit outputs, applied to pixels by tetrahedral
-// interpolation (colour_cube_rows.h), then clipped to 0 .. 1 and encoded by
-// a curve of each channel. The maker gives the outputs in the space where
-// the transform is smoothest, typically linear light, and the curves that
+// all, of 21-bit outputs, applied to pixels by tetrahedral interpolation
+// (colour_cube_rows.h), then clipped to 0 .. 1 and encoded by a curve of
+// each channel. The maker gives the outputs in the space where the
+// transform is smoothest, typically linear light, and the curves that
 // encode them: a transform to a gamut narrower than its input's crosses 0
 // inside cells, smoothly in linear light but where an encoding curve bends
 // hardest, so it is interpolated before it is encoded. The table keeps
@@ -24,10 +24,9 @@ namespace cobble {
 // across the bend that clipping makes. The maker places the points: even
 // spacing puts them on every point of the 17- and 33-point tables of colour
 // profiles, between which their transforms are linear (in the profile's
-// connection space). With the
-// table (281 KiB) in a core's second-level cache, it keeps 8-bit results
-// within one of the transform's own for the display profiles and the
-// table-based picture profiles the tests try.
+// connection space). With the table (281 KiB) in a core's second-level
+// cache, it keeps 8-bit results within one of the transform's own for the
+// display profiles and the table-based picture profiles the tests try.
 //
 // The cube knows nothing of how its transform is made: its maker samples it,
 // typically through a LittleCMS transform.

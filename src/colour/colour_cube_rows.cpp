@@ -6,9 +6,9 @@
 // fractional bits: looked up in CubeTable::places, or, with the points
 // evenly spaced, v * 32 / 65535 computed in single precision (one product,
 // rounded alike on every target). The cell is p's whole part (at most 31),
-// the fraction what is left (up to 2^11 inclusive at the top). An 8-bit sample's cell and fraction are
-// those of its 16-bit sample, computed so once for each value
-// (place_cube_bytes) and looked up. With the fractions sorted, a >= b >= c,
+// the fraction what is left (up to 2^11 inclusive at the top). An 8-bit
+// sample's cell and fraction are those of its 16-bit sample, computed so
+// once for each value (place_cube_bytes) and looked up. With the fractions sorted, a >= b >= c,
 // the colour is the sum of four corners weighted 2^11 - a, a - b, b - c and
 // c: the cell's origin, the corner one step along the axis of a, the one a
 // further step along the axis of b, and the far corner. Ties pick either
