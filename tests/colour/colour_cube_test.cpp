@@ -325,12 +325,14 @@ TEST_F(ColourCubeRows, EightBitPathsGiveTheirSixteenBitSamplesBits) {
     }
 }
 
-// sRGB to the display profiles of colord's data: at least 99.9 % of 8-bit
-// channels within 1 of the transform's own result in double, from 8-bit and
-// from 16-bit pixels. Prints the share and the worst difference. These
-// profiles hold sRGB's gamut; those that clip part of it (NTSC-RGB,
-// SMPTE-C-RGB, AppleRGB, PAL-RGB) bend the transform where it clips, inside
-// cells, and fall short of this.
+// sRGB to the display profiles of colord's data, the cube of their encoded
+// outputs on the grid dense near black (as a display profile of tables is
+// made): at least 99.9 % of 8-bit channels within 1 of the transform's own
+// result in double, from 8-bit and from 16-bit pixels. Prints the share and
+// the worst difference. These profiles hold sRGB's gamut; those that clip
+// part of it (NTSC-RGB, SMPTE-C-RGB, AppleRGB, PAL-RGB) bend the encoded
+// transform where it clips, inside cells, and fall short of this: the display
+// path interpolates their linear light instead (NarrowDisplay).
 TEST(ColourCubeAccuracy, DisplayProfilesWithinOne) {
     std::mt19937 random(11);
     for (const char* name : {"AdobeRGB1998", "ProPhotoRGB", "Rec709", "WideGamutRGB", "Gamma5000K", "Gamma6500K",
