@@ -92,12 +92,12 @@ bool fill_bins(const std::vector<std::uint32_t>& steps, int octave_bits, std::ui
 void fill_encode(CubeTable& table, const std::array<ColourCube::Curve, 3>& encode) {
     const std::array<std::vector<std::uint32_t>, 3> steps{steps_of(encode[0]), steps_of(encode[1]),
                                                           steps_of(encode[2])};
-    for (table.octave_bits = 7;; ++table.octave_bits) {
-        const std::size_t count = cube_encode_bins(table.octave_bits);
+    for (int octave_bits = 7;; ++octave_bits) {
+        const std::size_t count = cube_encode_bins(octave_bits);
         table.encode.resize(3 * count);
         bool apart = true;
-        for (std::size_t c = 0; c < 3; ++c) apart &= fill_bins(steps[c], table.octave_bits, &table.encode[c * count]);
-        if (apart || table.octave_bits == kMostOctaveBits) return;
+        for (std::size_t c = 0; c < 3; ++c) apart &= fill_bins(steps[c], octave_bits, &table.encode[c * count]);
+        if (apart || octave_bits == kMostOctaveBits) return;
     }
 }
 

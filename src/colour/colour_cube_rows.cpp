@@ -207,21 +207,31 @@ V output_to_8_bits(V sum, const std::uint32_t* encode, int octave_bits) {
     return hn::BitCast(d, hn::Sub(hn::BitCast(di, hn::And(word, hn::Set(d, 0xFF))), step));
 }
 
-// The three channels of `colour` as 8-bit values at bits 0, 8 and 16 of each
-// lane, R low when `low_is_red`, B low otherwise.
-V encoded(const CubeTable& table, const Channels& colour, bool low_is_red) {
-    const std::uint32_t* encode = table.encode.data();
-    const std::size_t stride = cube_encode_bins(table.octave_bits);
-    const V r = output_to_8_bits(colour.r, encode, table.octave_bits);
-    const V g = output_to_8_bits(colour.g, encode + stride, table.octave_bits);
-    const V b = output_to_8_bits(colour.b, encode + 2 * stride, table.octave_bits);
-    return hn::Or(hn::Or(low_is_red ? r : b, hn::ShiftLeft<8>(g)), hn::ShiftLeft<16>(low_is_red ? b : r));
-}
+// CubeTable::encode, each channel's bins, found once a row.
+struct Encoding {
+    const std::uint32_t* bins;
+    std::size_t stride;
+    int octave_bits;
+
+    explicit Encoding(const CubeTable& table)
+        : bins(table.encode.data()),
+          stride(cube_encode_bins(cube_octave_bits(table))),
+          octave_bits(cube_octave_bits(table)) {}
+
+    // The three channels of `colour` as 8-bit values at bits 0, 8 and 16 of
+    // each lane, R low when `low_is_red`, B low otherwise.
+    V operator()(const Channels& colour, bool low_is_red) const {
+        const V r = output_to_8_bits(colour.r, bins, octave_bits);
+        const V g = output_to_8_bits(colour.g, bins + stride, octave_bits);
+        const V b = output_to_8_bits(colour.b, bins + 2 * stride, octave_bits);
+        return hn::Or(hn::Or(low_is_red ? r : b, hn::ShiftLeft<8>(g)), hn::ShiftLeft<16>(low_is_red ? b : r));
+    }
+};
 
 // The 8-bit channels at bits 0, 8 and 16 of each word through the cube: R, G
 // and B when `low_is_red` (RGBA bytes), B, G and R otherwise (ARGB words);
 // bits 24 to 31 stay.
-V convert_words(const CubeTable& table, V words, bool low_is_red) {
+V convert_words(const CubeTable& table, const Encoding& encoded, V words, bool low_is_red) {
     const D d;
     const V byte = hn::Set(d, 0xFF);
     const V low = hn::And(words, byte);
@@ -229,8 +239,7 @@ V convert_words(const CubeTable& table, V words, bool low_is_red) {
     const V high = hn::And(hn::ShiftRight<16>(words), byte);
     const Place at =
         place_of_8_bits(table.bytes.data(), low_is_red ? Channels{low, middle, high} : Channels{high, middle, low});
-    return hn::Or(hn::And(words, hn::Set(d, 0xFF000000u)),
-                  encoded(table, interpolate(table.points.data(), at), low_is_red));
+    return hn::Or(hn::And(words, hn::Set(d, 0xFF000000u)), encoded(interpolate(table.points.data(), at), low_is_red));
 }
 
 // Words of 4 bytes each, whole vectors in place and the tail through a vector
@@ -240,15 +249,16 @@ void convert_all(const CubeTable& table, const std::uint8_t* in, std::uint8_t* o
                  bool low_is_red) {
     const D d;
     const std::size_t n = hn::Lanes(d);
+    const Encoding encoded(table);
     std::size_t i = 0;
     for (; i + n <= count; i += n) {
         const V words = hn::LoadU(d, reinterpret_cast<const std::uint32_t*>(in + 4 * i));
-        hn::StoreU(convert_words(table, words, low_is_red), d, reinterpret_cast<std::uint32_t*>(out + 4 * i));
+        hn::StoreU(convert_words(table, encoded, words, low_is_red), d, reinterpret_cast<std::uint32_t*>(out + 4 * i));
     }
     if (i == count) return;
     alignas(HWY_MAX_BYTES) std::uint32_t tail[kMostLanes] = {};
     std::memcpy(tail, in + 4 * i, 4 * (count - i));
-    hn::Store(convert_words(table, hn::Load(d, tail), low_is_red), d, tail);
+    hn::Store(convert_words(table, encoded, hn::Load(d, tail), low_is_red), d, tail);
     std::memcpy(out + 4 * i, tail, 4 * (count - i));
 }
 
@@ -267,6 +277,7 @@ void CubeRgb16Rows(const CubeTable& table, const std::uint8_t* in, std::size_t c
     const D d;
     const std::size_t n = hn::Lanes(d);
     const std::uint32_t* places = places_of(table);
+    const Encoding encoded(table);
     alignas(HWY_MAX_BYTES) std::uint32_t samples[4][kMostLanes];
     alignas(HWY_MAX_BYTES) std::uint32_t words[kMostLanes];
     for (std::size_t i = 0; i < pixels; i += n) {
@@ -275,7 +286,7 @@ void CubeRgb16Rows(const CubeTable& table, const std::uint8_t* in, std::size_t c
         const Channels colour = interpolate(
             table.points.data(),
             place_of_16_bits(places, {hn::Load(d, samples[0]), hn::Load(d, samples[1]), hn::Load(d, samples[2])}));
-        const V rgba = hn::Or(encoded(table, colour, true), hn::ShiftLeft<24>(to_8_bits(hn::Load(d, samples[3]))));
+        const V rgba = hn::Or(encoded(colour, true), hn::ShiftLeft<24>(to_8_bits(hn::Load(d, samples[3]))));
         hn::Store(rgba, d, words);
         std::memcpy(out + 4 * i, words, 4 * run);
     }

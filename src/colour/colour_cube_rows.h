@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -40,9 +41,9 @@ struct CubeTable {
     // of 2 to the next, as narrow near 0, where encoding curves are steep, as
     // they are relatively near 1. Each bin's word is the threshold t << 8 |
     // the 8-bit value b, and x encodes to b + (x >= t): a bin holds at most
-    // one step of the encoded value. cube_encode_bins() words a channel, for
-    // R, G and B in turn.
-    int octave_bits = 7;
+    // one step of the encoded value. cube_encode_bins(octave_bits) words a
+    // channel, for R, G and B in turn; the size tells octave_bits
+    // (cube_octave_bits).
     std::vector<std::uint32_t> encode;
 };
 
@@ -54,6 +55,9 @@ void place_cube_bytes(CubeTable& table);
 // it, and the number of bins of a channel.
 std::uint32_t cube_encode_bin(std::uint32_t x, int octave_bits);
 inline std::size_t cube_encode_bins(int octave_bits) { return (std::size_t(kClippedBits) << octave_bits) + 1; }
+inline int cube_octave_bits(const CubeTable& table) {
+    return std::countr_zero((table.encode.size() / 3 - 1) / kClippedBits);
+}
 
 // `pixels` pixels of straight 8-bit RGBA; alpha stays. `out` may be `in`.
 void cube_rgba8_rows(const CubeTable& table, const std::uint8_t* in, std::uint8_t* out, std::size_t pixels);
