@@ -3,6 +3,7 @@
 #include <lcms2.h>
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -38,12 +39,12 @@ std::optional<std::vector<std::uint8_t>> root_property(Display* display, const c
 }
 
 // sRGB to a matrix-shaper display profile as LittleCMS computes it, but
-// unclipped: sRGB to the connection space's XYZ through LittleCMS, to the
-// display's linear RGB through its colorants' matrix inverted, and through
-// its curves reversed, each extended to negative values as an odd function.
-// A colour beyond the display's gamut then leaves 0 .. 1 smoothly, and the
-// cube clips it only once interpolated. Empty when the profile's colorants
-// or curves cannot be read or inverted.
+// unclipped: sRGB to the connection space's XYZ through LittleCMS and to the
+// display's linear RGB through its colorants' matrix inverted, which the
+// cube interpolates, then clips and encodes through the display's curves
+// reversed. A colour beyond the display's gamut leaves 0 .. 1 smoothly in
+// linear light, and the cube clips it only once interpolated. Empty when the
+// profile's colorants or curves cannot be read or inverted.
 std::optional<ColourCube> matrix_shaper_cube(cmsHPROFILE display) {
     const cmsTagSignature colorants[] = {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag};
     const cmsTagSignature curves[] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
@@ -72,16 +73,19 @@ std::optional<ColourCube> matrix_shaper_cube(cmsHPROFILE display) {
         cmsCreateTransform(srgb.get(), TYPE_RGB_DBL, xyz.get(), TYPE_XYZ_DBL, INTENT_PERCEPTUAL, 0),
         cmsDeleteTransform);
     if (!to_pcs) return std::nullopt;
-    return ColourCube([&](std::span<const double> in, std::span<double> out) {
-        cmsDoTransform(to_pcs.get(), in.data(), out.data(), cmsUInt32Number(in.size() / 3));
-        for (std::size_t i = 0; i < out.size(); i += 3) {
-            const std::array<double, 3> linear = apply(from_xyz, {out[i], out[i + 1], out[i + 2]});
-            for (std::size_t c = 0; c < 3; ++c) {
-                out[i + c] = odd_extension(
-                    [&](double v) { return double(cmsEvalToneCurveFloat(reversed[c].get(), float(v))); }, linear[c]);
+    std::array<ColourCube::Curve, 3> encode;
+    for (std::size_t c = 0; c < 3; ++c) {
+        encode[c] = [curve = reversed[c].get()](double v) { return double(cmsEvalToneCurveFloat(curve, float(v))); };
+    }
+    return ColourCube(
+        [&](std::span<const double> in, std::span<double> out) {
+            cmsDoTransform(to_pcs.get(), in.data(), out.data(), cmsUInt32Number(in.size() / 3));
+            for (std::size_t i = 0; i < out.size(); i += 3) {
+                const std::array<double, 3> linear = apply(from_xyz, {out[i], out[i + 1], out[i + 2]});
+                std::copy(linear.begin(), linear.end(), out.begin() + std::ptrdiff_t(i));
             }
-        }
-    });
+        },
+        encode, srgb_decode);
 }
 
 }  // namespace

@@ -2,25 +2,27 @@
 // targets; the entry points at the end pick the best one the processor
 // supports.
 //
-// One pixel a 32-bit lane. The grid's points on an axis lie at the squares
-// of evenly spaced values (colour_cube.h), so a 16-bit sample v lies at p =
-// sqrt(v / 65535) * 32 on it, computed in single precision, whose square
-// root and product round alike on every target, in 15 fractional bits. The
-// cell is p's whole part (at most 31), the fraction what is left (up to 2^15
-// inclusive at the top). An 8-bit sample's cell and fraction are those of
-// its 16-bit sample, computed so once for each value (place_cube_bytes) and
-// looked up. With the fractions sorted, a >= b >= c, the colour is the sum
-// of four corners weighted 2^15 - a, a - b, b - c and c: the cell's origin,
-// the corner one step along the axis of a, the one a further step along the
-// axis of b, and the far corner. Ties pick either axis: the corner they
-// would change has weight 0. The weights sum to 2^15 and no output exceeds
-// 65535, so every sum stays below 2^31.
+// One pixel a 32-bit lane. A 16-bit sample v lies at p on an axis, in 11
+// fractional bits: looked up in CubeTable::places, or, with the points
+// evenly spaced, v * 32 / 65535 computed in single precision (one product,
+// rounded alike on every target). The cell is p's whole part (at most 31),
+// the fraction what is left (up to 2^11 inclusive at the top). An 8-bit
+// sample's cell and fraction are those of its 16-bit sample, computed so
+// once for each value (place_cube_bytes) and looked up. With the fractions sorted, a >= b >= c,
+// the colour is the sum of four corners weighted 2^11 - a, a - b, b - c and
+// c: the cell's origin, the corner one step along the axis of a, the one a
+// further step along the axis of b, and the far corner. Ties pick either
+// axis: the corner they would change has weight 0. The weights sum to 2^11
+// and no output reaches 2^21, so every sum stays below 2^32, unsigned; it is
+// halved, clipped to 0 .. 1 in 22 bits and encoded through its channel's
+// bins (CubeTable::encode), one gather a channel.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "colour/colour_cube_rows.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 #include "hwy/highway.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "colour/colour_cube_rows.h"
@@ -52,15 +54,26 @@ struct Axis {
     hn::Vec<DI> cell, fraction;
 };
 
-Axis axis(V v) {
+constexpr int kCells = kCubeSide - 1;
+constexpr int kOne = 1 << kFractionBits;
+
+// The cell and fraction of positions p on an axis, in 2^-11 of a cell.
+Axis split(hn::Vec<DI> p) {
     const DI di;
+    const auto cell = hn::Min(hn::ShiftRight<kFractionBits>(p), hn::Set(di, kCells - 1));
+    return {cell, hn::Sub(p, hn::ShiftLeft<kFractionBits>(cell))};
+}
+
+// Where 16-bit samples `v` lie on an axis: through CubeTable::places, or,
+// with the points evenly spaced, v * 32 / 65535.
+Axis axis(const std::uint32_t* places, V v) {
+    const DI di;
+    if (places) return split(hn::BitCast(di, hn::GatherIndex(D(), places, hn::BitCast(di, v))));
     const hn::Rebind<float, D> df;
-    // 2^20 / sqrt(65535), exact in a float.
-    const auto scale = hn::Set(df, 4096.03125f);
-    const auto root = hn::Sqrt(hn::ConvertTo(df, hn::BitCast(di, v)));
-    const auto p = hn::Min(hn::ConvertTo(di, hn::Mul(root, scale)), hn::Set(di, 1 << 20));
-    const auto cell = hn::Min(hn::ShiftRight<15>(p), hn::Set(di, kCubeSide - 2));
-    return {cell, hn::Sub(p, hn::ShiftLeft<15>(cell))};
+    // 65535 lands on the last point: the product rounds to 32 * 2^11 exactly.
+    const auto scale = hn::Set(df, float(kCells * kOne) / 65535);
+    return split(
+        hn::Min(hn::ConvertTo(di, hn::Mul(hn::ConvertTo(df, hn::BitCast(di, v)), scale)), hn::Set(di, kCells * kOne)));
 }
 
 // Where each lane's colour lies: its cell's origin, an index of the table,
@@ -69,9 +82,9 @@ struct Place {
     hn::Vec<DI> origin, r, g, b;
 };
 
-Place place_of_16_bits(const Channels& in) {
+Place place_of_16_bits(const std::uint32_t* places, const Channels& in) {
     const DI di;
-    const Axis r = axis(in.r), g = axis(in.g), b = axis(in.b);
+    const Axis r = axis(places, in.r), g = axis(places, in.g), b = axis(places, in.b);
     const auto origin = hn::Add(hn::Add(hn::Mul(r.cell, hn::Set(di, kStepR)), hn::Mul(g.cell, hn::Set(di, kStepG))),
                                 hn::Mul(b.cell, hn::Set(di, kStepB)));
     return {origin, r.fraction, g.fraction, b.fraction};
@@ -90,38 +103,40 @@ Place place_of_8_bits(const std::uint32_t* bytes, const Channels& in) {
             hn::BitCast(di, hn::And(b, low))};
 }
 
-// The sum of the four corners' channels weighted, rounded to 16 bits.
+// The sum of the four corners' channels weighted: each 2^11 times the
+// interpolated output.
 struct Sums {
-    V rg_low, rg_high, b;
+    V r, g, b;
 
     // Each lane's point is one 64-bit gather, half the lanes at a time; the
-    // low words (R | G << 16) and the high ones (B) of the two halves are
-    // then put back in the lanes' order. A target of one lane loads it.
+    // low words (R | the low 11 bits of G << 21) and the high ones (the rest
+    // of G | B << 10) of the two halves are then put back in the lanes'
+    // order. A target of one lane loads it.
     void add(const std::uint64_t* points, hn::Vec<DI> index, V weight) {
         const D d;
 #if HWY_TARGET == HWY_SCALAR
         const std::uint64_t point = points[hn::GetLane(index)];
-        const V rg = hn::Set(d, std::uint32_t(point)), high = hn::Set(d, std::uint32_t(point >> 32));
+        const V low = hn::Set(d, std::uint32_t(point)), high = hn::Set(d, std::uint32_t(point >> 32));
 #else
         const hn::Half<DI> half;
         const hn::Rebind<std::int64_t, decltype(half)> di64;
         const hn::RebindToUnsigned<decltype(di64)> du64;
         const V lower = hn::BitCast(d, hn::GatherIndex(du64, points, hn::PromoteTo(di64, hn::LowerHalf(half, index))));
         const V upper = hn::BitCast(d, hn::GatherIndex(du64, points, hn::PromoteTo(di64, hn::UpperHalf(half, index))));
-        const V rg = hn::ConcatEven(d, upper, lower), high = hn::ConcatOdd(d, upper, lower);
+        const V low = hn::ConcatEven(d, upper, lower), high = hn::ConcatOdd(d, upper, lower);
 #endif
-        rg_low = hn::Add(rg_low, hn::Mul(hn::And(rg, hn::Set(d, 0xFFFF)), weight));
-        rg_high = hn::Add(rg_high, hn::Mul(hn::ShiftRight<16>(rg), weight));
-        b = hn::Add(b, hn::Mul(high, weight));
+        const V mask = hn::Set(d, (1u << 21) - 1);
+        const V green = hn::Or(hn::ShiftRight<21>(low), hn::ShiftLeft<11>(hn::And(high, hn::Set(d, (1u << 10) - 1))));
+        r = hn::Add(r, hn::Mul(hn::And(low, mask), weight));
+        g = hn::Add(g, hn::Mul(green, weight));
+        b = hn::Add(b, hn::Mul(hn::ShiftRight<10>(high), weight));
     }
 };
 
 // Highway has no >= of integer lanes on every target.
 hn::Mask<DI> at_least(hn::Vec<DI> a, hn::Vec<DI> b) { return hn::Not(hn::Lt(a, b)); }
 
-V rounded_16(V sum) { return hn::ShiftRight<15>(hn::Add(sum, hn::Set(D(), 1 << 14))); }
-
-// The colour at `at` in 16-bit samples.
+// The colour at `at`, each channel 2^11 times the table's output.
 Channels interpolate(const std::uint64_t* points, const Place& at) {
     const D d;
     const DI di;
@@ -135,12 +150,15 @@ Channels interpolate(const std::uint64_t* points, const Place& at) {
     const auto low = hn::Min(hn::Min(at.r, at.g), at.b);
     const auto middle = hn::Sub(hn::Sub(hn::Add(hn::Add(at.r, at.g), at.b), high), low);
     Sums sums{hn::Zero(d), hn::Zero(d), hn::Zero(d)};
-    sums.add(points, at.origin, hn::BitCast(d, hn::Sub(hn::Set(di, 1 << 15), high)));
+    sums.add(points, at.origin, hn::BitCast(d, hn::Sub(hn::Set(di, kOne), high)));
     sums.add(points, hn::Add(at.origin, first), hn::BitCast(d, hn::Sub(high, middle)));
     sums.add(points, hn::Add(at.origin, hn::Sub(far, last)), hn::BitCast(d, hn::Sub(middle, low)));
     sums.add(points, hn::Add(at.origin, far), hn::BitCast(d, low));
-    return {rounded_16(sums.rg_low), rounded_16(sums.rg_high), rounded_16(sums.b)};
+    return {sums.r, sums.g, sums.b};
 }
+
+// CubeTable::places, or none with the points evenly spaced.
+const std::uint32_t* places_of(const CubeTable& table) { return table.places.empty() ? nullptr : table.places.data(); }
 
 // The cells and fractions of the 16-bit samples v * 257 of every 8-bit v.
 void PlaceCubeBytes(CubeTable& table) {
@@ -148,7 +166,7 @@ void PlaceCubeBytes(CubeTable& table) {
     const DI di;
     const std::size_t n = hn::Lanes(d);
     for (std::size_t v = 0; v < 256; v += n) {
-        const Axis at = axis(hn::Mul(hn::Iota(d, std::uint32_t(v)), hn::Set(d, 257)));
+        const Axis at = axis(places_of(table), hn::Mul(hn::Iota(d, std::uint32_t(v)), hn::Set(d, 257)));
         const int steps[] = {kStepR, kStepG, kStepB};
         for (std::size_t c = 0; c < 3; ++c) {
             const auto word = hn::Or(hn::ShiftLeft<16>(hn::Mul(at.cell, hn::Set(di, steps[c]))), at.fraction);
@@ -165,19 +183,55 @@ V to_8_bits(V v) {
     return hn::ShiftRight<16>(hn::Add(hn::Add(x, hn::Set(d, 1)), hn::ShiftRight<16>(x)));
 }
 
-// An output of the table, c / 32768 - 0.5, as the nearest 8-bit value within
-// 0 .. 255.
-V output_to_8_bits(V c) {
+// The bin of each clipped output (CubeTable::encode): the exponent and top
+// mantissa bits of max(x, 1) as a float, less those of 1.
+hn::Vec<DI> encode_bin(hn::Vec<DI> clipped, int octave_bits) {
     const DI di;
-    const auto scaled = hn::Mul(hn::Sub(hn::BitCast(di, c), hn::Set(di, 16384)), hn::Set(di, 255));
-    const auto rounded = hn::ShiftRight<15>(hn::Add(scaled, hn::Set(di, 16384)));
-    return hn::BitCast(D(), hn::Min(hn::Max(rounded, hn::Zero(di)), hn::Set(di, 255)));
+    const hn::Rebind<float, D> df;
+    const auto bits = hn::BitCast(di, hn::ConvertTo(df, hn::Max(clipped, hn::Set(di, 1))));
+    return hn::Sub(hn::ShiftRightSame(bits, 23 - octave_bits), hn::Set(di, 127 << octave_bits));
 }
+
+// A sum of Sums, 2^30 times (an output + 1), clipped to 0 .. 1 and encoded
+// through `encode`, the channel's bins: an 8-bit value. Halved first, the sum
+// fits a signed lane.
+V output_to_8_bits(V sum, const std::uint32_t* encode, int octave_bits) {
+    const D d;
+    const DI di;
+    constexpr int one = 1 << 29;
+    const auto half = hn::BitCast(di, hn::ShiftRight<1>(sum));
+    const auto clipped = hn::ShiftRight<29 - kClippedBits>(
+        hn::Sub(hn::Min(hn::Max(half, hn::Set(di, one)), hn::Set(di, 2 * one)), hn::Set(di, one)));
+    const V word = hn::GatherIndex(d, encode, encode_bin(clipped, octave_bits));
+    const auto step = hn::VecFromMask(di, at_least(clipped, hn::BitCast(di, hn::ShiftRight<8>(word))));
+    return hn::BitCast(d, hn::Sub(hn::BitCast(di, hn::And(word, hn::Set(d, 0xFF))), step));
+}
+
+// CubeTable::encode, each channel's bins, found once a row.
+struct Encoding {
+    const std::uint32_t* bins;
+    std::size_t stride;
+    int octave_bits;
+
+    explicit Encoding(const CubeTable& table)
+        : bins(table.encode.data()),
+          stride(cube_encode_bins(cube_octave_bits(table))),
+          octave_bits(cube_octave_bits(table)) {}
+
+    // The three channels of `colour` as 8-bit values at bits 0, 8 and 16 of
+    // each lane, R low when `low_is_red`, B low otherwise.
+    V operator()(const Channels& colour, bool low_is_red) const {
+        const V r = output_to_8_bits(colour.r, bins, octave_bits);
+        const V g = output_to_8_bits(colour.g, bins + stride, octave_bits);
+        const V b = output_to_8_bits(colour.b, bins + 2 * stride, octave_bits);
+        return hn::Or(hn::Or(low_is_red ? r : b, hn::ShiftLeft<8>(g)), hn::ShiftLeft<16>(low_is_red ? b : r));
+    }
+};
 
 // The 8-bit channels at bits 0, 8 and 16 of each word through the cube: R, G
 // and B when `low_is_red` (RGBA bytes), B, G and R otherwise (ARGB words);
 // bits 24 to 31 stay.
-V convert_words(const CubeTable& table, V words, bool low_is_red) {
+V convert_words(const CubeTable& table, const Encoding& encoded, V words, bool low_is_red) {
     const D d;
     const V byte = hn::Set(d, 0xFF);
     const V low = hn::And(words, byte);
@@ -185,11 +239,7 @@ V convert_words(const CubeTable& table, V words, bool low_is_red) {
     const V high = hn::And(hn::ShiftRight<16>(words), byte);
     const Place at =
         place_of_8_bits(table.bytes.data(), low_is_red ? Channels{low, middle, high} : Channels{high, middle, low});
-    const Channels out = interpolate(table.points.data(), at);
-    const V out_low = output_to_8_bits(low_is_red ? out.r : out.b);
-    const V out_high = output_to_8_bits(low_is_red ? out.b : out.r);
-    return hn::Or(hn::And(words, hn::Set(d, 0xFF000000u)),
-                  hn::Or(hn::Or(out_low, hn::ShiftLeft<8>(output_to_8_bits(out.g))), hn::ShiftLeft<16>(out_high)));
+    return hn::Or(hn::And(words, hn::Set(d, 0xFF000000u)), encoded(interpolate(table.points.data(), at), low_is_red));
 }
 
 // Words of 4 bytes each, whole vectors in place and the tail through a vector
@@ -199,15 +249,16 @@ void convert_all(const CubeTable& table, const std::uint8_t* in, std::uint8_t* o
                  bool low_is_red) {
     const D d;
     const std::size_t n = hn::Lanes(d);
+    const Encoding encoded(table);
     std::size_t i = 0;
     for (; i + n <= count; i += n) {
         const V words = hn::LoadU(d, reinterpret_cast<const std::uint32_t*>(in + 4 * i));
-        hn::StoreU(convert_words(table, words, low_is_red), d, reinterpret_cast<std::uint32_t*>(out + 4 * i));
+        hn::StoreU(convert_words(table, encoded, words, low_is_red), d, reinterpret_cast<std::uint32_t*>(out + 4 * i));
     }
     if (i == count) return;
     alignas(HWY_MAX_BYTES) std::uint32_t tail[kMostLanes] = {};
     std::memcpy(tail, in + 4 * i, 4 * (count - i));
-    hn::Store(convert_words(table, hn::Load(d, tail), low_is_red), d, tail);
+    hn::Store(convert_words(table, encoded, hn::Load(d, tail), low_is_red), d, tail);
     std::memcpy(out + 4 * i, tail, 4 * (count - i));
 }
 
@@ -225,17 +276,17 @@ void CubeRgb16Rows(const CubeTable& table, const std::uint8_t* in, std::size_t c
                    std::size_t pixels) {
     const D d;
     const std::size_t n = hn::Lanes(d);
+    const std::uint32_t* places = places_of(table);
+    const Encoding encoded(table);
     alignas(HWY_MAX_BYTES) std::uint32_t samples[4][kMostLanes];
     alignas(HWY_MAX_BYTES) std::uint32_t words[kMostLanes];
     for (std::size_t i = 0; i < pixels; i += n) {
         const std::size_t run = std::min(n, pixels - i);
         spread_samples16(in, channels, i, run, n, samples);
-        const Channels colour =
-            interpolate(table.points.data(),
-                        place_of_16_bits({hn::Load(d, samples[0]), hn::Load(d, samples[1]), hn::Load(d, samples[2])}));
-        const V rgba = hn::Or(hn::Or(output_to_8_bits(colour.r), hn::ShiftLeft<8>(output_to_8_bits(colour.g))),
-                              hn::Or(hn::ShiftLeft<16>(output_to_8_bits(colour.b)),
-                                     hn::ShiftLeft<24>(to_8_bits(hn::Load(d, samples[3])))));
+        const Channels colour = interpolate(
+            table.points.data(),
+            place_of_16_bits(places, {hn::Load(d, samples[0]), hn::Load(d, samples[1]), hn::Load(d, samples[2])}));
+        const V rgba = hn::Or(encoded(colour, true), hn::ShiftLeft<24>(to_8_bits(hn::Load(d, samples[3]))));
         hn::Store(rgba, d, words);
         std::memcpy(out + 4 * i, words, 4 * run);
     }
@@ -254,6 +305,10 @@ HWY_EXPORT(CubeArgbWords);
 HWY_EXPORT(CubeRgb16Rows);
 
 void place_cube_bytes(CubeTable& table) { HWY_DYNAMIC_DISPATCH(PlaceCubeBytes)(table); }
+
+std::uint32_t cube_encode_bin(std::uint32_t x, int octave_bits) {
+    return (std::bit_cast<std::uint32_t>(float(std::max(x, 1u))) >> (23 - octave_bits)) - (127u << octave_bits);
+}
 
 void cube_rgba8_rows(const CubeTable& table, const std::uint8_t* in, std::uint8_t* out, std::size_t pixels) {
     HWY_DYNAMIC_DISPATCH(CubeRgba8Rows)(table, in, out, pixels);

@@ -2,6 +2,7 @@
 
 #include <lcms2.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <stdexcept>
@@ -98,10 +99,11 @@ ShaperMatrix shaper_of(cmsHPROFILE profile, bool grey_profile, int sample_bits) 
 
 // The profile's pixels through LittleCMS in double to the connection
 // space's XYZ (an XYZ profile's, which does not clip), then to linear sRGB
-// by the matrix and through sRGB's curve unclipped: a colour beyond sRGB's
-// gamut leaves 0 .. 1 smoothly, and the cube clips it only once
+// by the matrix: a colour beyond sRGB's gamut leaves 0 .. 1 smoothly, and
+// the cube clips it and encodes it with sRGB's curve only once
 // interpolated. Absolute colorimetry keeps sRGB's own white, so it goes to
-// the sRGB profile, in double as well.
+// the sRGB profile, in double as well, and back to linear light through
+// sRGB's curve reversed.
 ColourCube cube_of(const Context& context, cmsHPROFILE profile, bool grey_profile, cmsUInt32Number intent) {
     const bool to_xyz = intent != INTENT_ABSOLUTE_COLORIMETRIC;
     const Profile target(to_xyz ? cmsCreateXYZProfileTHR(context.handle) : cmsCreate_sRGBProfileTHR(context.handle));
@@ -111,22 +113,27 @@ ColourCube cube_of(const Context& context, cmsHPROFILE profile, bool grey_profil
                               to_xyz ? TYPE_XYZ_DBL : TYPE_RGB_DBL, intent, cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE));
     if (!transform) refuse("LittleCMS cannot make a transform of its ICC profile");
     const Matrix3 xyz_to_srgb = inverse(rgb_to_xyz_d50(srgb_primaries));
-    return ColourCube([&](std::span<const double> in, std::span<double> out) {
-        const std::size_t points = in.size() / 3;
-        if (grey_profile) {
-            // Grey pictures come spread to R = G = B: the green sample is the grey.
-            std::vector<double> grey(points);
-            for (std::size_t i = 0; i < points; ++i) grey[i] = in[3 * i + 1];
-            cmsDoTransform(transform.get(), grey.data(), out.data(), cmsUInt32Number(points));
-        } else {
-            cmsDoTransform(transform.get(), in.data(), out.data(), cmsUInt32Number(points));
-        }
-        if (!to_xyz) return;
-        for (std::size_t i = 0; i < out.size(); i += 3) {
-            const std::array<double, 3> linear = apply(xyz_to_srgb, {out[i], out[i + 1], out[i + 2]});
-            for (std::size_t c = 0; c < 3; ++c) out[i + c] = srgb_encode_unclipped(linear[c]);
-        }
-    });
+    return ColourCube(
+        [&](std::span<const double> in, std::span<double> out) {
+            const std::size_t points = in.size() / 3;
+            if (grey_profile) {
+                // Grey pictures come spread to R = G = B: the green sample is the grey.
+                std::vector<double> grey(points);
+                for (std::size_t i = 0; i < points; ++i) grey[i] = in[3 * i + 1];
+                cmsDoTransform(transform.get(), grey.data(), out.data(), cmsUInt32Number(points));
+            } else {
+                cmsDoTransform(transform.get(), in.data(), out.data(), cmsUInt32Number(points));
+            }
+            if (!to_xyz) {
+                for (double& v : out) v = odd_extension(srgb_decode, v);
+                return;
+            }
+            for (std::size_t i = 0; i < out.size(); i += 3) {
+                const std::array<double, 3> linear = apply(xyz_to_srgb, {out[i], out[i + 1], out[i + 2]});
+                std::copy(linear.begin(), linear.end(), out.begin() + std::ptrdiff_t(i));
+            }
+        },
+        {srgb_encode, srgb_encode, srgb_encode});
 }
 
 }  // namespace

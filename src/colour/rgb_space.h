@@ -49,7 +49,4 @@ double odd_extension(const Curve& curve, double v) {
     return v < 0 ? -curve(-v) : curve(v);
 }
 
-// sRGB's curve for any linear light: odd below 0, its power law past 1.
-double srgb_encode_unclipped(double linear);
-
 }  // namespace cobble

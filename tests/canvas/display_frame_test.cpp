@@ -186,22 +186,17 @@ TEST(DisplayFrame, ConvertedFrameIsTheFrameConvertedAfterEveryStep) {
 }
 
 // sRGB to display profiles through the cube against LittleCMS's own result
-// in double, over sRGB's colours in steps of 3: the share of 8-bit channels
-// within 1 of it, at least `share`. Profiles that hold sRGB's gamut reach
-// 99.9 %; those that clip it lose a little near the clip, where the display's
-// curve is steep (its slope has no bound at 0) and the cube's cells span it.
-// Prints the share and the worst difference.
+// in double, over sRGB's colours in steps of 3: at least 99.9 % of 8-bit
+// channels within 1 of it, and none beyond 1. Those wider than sRGB and
+// those narrower alike: a narrower one's linear light crosses 0 inside the
+// cube's cells, where its curve is steep (its slope has no bound at 0), so
+// the cube interpolates linear light and encodes it once clipped. Prints the
+// share and the worst difference.
 TEST(DisplayProfile, CubeFollowsLittleCms) {
-    const struct {
-        const char* name;
-        double share;
-    } cases[] = {
-        {"AdobeRGB1998", 0.999}, {"ProPhotoRGB", 0.999},  {"Rec709", 0.999},
-        {"Bluish", 0.999},       {"WideGamutRGB", 0.999}, {"SMPTE-C-RGB", 0.994},
-        {"AppleRGB", 0.997},     {"PAL-RGB", 0.998},      {"NTSC-RGB", 0.996},
-    };
+    const char* const cases[] = {"AdobeRGB1998", "ProPhotoRGB", "Rec709",  "Bluish",   "WideGamutRGB",
+                                 "SMPTE-C-RGB",  "AppleRGB",    "PAL-RGB", "NTSC-RGB", "ColorMatchRGB"};
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    for (const auto& [name, least] : cases) {
+    for (const char* name : cases) {
         const std::string path = std::string(COBBLE_ICC_DIR) + "/" + name + ".icc";
         const std::vector<std::uint8_t> icc = file_bytes(path);
         const ColourCube cube = display_cube(icc);
@@ -232,7 +227,8 @@ TEST(DisplayProfile, CubeFollowsLittleCms) {
         }
         const double share = double(within) / double(3 * words.size());
         std::cout << name << ": " << share * 100 << " % within 1, worst " << worst << "\n";
-        EXPECT_GE(share, least) << name << ", worst " << worst;
+        EXPECT_GE(share, 0.999) << name << ", worst " << worst;
+        EXPECT_LE(worst, 1) << name;
         cmsDeleteTransform(exact);
         cmsCloseProfile(display);
     }

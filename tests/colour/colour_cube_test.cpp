@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "colour/rgb_space.h"
 #include "each_kernel_target.h"
 #include "hwy/targets.h"
 #include "png/expand_rows.h"
@@ -202,11 +204,55 @@ TEST_F(ColourCubeRows, SixteenBitAlphaRoundsAsTheReaderDoes) {
     }
 }
 
-// Random pixels through a curved transform: every target gives the bits the
+// sRGB to a display of SMPTE-C's primaries and a pure 2.2 power curve, made
+// as the display path makes it: linear light interpolated on points evenly
+// spaced in sRGB's linear light, then encoded by the display's curve. The
+// display's gamut is narrower than sRGB's, so its linear light crosses 0
+// inside cells, where the curve's slope has no bound; the exact transform in
+// double is the reference.
+struct NarrowDisplay {
+    Matrix3 to_display = inverse(rgb_to_xyz_d50({{0.630, 0.340}, {0.310, 0.595}, {0.155, 0.070}, {0.3127, 0.3290}})) *
+                         rgb_to_xyz_d50(srgb_primaries);
+    static double encode(double v) { return std::pow(v, 1 / 2.2); }
+
+    std::array<double, 3> linear(const Rgb& v) const {
+        return apply(to_display, {srgb_decode(v[0]), srgb_decode(v[1]), srgb_decode(v[2])});
+    }
+    std::array<int, 3> exact(const Rgb& v) const {
+        const std::array<double, 3> l = linear(v);
+        std::array<int, 3> out;
+        for (int c = 0; c < 3; ++c) out[c] = int(std::lround(encode(std::clamp(l[c], 0.0, 1.0)) * 255));
+        return out;
+    }
+    ColourCube cube() const {
+        return ColourCube(
+            [&](std::span<const double> in, std::span<double> out) {
+                for (std::size_t i = 0; i < in.size(); i += 3) {
+                    const std::array<double, 3> l = linear({in[i], in[i + 1], in[i + 2]});
+                    std::copy(l.begin(), l.end(), out.begin() + std::ptrdiff_t(i));
+                }
+            },
+            {encode, encode, encode}, srgb_decode);
+    }
+};
+
+// Random pixels through curved transforms: every target gives the bits the
 // first one gives, in rows of every length around the vector sizes, in place
-// or not.
+// or not. Encoded outputs on the grid dense near black, and linear ones
+// encoded by curves on points placed by sRGB's curve and evenly.
 TEST_F(ColourCubeRows, SameBitsOnEveryTarget) {
-    const ColourCube cube = cube_of(from_srgb_to("ProPhotoRGB"));
+    const NarrowDisplay display;
+    std::vector<ColourCube> cubes;
+    cubes.push_back(cube_of(from_srgb_to("ProPhotoRGB")));
+    cubes.push_back(display.cube());
+    cubes.push_back(ColourCube(
+        [&](std::span<const double> in, std::span<double> out) {
+            for (std::size_t i = 0; i < in.size(); i += 3) {
+                const std::array<double, 3> l = display.linear({in[i], in[i + 1], in[i + 2]});
+                std::copy(l.begin(), l.end(), out.begin() + std::ptrdiff_t(i));
+            }
+        },
+        {srgb_encode, NarrowDisplay::encode, srgb_encode}));
     std::mt19937 random(7);
     std::vector<std::uint8_t> rgba(4 * 1100), wide(8 * 1100);
     for (auto& byte : rgba) byte = std::uint8_t(random());
@@ -220,30 +266,34 @@ TEST_F(ColourCubeRows, SameBitsOnEveryTarget) {
     };
     std::vector<std::size_t> lengths{1100};
     for (std::size_t n = 0; n <= 35; ++n) lengths.push_back(n);
-    std::vector<Outputs> first;
-    for (const std::int64_t target : targets()) {
-        hwy::SetSupportedTargetsForTest(target);
-        std::vector<Outputs> outputs;
-        for (const std::size_t n : lengths) {
-            Outputs out{std::vector<std::uint8_t>(rgba.begin(), rgba.begin() + std::ptrdiff_t(4 * n)),
-                        std::vector<std::uint8_t>(4 * n), std::vector<std::uint8_t>(4 * n),
-                        std::vector<std::uint32_t>(words.begin(), words.begin() + std::ptrdiff_t(n))};
-            cube.convert_rgba8(out.rgba8.data(), out.rgba8.data(), n);
-            cube.convert_argb(out.words.data(), out.words.data(), n);
-            cube.convert_rgb16(wide.data(), 3, out.rgb16.data(), n);
-            cube.convert_rgb16(wide.data(), 4, out.rgba16.data(), n);
-            std::vector<std::uint8_t> apart(4 * n);
-            cube.convert_rgba8(rgba.data(), apart.data(), n);
-            ASSERT_EQ(apart, out.rgba8) << hwy::TargetName(target) << ", " << n << " pixels";
-            outputs.push_back(std::move(out));
-        }
-        if (first.empty()) {
-            first = std::move(outputs);
-            continue;
-        }
-        for (std::size_t k = 0; k < lengths.size(); ++k) {
-            EXPECT_TRUE(outputs[k] == first[k]) << hwy::TargetName(target) << " differs from "
-                                                << hwy::TargetName(targets()[0]) << " at " << lengths[k] << " pixels";
+    for (std::size_t which = 0; which < cubes.size(); ++which) {
+        const ColourCube& cube = cubes[which];
+        std::vector<Outputs> first;
+        for (const std::int64_t target : targets()) {
+            hwy::SetSupportedTargetsForTest(target);
+            std::vector<Outputs> outputs;
+            for (const std::size_t n : lengths) {
+                Outputs out{std::vector<std::uint8_t>(rgba.begin(), rgba.begin() + std::ptrdiff_t(4 * n)),
+                            std::vector<std::uint8_t>(4 * n), std::vector<std::uint8_t>(4 * n),
+                            std::vector<std::uint32_t>(words.begin(), words.begin() + std::ptrdiff_t(n))};
+                cube.convert_rgba8(out.rgba8.data(), out.rgba8.data(), n);
+                cube.convert_argb(out.words.data(), out.words.data(), n);
+                cube.convert_rgb16(wide.data(), 3, out.rgb16.data(), n);
+                cube.convert_rgb16(wide.data(), 4, out.rgba16.data(), n);
+                std::vector<std::uint8_t> apart(4 * n);
+                cube.convert_rgba8(rgba.data(), apart.data(), n);
+                ASSERT_EQ(apart, out.rgba8) << hwy::TargetName(target) << ", " << n << " pixels";
+                outputs.push_back(std::move(out));
+            }
+            if (first.empty()) {
+                first = std::move(outputs);
+                continue;
+            }
+            for (std::size_t k = 0; k < lengths.size(); ++k) {
+                EXPECT_TRUE(outputs[k] == first[k])
+                    << "cube " << which << ": " << hwy::TargetName(target) << " differs from "
+                    << hwy::TargetName(targets()[0]) << " at " << lengths[k] << " pixels";
+            }
         }
     }
 }
@@ -275,12 +325,14 @@ TEST_F(ColourCubeRows, EightBitPathsGiveTheirSixteenBitSamplesBits) {
     }
 }
 
-// sRGB to the display profiles of colord's data: at least 99.9 % of 8-bit
-// channels within 1 of the transform's own result in double, from 8-bit and
-// from 16-bit pixels. Prints the share and the worst difference. These
-// profiles hold sRGB's gamut; those that clip part of it (NTSC-RGB,
-// SMPTE-C-RGB, AppleRGB, PAL-RGB) bend the transform where it clips, inside
-// cells, and fall short of this.
+// sRGB to the display profiles of colord's data, the cube of their encoded
+// outputs on the grid dense near black (as a display profile of tables is
+// made): at least 99.9 % of 8-bit channels within 1 of the transform's own
+// result in double, from 8-bit and from 16-bit pixels. Prints the share and
+// the worst difference. These profiles hold sRGB's gamut; those that clip
+// part of it (NTSC-RGB, SMPTE-C-RGB, AppleRGB, PAL-RGB) bend the encoded
+// transform where it clips, inside cells, and fall short of this: the display
+// path interpolates their linear light instead (NarrowDisplay).
 TEST(ColourCubeAccuracy, DisplayProfilesWithinOne) {
     std::mt19937 random(11);
     for (const char* name : {"AdobeRGB1998", "ProPhotoRGB", "Rec709", "WideGamutRGB", "Gamma5000K", "Gamma6500K",
@@ -341,6 +393,73 @@ TEST_F(ColourCubeRows, OutputsBeyondTheRangeClippedAtTheEnd) {
             }
         }
         EXPECT_LE(worst, 1) << hwy::TargetName(target);
+    }
+}
+
+// The narrow display within 1 of the exact transform for at least 99.9 % of
+// 8-bit channels, and never beyond 2, on every path and target; a cube of
+// its encoded values (extended as an odd function below 0) keeps 99.4 %, and
+// is off by up to 16.
+TEST_F(ColourCubeRows, NarrowDisplayFollowedThroughLinearLight) {
+    const NarrowDisplay display;
+    const ColourCube cube = display.cube();
+    const std::vector<std::uint8_t> rgba = rgba_sweep();
+    const std::size_t pixels = rgba.size() / 4;
+    for (const std::int64_t target : targets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        const PathOutputs out = every_path(cube, rgba, 3);
+        std::size_t within = 0;
+        int worst = 0;
+        for (std::size_t i = 0; i < pixels; ++i) {
+            const std::uint8_t* p = &rgba[4 * i];
+            const auto want = display.exact({p[0] / 255.0, p[1] / 255.0, p[2] / 255.0});
+            const std::uint32_t word = out.words[i];
+            for (int c = 0; c < 3; ++c) {
+                const int got_word = int(word >> (16 - 8 * c) & 0xFF);
+                for (const int got :
+                     {int(out.rgba8[4 * i + std::size_t(c)]), int(out.rgb16[4 * i + std::size_t(c)]), got_word}) {
+                    within += std::abs(got - want[c]) <= 1;
+                    worst = std::max(worst, std::abs(got - want[c]));
+                }
+            }
+        }
+        const double share = double(within) / double(9 * pixels);
+        EXPECT_GE(share, 0.999) << hwy::TargetName(target) << ", worst " << worst;
+        EXPECT_LE(worst, 2) << hwy::TargetName(target);
+    }
+}
+
+// Each channel's curve encodes what the cube interpolates: the identity
+// through curves of every kind gives each curve's own 8-bit value, exactly
+// unless the curve lies within 1/20 of a step of rounding the other way.
+// Among them a step of two values within a hair, curves that start above 0,
+// and one that stays at 0 until half way.
+TEST(ColourCube, CurvesEncodeTheInterpolatedOutputs) {
+    const ColourCube::Curve curves[][3] = {
+        {srgb_encode, NarrowDisplay::encode, [](double v) { return v; }},
+        {[](double v) { return v < 0.5 ? 0 : v; }, [](double v) { return 0.1 + 0.8 * v; },
+         [](double v) { return v < 0.3        ? v
+                               : v < 0.300001 ? v + 2.0 / 255
+                                              : v + 2.0 / 255 - 0.000001; }},
+        {[](double v) { return std::pow(v, 1 / 2.8); }, [](double v) { return std::sqrt(v) * 0.5 + 0.5; },
+         [](double v) { return 1 - std::pow(1 - v, 3); }},
+    };
+    std::vector<std::uint8_t> rgba;
+    for (int v = 0; v < 256; ++v) rgba.insert(rgba.end(), {std::uint8_t(v), std::uint8_t(v), std::uint8_t(v), 0});
+    for (const auto& encode : curves) {
+        const ColourCube cube(
+            [](std::span<const double> in, std::span<double> out) { std::copy(in.begin(), in.end(), out.begin()); },
+            {encode[0], encode[1], encode[2]});
+        std::vector<std::uint8_t> out(rgba.size());
+        cube.convert_rgba8(rgba.data(), out.data(), 256);
+        for (int v = 0; v < 256; ++v) {
+            for (std::size_t c = 0; c < 3; ++c) {
+                const double want = std::clamp(encode[c](v / 255.0), 0.0, 1.0) * 255;
+                const int got = out[4 * std::size_t(v) + c];
+                const bool near_half = std::abs(want - std::floor(want) - 0.5) < 0.05;
+                EXPECT_LE(std::abs(got - want), near_half ? 1 : 0.5) << "value " << v << ", channel " << c;
+            }
+        }
     }
 }
 

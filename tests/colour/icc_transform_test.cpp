@@ -85,12 +85,18 @@ std::vector<Case> rgb_cases() {
     cases.push_back({"Display P3 (LittleCMS)", test::display_p3_profile(), false});
     cases.push_back({"sRGB with gamma 1.8 as a table", test::table_profile(srgb_gamma_18()), true, {0.999, 2}});
     // Tables of gamuts wider than sRGB's leave sRGB's 0 .. 1 across much of
-    // the cube, and sRGB's curve bends hard where linear light crosses 0 in
-    // the middle of a cell: the cube, sampled unclipped, keeps 97.5 % of
-    // pixels within 1 (88 to 92 % when it was sampled clipped to 0 .. 1).
-    cases.push_back({"Display P3 as a table", test::table_profile(test::display_p3_profile()), true, {0.975, 15}});
+    // the cube, where linear light crosses 0 in the middle of cells: the cube
+    // interpolates linear light there, where it is smooth, and encodes it
+    // once clipped. Its even grid holds every point of their tables.
+    cases.push_back({"Display P3 as a table", test::table_profile(test::display_p3_profile()), true, {0.999, 1}});
     cases.push_back(
-        {"Adobe RGB as a table", test::table_profile(test::colord_profile("AdobeRGB1998")), true, {0.975, 24}});
+        {"Adobe RGB as a table", test::table_profile(test::colord_profile("AdobeRGB1998")), true, {0.999, 2}});
+    cases.push_back(
+        {"Wide Gamut RGB as a table", test::table_profile(test::colord_profile("WideGamutRGB")), true, {0.999, 2}});
+    // ProPhoto's gamut reaches furthest beyond sRGB's: the curvature of the
+    // connection space's Lab within a cell, amplified, costs a little more.
+    cases.push_back(
+        {"ProPhoto RGB as a table", test::table_profile(test::colord_profile("ProPhotoRGB")), true, {0.998, 3}});
     return cases;
 }
 
