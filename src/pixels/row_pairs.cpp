@@ -6,7 +6,10 @@
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 #include "hwy/highway.h"
 
+#include <algorithm>
+
 #include "pixels/fixed_point-inl.h"
+#include "pixels/look-inl.h"
 #include "pixels/row_pairs.h"
 #include "pixels/source_values-inl.h"
 
@@ -15,13 +18,9 @@ namespace cobble {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-void PairRows(const std::uint8_t* first, const std::uint8_t* second, std::int16_t* out, int pixels, std::size_t ahead) {
+// Two rows of bytes as they are, into a pair row.
+HWY_INLINE void pair_bytes(const std::uint8_t* first, const std::uint8_t* second, std::int16_t* out, int pixels) {
     const int values = pixels * 4;
-    constexpr std::size_t line = 64;
-    for (std::size_t b = 0; ahead != 0 && b < std::size_t(values); b += line) {
-        __builtin_prefetch(first + ahead + b, 0, 3);
-        __builtin_prefetch(second + ahead + b, 0, 3);
-    }
     int i = 0;
 #if HWY_TARGET != HWY_SCALAR
     const ValueTag d16;
@@ -49,6 +48,40 @@ void PairRows(const std::uint8_t* first, const std::uint8_t* second, std::int16_
         out[2 * std::size_t(i)] = source_value(first, i);
         out[2 * std::size_t(i) + 1] = source_value(second, i);
     }
+}
+
+void PairRows(const Look& look, const std::uint8_t* const* rows, int pairs, std::int16_t* out, std::size_t stride,
+              int pixels, std::size_t ahead) {
+    const auto asked = [&](const std::uint8_t* row) {
+        constexpr std::size_t line = 64;
+        for (std::size_t b = 0; ahead != 0 && b < std::size_t(pixels) * 4; b += line) {
+            __builtin_prefetch(row + ahead + b, 0, 3);
+        }
+    };
+    if (look.identity()) {
+        for (int p = 0; p < pairs; ++p) {
+            asked(rows[2 * p]);
+            asked(rows[2 * p + 1]);
+            pair_bytes(rows[2 * p], rows[2 * p + 1], out + std::size_t(p) * stride, pixels);
+        }
+        return;
+    }
+    // Through the look a piece at a time, into a buffer that stays in the
+    // first-level cache until the piece is paired.
+    constexpr int piece = 64;
+    alignas(64) std::uint8_t looked[2][piece * 4];
+    with_look_spans(look, [&](const auto span) {
+        for (int p = 0; p < pairs; ++p) {
+            asked(rows[2 * p]);
+            asked(rows[2 * p + 1]);
+            for (int at = 0; at < pixels; at += piece) {
+                const int n = std::min(piece, pixels - at);
+                span(rows[2 * p] + std::size_t(at) * 4, looked[0], std::size_t(n));
+                span(rows[2 * p + 1] + std::size_t(at) * 4, looked[1], std::size_t(n));
+                pair_bytes(looked[0], looked[1], out + std::size_t(p) * stride + std::size_t(at) * 8, n);
+            }
+        }
+    });
 }
 
 #if HWY_TARGET != HWY_SCALAR
@@ -123,9 +156,9 @@ namespace cobble {
 HWY_EXPORT(PairRows);
 HWY_EXPORT(AddRowPairs);
 
-void pair_rows(const std::uint8_t* first, const std::uint8_t* second, std::int16_t* out, int pixels,
-               std::size_t ahead) {
-    HWY_DYNAMIC_DISPATCH(PairRows)(first, second, out, pixels, ahead);
+void pair_rows(const Look& look, const std::uint8_t* const* rows, int pairs, std::int16_t* out, std::size_t stride,
+               int pixels, std::size_t ahead) {
+    HWY_DYNAMIC_DISPATCH(PairRows)(look, rows, pairs, out, stride, pixels, ahead);
 }
 
 void add_row_pairs(const std::int16_t* rows, std::size_t stride, int pairs, const std::uint32_t* weights,

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pixels/look.h"
+
 namespace cobble {
 
 // The vertical Lanczos pass of a strong shrink, summed down from source rows
@@ -13,16 +15,17 @@ namespace cobble {
 // pixel is premultiplied (and looked) once however many target rows read it.
 // Callers check sizes; these trust them.
 
-// The values of two rows of straight RGBA bytes, premultiplied as they are
-// read (source_values-inl.h), as one pair row: value i of `first` at out[2i],
-// value i of `second` at out[2i + 1], for the `pixels` pixels of each. That is
-// the order a multiply-add of pairs takes them in beside a weight_pair().
-// With `ahead`, the bytes that far beyond those it reads are asked of memory
-// meanwhile, for the next call: a pass that reads many rows a little at a
-// time has more of them under way than the processor's own prefetching
-// follows.
-void pair_rows(const std::uint8_t* first, const std::uint8_t* second, std::int16_t* out, int pixels,
-               std::size_t ahead = 0);
+// The values of `pairs` pairs of rows of straight RGBA bytes, rows[2p] and
+// rows[2p + 1], through `look` (look.h), premultiplied as they are read
+// (source_values-inl.h), as pair rows, pair row p at out + p * stride: value
+// i of the first row at [2i], value i of the second at [2i + 1], for the
+// `pixels` pixels of each. That is the order a multiply-add of pairs takes
+// them in beside a weight_pair(). With `ahead`, the bytes that far beyond
+// those it reads of each row are asked of memory meanwhile, for the next
+// call: a pass that reads many rows a little at a time has more of them
+// under way than the processor's own prefetching follows.
+void pair_rows(const Look& look, const std::uint8_t* const* rows, int pairs, std::int16_t* out, std::size_t stride,
+               int pixels, std::size_t ahead = 0);
 
 // For i < count (a multiple of 4: whole pixels): sums[i] plus the sum over
 // p < pairs of the weights pairs[p] (weight_pair()) times values 2i and

@@ -65,17 +65,16 @@ void size_buffers(const ResamplePlan& plan, ResampleBuffers& buffers) {
     buffers.sum_columns.resize(std::size_t(buffers.sum_slots));
     buffers.pair_values.resize(paired ? std::size_t(pair_batch) * pair_columns * 8 : 0);
     buffers.batch_weights.resize(std::size_t(buffers.sum_slots) * pair_batch);
-    const std::size_t read_rows = std::size_t(paired ? std::max(plan.span, 2 * pair_batch) : plan.span);
     buffers.ring_rows.resize(std::size_t(plan.span));
-    buffers.source_rows.resize(read_rows);
-    buffers.tile_rows.resize(read_rows);
+    buffers.source_rows.resize(std::size_t(paired ? std::max(plan.span, 2 * pair_batch) : plan.span));
+    buffers.tile_rows.resize(std::size_t(plan.span));
     buffers.weights.resize(std::size_t(plan.span) * std::size_t(max_group));
     buffers.pairs.resize(std::size_t(tap_pairs(plan.span)) * std::size_t(max_group));
 }
 
 void size_looked(const ResamplePlan& plan, ResampleBuffers& buffers) {
-    const int rows = plan.down_in_pairs() ? std::max(plan.span, 2 * pair_batch) : plan.span;
-    buffers.looked.resize(std::size_t(std::max(rows, max_group)) * looked_columns * 4);
+    // The pairs of the vertical-first pass go through the look on their own.
+    buffers.looked.resize(plan.down_in_pairs() ? 0 : std::size_t(std::max(plan.span, max_group)) * looked_columns * 4);
 }
 
 }  // namespace cobble

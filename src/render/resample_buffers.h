@@ -81,6 +81,8 @@ inline constexpr int looked_columns = 128;
 // buffers.looked sized for `plan`: looked_columns pixels of each of the
 // `plan.span` rows that a group of target rows sums, or of the max_group rows
 // filtered across together.
+// None for the vertical-first pass in pairs (row_pairs.h), whose kernel
+// looks its pixels itself.
 void size_looked(const ResamplePlan& plan, ResampleBuffers& buffers);
 
 }  // namespace cobble

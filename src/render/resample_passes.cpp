@@ -221,33 +221,15 @@ void row_pair_weights(const FilterWeights& table, int y, int from, int to, std::
 
 // Pairs from .. to - 1 of source rows as pair rows (row_pairs.h) of source
 // columns at .. at + n - 1 (at most pair_columns), through the look, into
-// buffers.pair_values; the next columns are asked of memory meanwhile.
+// buffers.pair_values. Each run of a row asks for the next one meanwhile.
 void make_pairs(const PassWork& work, int from, int to, int at, int n) {
     ResampleBuffers& buffers = work.buffers;
-    const int rows = 2 * (to - from);
     const int last = work.plan.reach.height - 1;
-    for (int k = 0; k < rows; ++k) {
-        buffers.source_rows[std::size_t(k)] = source_row(work, std::min(2 * from + k, last));
+    for (int k = 0; k < 2 * (to - from); ++k) {
+        buffers.source_rows[std::size_t(k)] = source_row(work, std::min(2 * from + k, last)) + std::size_t(at) * 4;
     }
-    // Each run of a row asks for the next one meanwhile; a looked row is read
-    // from the worker's buffer.
-    const std::size_t ahead = work.look.identity() ? std::size_t(n) * 4 : 0;
-    if (!work.look.identity()) {
-        for (int k = 0; k < rows; ++k) {
-            for (std::size_t b = 0; b < std::size_t(n) * 4; b += 64) {
-                __builtin_prefetch(buffers.source_rows[std::size_t(k)] + std::size_t(at + n) * 4 + b, 0, 3);
-            }
-        }
-    }
-    looked_runs(
-        work, buffers.source_rows.data(), rows, at, at + n, buffers.tile_rows.data(),
-        [&](const std::uint8_t* const* looked, int run_at, int run) {
-            for (int p = 0; p < to - from; ++p) {
-                pair_rows(looked[2 * p], looked[2 * p + 1],
-                          buffers.pair_values.data() + std::size_t(p) * pair_columns * 8 + std::size_t(run_at - at) * 8,
-                          run, ahead);
-            }
-        });
+    pair_rows(work.look, buffers.source_rows.data(), to - from, buffers.pair_values.data(),
+              std::size_t(pair_columns) * 8, n, std::size_t(n) * 4);
 }
 
 // Pairs from .. to - 1 added into the sums of every target row from y to

@@ -12,6 +12,8 @@
 #include "each_kernel_target.h"
 #include "hwy/targets.h"
 #include "pixels/fixed_point.h"
+#include "pixels/look.h"
+#include "pixels/look_rows.h"
 #include "pixels/premultiply_rows.h"
 #include "pixels/resample_rows.h"
 #include "pixels/row_pairs.h"
@@ -251,21 +253,35 @@ TEST_P(SumsDown, AreTheSumsOfSplitValues) {
     }
 }
 
+// Through a look, the values are those of the looked bytes: the look's
+// kernel is tested on its own (look_rows_test.cpp). Rows longer than the
+// pieces a look is applied in, too.
 TEST_F(ResampleKernels, PairTwoRowsValueByValue) {
-    for (const int pixels : {1, 3, 4, 5, 37}) {
-        const auto source = rgba_rows(2, pixels, unsigned(pixels + 50));
-        for (const std::int64_t target : targets()) {
-            hwy::SetSupportedTargetsForTest(target);
-            // One value more than the pair row holds, to see that it stays.
-            std::vector<std::int16_t> pair(std::size_t(pixels) * 8 + 1, 7);
-            pair_rows(source[0].data(), source[1].data(), pair.data(), pixels, 64);
-            for (int i = 0; i < pixels * 4; ++i) {
-                ASSERT_EQ(pair[2 * std::size_t(i)], value_of(source[0].data(), i))
-                    << hwy::TargetName(target) << " " << pixels << " pixels, value " << i;
-                ASSERT_EQ(pair[2 * std::size_t(i) + 1], value_of(source[1].data(), i))
-                    << hwy::TargetName(target) << " " << pixels << " pixels, value " << i;
+    Look stepped;
+    stepped.map.then_brighten(9);
+    Look filled_and_mapped{Color{177, 53, 70, 200}, ChannelMap()};
+    for (int s = 0; s < 8; ++s) filled_and_mapped.map.then_brighten(s % 2 ? 11 : 9);
+    for (const Look& look : {Look(), stepped, filled_and_mapped}) {
+        for (const int pixels : {1, 3, 4, 5, 37, 150}) {
+            const auto source = rgba_rows(2, pixels, unsigned(pixels + 50));
+            auto looked = source;
+            for (auto& row : looked) {
+                look_rows(look, row.data(), row.data(), std::size_t(pixels));
             }
-            EXPECT_EQ(pair.back(), 7) << hwy::TargetName(target);
+            for (const std::int64_t target : targets()) {
+                hwy::SetSupportedTargetsForTest(target);
+                // One value more than the pair row holds, to see that it stays.
+                std::vector<std::int16_t> pair(std::size_t(pixels) * 8 + 1, 7);
+                const auto rows = pointers(source);
+                pair_rows(look, rows.data(), 1, pair.data(), 0, pixels, 64);
+                for (int i = 0; i < pixels * 4; ++i) {
+                    ASSERT_EQ(pair[2 * std::size_t(i)], value_of(looked[0].data(), i))
+                        << hwy::TargetName(target) << " " << pixels << " pixels, value " << i;
+                    ASSERT_EQ(pair[2 * std::size_t(i) + 1], value_of(looked[1].data(), i))
+                        << hwy::TargetName(target) << " " << pixels << " pixels, value " << i;
+                }
+                EXPECT_EQ(pair.back(), 7) << hwy::TargetName(target);
+            }
         }
     }
 }
