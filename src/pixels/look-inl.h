@@ -19,6 +19,7 @@
 #define COBBLE_PIXELS_LOOK_INL_H_
 #endif
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -183,6 +184,55 @@ HWY_INLINE void with_look_kind(const Look& look, Body body) {
 }
 
 #endif
+
+// Calls body(span) once, where span(from, to, pixels) puts the `pixels`
+// pixels from `from` through the look into `to` (which may be `from`), the
+// look's lanes made once for every span.
+template <class Body>
+HWY_INLINE void with_look_spans(const Look& look, Body body) {
+    const auto by_pixel = [&look](const std::uint8_t* from, std::uint8_t* to, std::size_t i, std::size_t bytes) {
+        for (; i < bytes; i += 4) look_pixel(look, from + i, to + i);
+    };
+#if HWY_TARGET == HWY_SCALAR
+    body([&](const std::uint8_t* from, std::uint8_t* to, std::size_t pixels) { by_pixel(from, to, 0, pixels * 4); });
+#else
+    if (look.identity()) {
+        body([](const std::uint8_t* from, std::uint8_t* to, std::size_t pixels) {
+            if (from != to) std::copy_n(from, pixels * 4, to);
+        });
+        return;
+    }
+    const LookD8 d8;
+    const std::size_t n = hn::Lanes(d8);
+    if (look.fill && !look.map.identity() && look.map.arithmetic_steps().empty()) {
+        // The fill and the table in two passes over runs that stay in the
+        // first-level cache: in one, their constants do not fit the
+        // registers.
+        const LookKind<true, false, false> fill{LookLanes(look)};
+        const LookKind<false, false, true> table{LookLanes(look)};
+        body([&](const std::uint8_t* from, std::uint8_t* to, std::size_t pixels) {
+            const std::size_t bytes = pixels * 4;
+            const std::size_t whole = bytes / n * n;
+            constexpr std::size_t run = 4096;  // a multiple of every vector's bytes
+            for (std::size_t i = 0; i < whole; i += run) {
+                const std::size_t end = std::min(whole, i + run);
+                for (std::size_t j = i; j < end; j += n) hn::StoreU(fill(hn::LoadU(d8, from + j)), d8, to + j);
+                for (std::size_t j = i; j < end; j += n) hn::StoreU(table(hn::LoadU(d8, to + j)), d8, to + j);
+            }
+            by_pixel(from, to, whole, bytes);
+        });
+        return;
+    }
+    with_look_kind(look, [&](const auto kind) {
+        body([&](const std::uint8_t* from, std::uint8_t* to, std::size_t pixels) {
+            const std::size_t bytes = pixels * 4;
+            const std::size_t whole = bytes / n * n;
+            for (std::size_t i = 0; i < whole; i += n) hn::StoreU(kind(hn::LoadU(d8, from + i)), d8, to + i);
+            by_pixel(from, to, whole, bytes);
+        });
+    });
+#endif
+}
 
 }  // namespace HWY_NAMESPACE
 }  // namespace cobble

@@ -361,6 +361,29 @@ void CombineSplitRows(const std::int16_t* const* rows, std::size_t plane, int ta
     combine(SplitRows<1>{rows, plane}, taps, pairs, outputs, out, nullptr, 0, count, warm);
 }
 
+bool SumsSideBySide(const std::int32_t* const* sums, int outputs, std::int16_t* side, std::size_t plane, int count) {
+    bool high = false;
+    int i = 0;
+#if HWY_TARGET != HWY_SCALAR
+    const SumTag d32;
+    const int n = int(hn::Lanes(ValueTag()));
+    for (; i + n <= count; i += n) {
+        hn::Vec<SumTag> first[max_group], second[max_group];
+        for (int r = 0; r < max_group; ++r) {
+            first[r] = r < outputs ? hn::LoadU(d32, sums[r] + i) : hn::Set(d32, -sum_offset);
+            second[r] = r < outputs ? hn::LoadU(d32, sums[r] + i + n / 2) : hn::Set(d32, -sum_offset);
+        }
+        high = store_side(side, plane, i, first, second) || high;
+    }
+#endif
+    for (; i < count; ++i) {
+        for (int r = 0; r < max_group; ++r) {
+            high = put_side(side, plane, i, r, r < outputs ? sums[r][i] : -sum_offset) || high;
+        }
+    }
+    return high;
+}
+
 bool CombineRgbaRowsSideBySide(const std::uint8_t* const* rows, int taps, const std::uint32_t* pairs, int outputs,
                                std::int16_t* side, std::size_t plane, int count, const Warm& warm) {
     return combine(ByteRows{rows}, taps, pairs, outputs, nullptr, side, plane, count, warm);
@@ -376,6 +399,7 @@ namespace cobble {
 HWY_EXPORT(CombineRgbaRows);
 HWY_EXPORT(CombineSplitRows);
 HWY_EXPORT(CombineRgbaRowsSideBySide);
+HWY_EXPORT(SumsSideBySide);
 
 void combine_rows(const std::uint8_t* const* rows, int taps, const std::uint32_t* pairs, int outputs,
                   std::int32_t* const* out, int count, const Warm& warm) {
@@ -390,6 +414,10 @@ void combine_rows(const std::int16_t* const* rows, std::size_t plane, int taps, 
 bool combine_rows_side_by_side(const std::uint8_t* const* rows, int taps, const std::uint32_t* pairs, int outputs,
                                std::int16_t* side, std::size_t plane, int count, const Warm& warm) {
     return HWY_DYNAMIC_DISPATCH(CombineRgbaRowsSideBySide)(rows, taps, pairs, outputs, side, plane, count, warm);
+}
+
+bool sums_side_by_side(const std::int32_t* const* sums, int outputs, std::int16_t* side, std::size_t plane, int count) {
+    return HWY_DYNAMIC_DISPATCH(SumsSideBySide)(sums, outputs, side, plane, count);
 }
 
 }  // namespace cobble

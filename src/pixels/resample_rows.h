@@ -44,4 +44,8 @@ void combine_rows(const std::int16_t* const* rows, std::size_t plane, int taps, 
 bool combine_rows_side_by_side(const std::uint8_t* const* rows, int taps, const std::uint32_t* pairs, int outputs,
                                std::int16_t* side, std::size_t plane, int count, const Warm& warm = {});
 
+// The same from `outputs` rows of sums made elsewhere (row_pairs.h): value i
+// of row r at sums[r][i], for i < count (a multiple of 4).
+bool sums_side_by_side(const std::int32_t* const* sums, int outputs, std::int16_t* side, std::size_t plane, int count);
+
 }  // namespace cobble

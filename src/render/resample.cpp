@@ -28,6 +28,14 @@
 //       the horizontal filter (side_by_side.h), a tile of columns at a time,
 //       each tile summed down, filtered across and handed on while it is in
 //       the first-level cache.
+//     - down_then_across where the height shrinks: the windows of
+//       consecutive groups overlap by most of their rows, so the source rows
+//       are read once instead, down each worker's range, a batch of pairs of
+//       rows and a run of columns at a time, looked, premultiplied and
+//       interleaved into pair rows (row_pairs.h) that every target row
+//       whose window covers them adds into its own row of 32-bit sums; a
+//       group's rows, once summed, are laid side by side and filtered across
+//       a tile at a time.
 //     - across_then_down: source rows are filtered across first, four at a
 //       time, and wait in a RowRing as whole values split in halves; each
 //       group of target rows is summed down from them.
@@ -37,7 +45,8 @@
 //     a run of looked_columns pixels of each row it reads at a time goes
 //     through the look into the worker's own buffer (resample_buffers.h),
 //     and is read from there, as values, while it is in cache, so no looked
-//     copy of the source is made.
+//     copy of the source is made; the pass in pairs looks each pixel once,
+//     in its pairing kernel.
 //
 //  3. Sink (row_sink.h). Finished rows, still premultiplied sums, are
 //     divided back and rounded to straight bytes, or to premultiplied words

@@ -16,6 +16,24 @@ T* aligned(std::vector<T>& buffer, std::size_t count) {
     return buffer.data() + (-address / sizeof(T)) % line;
 }
 
+// The most target rows under way at once in the vertical-first pass: from
+// the first of a group of max_group rows to the last that starts before the
+// pairs of source rows the group reads end.
+int rows_under_way(const FilterWeights& table, int height) {
+    int most = 0;
+    int last = 0;
+    for (int y = 0; y < height; ++y) {
+        const int group_end = std::min(y + max_group, height) - 1;
+        const int pairs_end = (table.first[std::size_t(group_end)] + table.taps + 1) / 2;
+        last = std::max(last, y);
+        while (last + 1 < height && table.first[std::size_t(last) + 1] / 2 < pairs_end) {
+            ++last;
+        }
+        most = std::max(most, last - y + 1);
+    }
+    return most;
+}
+
 }  // namespace
 
 void size_buffers(const ResamplePlan& plan, ResampleBuffers& buffers) {
@@ -41,15 +59,22 @@ void size_buffers(const ResamplePlan& plan, ResampleBuffers& buffers) {
     buffers.tile_plane = tiled ? std::size_t(plan.tile_reach) * 16 : 0;
     buffers.tile_in = aligned(buffers.tile_in_buffer, 2 * buffers.tile_plane);
     buffers.tile_out = aligned(buffers.tile_out_buffer, tiled ? std::size_t(tile_columns) * 16 : 0);
+    const bool paired = plan.down_in_pairs();
+    buffers.sum_slots = paired ? rows_under_way(plan.vertical, plan.window.height) : 0;
+    buffers.row_sums.resize(std::size_t(buffers.sum_slots) * row_values);
+    buffers.sum_columns.resize(std::size_t(buffers.sum_slots));
+    buffers.pair_values.resize(paired ? std::size_t(pair_batch) * pair_columns * 8 : 0);
+    buffers.batch_weights.resize(std::size_t(buffers.sum_slots) * pair_batch);
     buffers.ring_rows.resize(std::size_t(plan.span));
-    buffers.source_rows.resize(std::size_t(plan.span));
+    buffers.source_rows.resize(std::size_t(paired ? std::max(plan.span, 2 * pair_batch) : plan.span));
     buffers.tile_rows.resize(std::size_t(plan.span));
     buffers.weights.resize(std::size_t(plan.span) * std::size_t(max_group));
     buffers.pairs.resize(std::size_t(tap_pairs(plan.span)) * std::size_t(max_group));
 }
 
 void size_looked(const ResamplePlan& plan, ResampleBuffers& buffers) {
-    buffers.looked.resize(std::size_t(std::max(plan.span, max_group)) * looked_columns * 4);
+    // The pairs of the vertical-first pass go through the look on their own.
+    buffers.looked.resize(plan.down_in_pairs() ? 0 : std::size_t(std::max(plan.span, max_group)) * looked_columns * 4);
 }
 
 }  // namespace cobble

@@ -7,6 +7,7 @@
 #include "pixels/resample_rows.h"
 #include "render/resample_plan.h"
 #include "render/row_ring.h"
+#include "render/row_sink.h"
 
 namespace cobble {
 
@@ -47,10 +48,29 @@ struct ResampleBuffers {
     // is. The rows of source_group() a run of columns at a time are in
     // tile_rows.
     std::vector<std::uint8_t> looked;
+    // The vertical-first pass (down_then_across): the partial sums of each
+    // target row under way, row r in slot r % sum_slots, as wide as the
+    // reach; a batch of pair rows (row_pairs.h), pair_columns pixels of each;
+    // and the source columns and the weights over the batch's pairs of each
+    // row that reads it.
+    std::vector<std::int32_t> row_sums;
+    std::vector<RowSink::Columns> sum_columns;
+    int sum_slots = 0;
+    std::vector<std::int16_t> pair_values;
+    std::vector<std::uint32_t> batch_weights;
 
+    std::int32_t* sum_slot(int r) {
+        return row_sums.data() + std::size_t(r % sum_slots) * (row_sums.size() / std::size_t(sum_slots));
+    }
     std::int32_t* sums_row(int r) { return sums.data() + std::size_t(r) * (sums.size() / max_group); }
     std::int16_t* spare_row(int r) { return spare.data() + std::size_t(r) * (spare.size() / max_group); }
 };
+
+// The vertical-first pass makes pair rows of pair_batch pairs of source rows
+// at a time, pair_columns pixels of each at a time: a batch that stays in the
+// first-level cache while every target row it reaches adds it in.
+inline constexpr int pair_batch = 48;
+inline constexpr int pair_columns = 64;
 
 // `buffers` sized for `plan`, their memory reused.
 void size_buffers(const ResamplePlan& plan, ResampleBuffers& buffers);
@@ -61,6 +81,8 @@ inline constexpr int looked_columns = 128;
 // buffers.looked sized for `plan`: looked_columns pixels of each of the
 // `plan.span` rows that a group of target rows sums, or of the max_group rows
 // filtered across together.
+// None for the vertical-first pass in pairs (row_pairs.h), whose kernel
+// looks its pixels itself.
 void size_looked(const ResamplePlan& plan, ResampleBuffers& buffers);
 
 }  // namespace cobble

@@ -4,11 +4,13 @@
 #include "render/resample_passes.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "pixels/look_rows.h"
 #include "pixels/premultiply_rows.h"
 #include "pixels/resample_rows.h"
+#include "pixels/row_pairs.h"
 #include "pixels/side_by_side.h"
 #include "pixels/side_by_side_rows.h"
 
@@ -201,6 +203,101 @@ void tiles_down_then_across(const PassWork& work, int y, int count, int rows, Ro
     work.sink.written(work.worker, y, count);
 }
 
+// The pairs of source rows whose rows 2q and 2q + 1 target row y's window
+// meets: first_pair() .. pairs_end() - 1. A pair whose second row lies
+// beyond the reach, or beyond the window, weighs it zero.
+int first_pair(const FilterWeights& table, int y) { return table.first[std::size_t(y)] / 2; }
+int pairs_end(const FilterWeights& table, int y) { return (table.first[std::size_t(y)] + table.taps + 1) / 2; }
+
+// Target row y's weights over pairs from .. to - 1, into `pairs`.
+void row_pair_weights(const FilterWeights& table, int y, int from, int to, std::uint32_t* pairs) {
+    const std::int16_t* weights = table.weights.data() + std::size_t(y) * std::size_t(table.taps);
+    const auto weight = [&](int k) { return k >= 0 && k < table.taps ? weights[k] : std::int16_t{0}; };
+    for (int q = from; q < to; ++q) {
+        const int k = 2 * q - table.first[std::size_t(y)];
+        pairs[q - from] = weight_pair(weight(k), weight(k + 1));
+    }
+}
+
+// Pairs from .. to - 1 of source rows as pair rows (row_pairs.h) of source
+// columns at .. at + n - 1 (at most pair_columns), through the look, into
+// buffers.pair_values. Each run of a row asks for the next one meanwhile.
+void make_pairs(const PassWork& work, int from, int to, int at, int n) {
+    ResampleBuffers& buffers = work.buffers;
+    const int last = work.plan.reach.height - 1;
+    for (int k = 0; k < 2 * (to - from); ++k) {
+        buffers.source_rows[std::size_t(k)] = source_row(work, std::min(2 * from + k, last)) + std::size_t(at) * 4;
+    }
+    pair_rows(work.look, buffers.source_rows.data(), to - from, buffers.pair_values.data(),
+              std::size_t(pair_columns) * 8, n, std::size_t(n) * 4);
+}
+
+// Pairs from .. to - 1 added into the sums of every target row from y to
+// last that reads them, over the source columns that the row's group of
+// max_group rows (counted from `rows_begin`, up to `rows_end`) needs:
+// pair_columns at a time, each made once for all those rows.
+void add_pairs(const PassWork& work, int rows_begin, int rows_end, int y, int last, int from, int to) {
+    const FilterWeights& table = work.plan.vertical;
+    ResampleBuffers& buffers = work.buffers;
+    RowSink::Columns reads{work.plan.reach.width, 0};
+    for (int r = y; r <= last; ++r) {
+        const int group = rows_begin + (r - rows_begin) / max_group * max_group;
+        const RowSink::Columns c =
+            source_columns(work.plan, needed(work, group, std::min(max_group, rows_end - group)));
+        buffers.sum_columns[std::size_t(r - y)] = c;
+        const int begin = std::max(from, first_pair(table, r));
+        const int end = std::min(to, pairs_end(table, r));
+        if (begin < end && c.from < c.to) {
+            row_pair_weights(table, r, begin, end, buffers.batch_weights.data() + std::size_t(r - y) * pair_batch);
+            reads = {std::min(reads.from, c.from), std::max(reads.to, c.to)};
+        }
+    }
+    for (int at = reads.from; at < reads.to; at += pair_columns) {
+        const int n = std::min(pair_columns, reads.to - at);
+        make_pairs(work, from, to, at, n);
+        for (int r = y; r <= last; ++r) {
+            const int begin = std::max(from, first_pair(table, r));
+            const int end = std::min(to, pairs_end(table, r));
+            const RowSink::Columns c = buffers.sum_columns[std::size_t(r - y)];
+            const int left = std::max(c.from, at);
+            const int right = std::min(c.to, at + n);
+            if (begin < end && left < right) {
+                add_row_pairs(buffers.pair_values.data() + std::size_t(begin - from) * pair_columns * 8 +
+                                  std::size_t(left - at) * 8,
+                              std::size_t(pair_columns) * 8, end - begin,
+                              buffers.batch_weights.data() + std::size_t(r - y) * pair_batch,
+                              buffers.sum_slot(r) + std::size_t(left) * 4, (right - left) * 4,
+                              begin == first_pair(table, r));
+            }
+        }
+    }
+}
+
+// Target `columns` of the `count` rows from y on, whose sums are made:
+// rounded and laid side by side, filtered across and handed to the sink, a
+// tile of columns at a time.
+void across_sums(const PassWork& work, int y, int count, RowSink::Columns columns) {
+    const FilterWeights& table = work.plan.horizontal;
+    ResampleBuffers& buffers = work.buffers;
+    std::uint8_t* out[max_group];
+    work.sink.rows(work.worker, y, count, out);
+    for (int from = columns.from; from < columns.to; from += tile_columns) {
+        const RowSink::Columns tile{from, std::min(from + tile_columns, columns.to)};
+        const RowSink::Columns reads = source_columns(work.plan, tile);
+        const std::int32_t* sums[max_group];
+        for (int r = 0; r < count; ++r) {
+            sums[r] = buffers.sum_slot(y + r) + std::size_t(reads.from) * 4;
+        }
+        const bool high =
+            sums_side_by_side(sums, count, buffers.tile_in, buffers.tile_plane, (reads.to - reads.from) * 4);
+        const std::uint32_t* pairs = table.pairs.data() + std::size_t(tile.from) * std::size_t(tap_pairs(table.taps));
+        filter_interleaved(buffers.tile_in, buffers.tile_plane, high, reads.from, table.first.data() + tile.from, pairs,
+                           table.taps, buffers.tile_out, tile.to - tile.from);
+        divide_side_by_side(work.sink.form, buffers.tile_out, count, out, tile.from, tile.to - tile.from);
+    }
+    work.sink.written(work.worker, y, count);
+}
+
 // Source rows from .. to - 1 filtered across, four at a time, into the ring.
 void load_filtered(const PassWork& work, int from, int to) {
     ResampleBuffers& buffers = work.buffers;
@@ -291,13 +388,39 @@ void down_only(const PassWork& work, int begin, int end) {
     }
 }
 
-// The vertical pass first, straight from the source rows, then the horizontal
-// one, a tile of columns at a time, only the columns the sink needs.
+// The vertical pass first, then the horizontal one, only the columns the
+// sink needs. Where the height grows, each group of max_group target rows is
+// summed down straight from the few source rows it reads. Where it shrinks,
+// the windows of many groups overlap, and the source rows are read once,
+// down the worker's range, a batch of pairs at a time: each target row adds
+// the pairs its window covers into its own row of sums, which waits until
+// the rest of its group is summed too; the group is then filtered across a
+// tile of columns at a time.
 void down_then_across(const PassWork& work, int begin, int end) {
+    const FilterWeights& table = work.plan.vertical;
+    if (!work.plan.down_in_pairs()) {
+        for (int y = begin; y < end; y += max_group) {
+            const int count = std::min(max_group, end - y);
+            const int rows = source_group(work, y, count);
+            tiles_down_then_across(work, y, count, rows, needed(work, y, count));
+        }
+        return;
+    }
+    int done = first_pair(table, begin);  // pairs before it are in the sums of every row that reads them
     for (int y = begin; y < end; y += max_group) {
         const int count = std::min(max_group, end - y);
-        const int rows = source_group(work, y, count);
-        tiles_down_then_across(work, y, count, rows, needed(work, y, count));
+        const int pairs_to = pairs_end(table, y + count - 1);
+        while (done < pairs_to) {
+            const int to = std::min(done + pair_batch, pairs_to);
+            int last = y;  // the last row that reads these pairs
+            while (last + 1 < end && first_pair(table, last + 1) < to) {
+                ++last;
+            }
+            assert(last - y < work.buffers.sum_slots);
+            add_pairs(work, begin, end, y, last, done, to);
+            done = to;
+        }
+        across_sums(work, y, count, needed(work, y, count));
     }
 }
 

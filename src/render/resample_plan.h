@@ -33,6 +33,9 @@ struct ResamplePlan {
     std::int64_t work = 0;  // a rough count of operations, to judge sharing by
 
     bool across() const { return order != PassOrder::copy && order != PassOrder::down_only; }
+    // Whether the vertical-first pass sums pairs of source rows into rows of
+    // sums (row_pairs.h): where the height shrinks.
+    bool down_in_pairs() const { return order == PassOrder::down_then_across && height < source_height; }
     bool down() const { return order != PassOrder::copy && order != PassOrder::across_only; }
 };
 

@@ -12,8 +12,11 @@
 #include "each_kernel_target.h"
 #include "hwy/targets.h"
 #include "pixels/fixed_point.h"
+#include "pixels/look.h"
+#include "pixels/look_rows.h"
 #include "pixels/premultiply_rows.h"
 #include "pixels/resample_rows.h"
+#include "pixels/row_pairs.h"
 #include "pixels/side_by_side.h"
 #include "pixels/side_by_side_rows.h"
 
@@ -244,6 +247,137 @@ TEST_P(SumsDown, AreTheSumsOfSplitValues) {
                             << hwy::TargetName(target) << (narrow ? " narrow" : "") << " row " << r << " of " << outputs
                             << ", value " << i;
                     }
+                }
+            }
+        }
+    }
+}
+
+// Through a look, the values are those of the looked bytes: the look's
+// kernel is tested on its own (look_rows_test.cpp). Rows longer than the
+// pieces a look is applied in, too.
+TEST_F(ResampleKernels, PairTwoRowsValueByValue) {
+    Look stepped;
+    stepped.map.then_brighten(9);
+    Look filled_and_mapped{Color{177, 53, 70, 200}, ChannelMap()};
+    for (int s = 0; s < 8; ++s) filled_and_mapped.map.then_brighten(s % 2 ? 11 : 9);
+    for (const Look& look : {Look(), stepped, filled_and_mapped}) {
+        for (const int pixels : {1, 3, 4, 5, 37, 150}) {
+            const auto source = rgba_rows(2, pixels, unsigned(pixels + 50));
+            auto looked = source;
+            for (auto& row : looked) {
+                look_rows(look, row.data(), row.data(), std::size_t(pixels));
+            }
+            for (const std::int64_t target : targets()) {
+                hwy::SetSupportedTargetsForTest(target);
+                // One value more than the pair row holds, to see that it stays.
+                std::vector<std::int16_t> pair(std::size_t(pixels) * 8 + 1, 7);
+                const auto rows = pointers(source);
+                pair_rows(look, rows.data(), 1, pair.data(), 0, pixels, 64);
+                for (int i = 0; i < pixels * 4; ++i) {
+                    ASSERT_EQ(pair[2 * std::size_t(i)], value_of(looked[0].data(), i))
+                        << hwy::TargetName(target) << " " << pixels << " pixels, value " << i;
+                    ASSERT_EQ(pair[2 * std::size_t(i) + 1], value_of(looked[1].data(), i))
+                        << hwy::TargetName(target) << " " << pixels << " pixels, value " << i;
+                }
+                EXPECT_EQ(pair.back(), 7) << hwy::TargetName(target);
+            }
+        }
+    }
+}
+
+// Pair rows of values anywhere in 16 bits, the extremes among them.
+std::vector<std::int16_t> pair_values(int pairs, std::size_t stride, unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<std::int16_t> values(std::size_t(pairs) * stride);
+    for (auto& v : values) {
+        v = std::int16_t(int(random() % 65536) - 32768);
+    }
+    values[0] = -32768;
+    values[1] = 32767;
+    return values;
+}
+
+TEST_P(SumsDown, InPairsAreTheSumsOfThePairsHoweverSplit) {
+    const auto [taps, pixels] = GetParam();
+    const int count = pixels * 4;
+    const int pairs = tap_pairs(taps);
+    // Each pair row a little longer than the values summed, as a batch's are.
+    const std::size_t stride = std::size_t(count) * 2 + 16;
+    const auto values = pair_values(pairs, stride, unsigned(taps * 3 + pixels));
+    for (const bool overshoot : {false, true}) {
+        const std::vector<std::int16_t> weights =
+            overshoot ? overshooting_weights(1, taps, unsigned(taps)) : some_weights(1, taps, unsigned(taps));
+        const std::vector<std::uint32_t> weight_pairs_of_row = pairs_of(weights, 1, taps);
+        std::vector<std::int32_t> want(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            std::int64_t sum = 0;
+            for (int k = 0; k < taps; ++k) {
+                sum += weights[std::size_t(k)] * values[std::size_t(k / 2) * stride + 2 * std::size_t(i) + k % 2];
+            }
+            want[std::size_t(i)] = std::int32_t(sum);
+            ASSERT_EQ(std::int64_t{want[std::size_t(i)]}, sum);  // within 32 bits
+        }
+        for (const std::int64_t target : targets()) {
+            hwy::SetSupportedTargetsForTest(target);
+            // Fresh sums start from zero whatever the memory held.
+            std::vector<std::int32_t> once(std::size_t(count) + 1, 123456);
+            add_row_pairs(values.data(), stride, pairs, weight_pairs_of_row.data(), once.data(), count, true);
+            EXPECT_EQ(std::vector<std::int32_t>(once.begin(), once.end() - 1), want)
+                << hwy::TargetName(target) << (overshoot ? ", overshooting" : "");
+            EXPECT_EQ(once.back(), 123456) << hwy::TargetName(target);
+            // A first run of pairs, then the rest added to it.
+            for (const int split : {1, pairs / 2, pairs - 1}) {
+                if (split < 1 || split >= pairs) {
+                    continue;
+                }
+                std::vector<std::int32_t> twice(static_cast<std::size_t>(count), -5);
+                add_row_pairs(values.data(), stride, split, weight_pairs_of_row.data(), twice.data(), count, true);
+                add_row_pairs(values.data() + std::size_t(split) * stride, stride, pairs - split,
+                              weight_pairs_of_row.data() + split, twice.data(), count, false);
+                EXPECT_EQ(twice, want) << hwy::TargetName(target) << " split after " << split << " pairs"
+                                       << (overshoot ? ", overshooting" : "");
+            }
+        }
+    }
+}
+
+TEST_F(ResampleKernels, LaySumsSideBySideAsWholeValuesInHalves) {
+    for (const int pixels : {1, 3, 5, 37}) {
+        const int count = pixels * 4;
+        std::mt19937 random{unsigned(pixels)};
+        for (int outputs = 1; outputs <= max_group; ++outputs) {
+            for (const bool wide : {false, true}) {
+                // Sums of whole values within 16 bits, or beyond them.
+                std::vector<std::vector<std::int32_t>> sums(static_cast<std::size_t>(outputs),
+                                                            std::vector<std::int32_t>(static_cast<std::size_t>(count)));
+                for (auto& row : sums) {
+                    for (auto& sum : row) {
+                        const std::int64_t value =
+                            wide ? std::int64_t(random() % 120000) - 50000 : std::int64_t(random() % 65536) - 32768;
+                        sum = std::int32_t(value * weight_one + std::int64_t(random() % weight_one) - weight_one / 2);
+                    }
+                }
+                const auto rows = pointers(sums);
+                const std::size_t plane = std::size_t(pixels) * 16;
+                for (const std::int64_t target : targets()) {
+                    hwy::SetSupportedTargetsForTest(target);
+                    std::vector<std::int16_t> side(2 * plane, 7);
+                    const bool said_high = sums_side_by_side(rows.data(), outputs, side.data(), plane, count);
+                    bool high = false;
+                    for (int r = 0; r < max_group; ++r) {
+                        for (int i = 0; i < count; ++i) {
+                            // Rows beyond the outputs are transparent pixels.
+                            const std::int32_t want =
+                                whole_value(r < outputs ? sums[std::size_t(r)][std::size_t(i)] : -sum_offset);
+                            const std::size_t at = side_by_side_index(i, r);
+                            ASSERT_EQ(side[at] + 65536 * std::int32_t{side[plane + at]}, want)
+                                << hwy::TargetName(target) << " row " << r << " of " << outputs << ", value " << i;
+                            high = high || side[plane + at] != 0;
+                        }
+                    }
+                    EXPECT_EQ(said_high, high) << hwy::TargetName(target) << " " << outputs << " outputs";
+                    EXPECT_EQ(high, wide) << hwy::TargetName(target) << " " << outputs << " outputs";
                 }
             }
         }
