@@ -109,8 +109,10 @@ void report(benchmark::State& state) {
 }
 
 // What a press of each kind does: turn by a degree; scale up and down by 1 %
-// in turn; move right and back; darken; fill; the keys that do so.
-enum class Kind { turn, scale, move, darken, fill };
+// in turn; a scale and then a move at that size, in turn (the move finds
+// nothing kept of the new size); move right and back; darken; fill; the keys
+// that do so.
+enum class Kind { turn, scale, scale_then_move, move, darken, fill };
 
 struct Press {
     int key;
@@ -121,6 +123,10 @@ Press press_of(Kind kind, std::int64_t step) {
     switch (kind) {
         case Kind::turn: return {Qt::Key_R, "r"};
         case Kind::scale: return step % 2 == 0 ? Press{Qt::Key_Plus, "+"} : Press{Qt::Key_Minus, "-"};
+        case Kind::scale_then_move:
+            return step % 2 == 1   ? press_of(Kind::move, step / 2)
+                   : step % 4 == 0 ? Press{Qt::Key_Plus, "+"}
+                                   : Press{Qt::Key_Minus, "-"};
         case Kind::move: return step % 2 == 0 ? Press{Qt::Key_Right, ""} : Press{Qt::Key_Left, ""};
         case Kind::darken: return {Qt::Key_B, "b"};
         case Kind::fill: return {Qt::Key_1, "1"};
@@ -193,6 +199,13 @@ void render_alone(benchmark::State& state, Kind kind) {
         switch (kind) {
             case Kind::turn: angle = normalised_angle(angle + 1); break;
             case Kind::scale: scale *= step % 2 == 0 ? 1.01 : 0.99; break;
+            case Kind::scale_then_move:
+                if (step % 2 == 0) {
+                    scale *= step % 4 == 0 ? 1.01 : 0.99;
+                } else {
+                    x += step % 4 == 1 ? 1 : -1;
+                }
+                break;
             case Kind::move: x += step % 2 == 0 ? 1 : -1; break;
             // Looks change the source, which the render alone leaves as it is.
             case Kind::darken:
@@ -238,6 +251,14 @@ BENCHMARK_CAPTURE(render_alone, turn, Kind::turn)
     ->UseRealTime();
 BENCHMARK_CAPTURE(keys, scale, Kind::scale)->Args({4000, 3000, 30, 50})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(render_alone, scale, Kind::scale)
+    ->Args({4000, 3000, 30, 50})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(keys, scale_then_move, Kind::scale_then_move)
+    ->Args({4000, 3000, 30, 50})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(render_alone, scale_then_move, Kind::scale_then_move)
     ->Args({4000, 3000, 30, 50})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -80,12 +80,28 @@ void Compositor::compose(std::span<const Layer> layers, std::size_t below, const
     const Rect r = intersection(area, canvas);
     if (r.empty()) return;
     const std::span<const Layer> above = layers.subspan(kept.size());
+    // The lowest layer above is blended from the kept composite straight
+    // into the frame, which the rest of each row is copied to: one pass over
+    // the frame where a copy and a blend in place would make two.
+    const Layer* lowest = above.empty() ? nullptr : &above.front();
     by_bands(r, above.size(), [&](const Rect& band) {
+        const Rect over = lowest ? intersection(lowest->place, band) : Rect{};
         for (int y = band.top; y < band.top + band.height; ++y) {
-            const std::ptrdiff_t row = std::ptrdiff_t(y) * size_.width + band.left;
-            std::copy_n(kept_.get() + row, band.width, frame_.get() + row);
+            const std::ptrdiff_t row = std::ptrdiff_t(y) * size_.width;
+            const std::uint32_t* from = kept_.get() + row;
+            std::uint32_t* to = frame_.get() + row;
+            if (over.empty() || y < over.top || y >= over.top + over.height) {
+                std::copy_n(from + band.left, band.width, to + band.left);
+                continue;
+            }
+            const int right = over.left + over.width;
+            std::copy_n(from + band.left, over.left - band.left, to + band.left);
+            blend_over_rows(
+                lowest->pixels + (y - lowest->place.top) * lowest->stride + (over.left - lowest->place.left),
+                from + over.left, to + over.left, std::size_t(over.width));
+            std::copy_n(from + right, band.left + band.width - right, to + right);
         }
-        blend_layers(above, band, frame_.get(), size_.width);
+        blend_layers(above.subspan(lowest ? 1 : 0), band, frame_.get(), size_.width);
     });
 }
 

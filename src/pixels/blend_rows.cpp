@@ -13,7 +13,7 @@ namespace cobble {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-void blend_pixel(std::uint32_t over, std::uint32_t& under) {
+std::uint32_t blended_pixel(std::uint32_t over, std::uint32_t under) {
     const std::uint32_t keep = 255 - (over >> 24);
     std::uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
@@ -21,20 +21,20 @@ void blend_pixel(std::uint32_t over, std::uint32_t& under) {
         const std::uint32_t o = (over >> shift) & 0xff;
         out |= (o + (u * keep + 127) / 255) << shift;
     }
-    under = out;
+    return out;
 }
 
 #if HWY_TARGET == HWY_SCALAR
 
-void BlendOverRows(const std::uint32_t* over, std::uint32_t* under, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) blend_pixel(over[i], under[i]);
+void BlendOverRows(const std::uint32_t* over, const std::uint32_t* under, std::uint32_t* out, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) out[i] = blended_pixel(over[i], under[i]);
 }
 
 #else
 
 // In 16-bit lanes: the product is at most 255 * 255 + 127, and x / 255
 // rounded down is (x * 0x8081) >> 23 for every 16-bit x.
-void BlendOverRows(const std::uint32_t* over, std::uint32_t* under, std::size_t count) {
+void BlendOverRows(const std::uint32_t* over, const std::uint32_t* under, std::uint32_t* out, std::size_t count) {
     const hn::ScalableTag<std::uint16_t> d16;
     const hn::RebindToSigned<decltype(d16)> di16;
     const hn::Repartition<std::uint8_t, decltype(d16)> d8;
@@ -52,14 +52,15 @@ void BlendOverRows(const std::uint32_t* over, std::uint32_t* under, std::size_t 
     std::size_t i = 0;
     for (; i + n <= count; i += n) {
         const auto* o8 = reinterpret_cast<const std::uint8_t*>(over + i);
-        auto* u8 = reinterpret_cast<std::uint8_t*>(under + i);
+        const auto* u8 = reinterpret_cast<const std::uint8_t*>(under + i);
         const auto o = hn::PromoteTo(d16, hn::LoadU(d8half, o8));
         const auto u = hn::PromoteTo(d16, hn::LoadU(d8half, u8));
         const auto a = hn::BitCast(d16, hn::TableLookupBytes(hn::BitCast(d8, o), spread));
         const auto kept = hn::ShiftRight<7>(hn::MulHigh(hn::Add(hn::Mul(u, hn::Sub(full, a)), bias), by_255));
-        hn::StoreU(hn::DemoteTo(d8half, hn::BitCast(di16, hn::Add(o, kept))), d8half, u8);
+        hn::StoreU(hn::DemoteTo(d8half, hn::BitCast(di16, hn::Add(o, kept))), d8half,
+                   reinterpret_cast<std::uint8_t*>(out + i));
     }
-    for (; i < count; ++i) blend_pixel(over[i], under[i]);
+    for (; i < count; ++i) out[i] = blended_pixel(over[i], under[i]);
 }
 
 #endif
@@ -74,7 +75,11 @@ namespace cobble {
 HWY_EXPORT(BlendOverRows);
 
 void blend_over_rows(const std::uint32_t* over, std::uint32_t* under, std::size_t count) {
-    HWY_DYNAMIC_DISPATCH(BlendOverRows)(over, under, count);
+    HWY_DYNAMIC_DISPATCH(BlendOverRows)(over, under, under, count);
+}
+
+void blend_over_rows(const std::uint32_t* over, const std::uint32_t* under, std::uint32_t* out, std::size_t count) {
+    HWY_DYNAMIC_DISPATCH(BlendOverRows)(over, under, out, count);
 }
 
 }  // namespace cobble

@@ -14,4 +14,8 @@ namespace cobble {
 // instructions the processor offers, chosen at run time.
 void blend_over_rows(const std::uint32_t* over, std::uint32_t* under, std::size_t count);
 
+// The same blend written to `out` (which may be `under` itself), `under`
+// only read: a copy and a blend in one pass over the memory.
+void blend_over_rows(const std::uint32_t* over, const std::uint32_t* under, std::uint32_t* out, std::size_t count);
+
 }  // namespace cobble

@@ -7,6 +7,7 @@
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 #include "hwy/highway.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -41,16 +42,18 @@ void TurnRow(const std::uint8_t* rows, const Rect& held, const BackTurn& turn, d
 
 #else
 
-// Two vectors of doubles place the pixels of one vector of words, so that
-// each gather, whose cost grows with its count more slowly than with its
-// number, fetches a whole vector of pixels.
+// Two vectors of doubles place the pixels of one vector of words; the pixels
+// are then loaded one by one from their indices. A gather waits until all of
+// its loads are in, where loads of their own overlap with the next pixels'
+// and with each other's misses: the stripes are read slantwise, a cache line
+// a pixel or two, and a turn from the kept picture reads memory well beyond
+// the cache.
 void TurnRow(const std::uint8_t* rows, const Rect& held, const BackTurn& turn, double u0, double v, std::uint8_t* out,
              int count) {
     const hn::ScalableTag<double> dd;
     const hn::Rebind<std::int32_t, decltype(dd)> dh;
     const hn::Twice<decltype(dh)> di;
     const hn::RebindToUnsigned<decltype(di)> du;
-    const hn::Repartition<std::uint8_t, decltype(du)> d8;
     const auto* words = reinterpret_cast<const std::uint32_t*>(rows);
     const int half = int(hn::Lanes(dd));
     const int n = int(hn::Lanes(du));
@@ -86,26 +89,26 @@ void TurnRow(const std::uint8_t* rows, const Rect& held, const BackTurn& turn, d
         const auto u = hn::Add(hn::Set(dd, u0 + k), steps);
         return whole(hn::Add(cy, hn::Add(hn::Mul(u, sin), cy_plus)));
     };
-    // Lanes from `lanes` on lie beyond the row and read nothing.
-    const auto pixels_at = [&](int k, int lanes) {
+    // The index of each pixel of k .. k + n - 1 in `index`, and in `keep` all
+    // ones where it lies within `held`, else zero (and index 0, any pixel).
+    alignas(64) std::int32_t index[hn::MaxLanes(du)];
+    alignas(64) std::uint32_t keep[hn::MaxLanes(du)];
+    const auto place = [&](int k) {
         const auto sx = hn::Sub(hn::Combine(di, column(k + half), column(k)), left);
         const auto sy = hn::Sub(hn::Combine(di, row(k + half), row(k)), top);
-        const auto inside = hn::And(hn::FirstN(du, std::size_t(lanes)),
-                                    hn::And(hn::Lt(hn::BitCast(du, sx), w), hn::Lt(hn::BitCast(du, sy), h)));
-        const auto at = hn::Add(hn::Mul(sy, wi), sx);
-        const auto index = hn::IfThenElseZero(hn::RebindMask(di, inside), at);
-        return hn::BitCast(d8, hn::IfThenElseZero(inside, hn::GatherIndex(du, words, index)));
+        const auto inside = hn::And(hn::Lt(hn::BitCast(du, sx), w), hn::Lt(hn::BitCast(du, sy), h));
+        hn::Store(hn::IfThenElseZero(hn::RebindMask(di, inside), hn::Add(hn::Mul(sy, wi), sx)), di, index);
+        hn::Store(hn::VecFromMask(du, inside), du, keep);
     };
-    int k = 0;
-    for (; k + n <= count; k += n) {
-        hn::StoreU(pixels_at(k, n), d8, out + k * 4);
-    }
-    // The last pixels through the same lanes, stored apart: the pixels beyond
-    // the row's end may be another thread's.
-    if (k < count) {
-        alignas(64) std::uint8_t rest[4 * hn::MaxLanes(du)];
-        hn::Store(pixels_at(k, count - k), d8, rest);
-        std::memcpy(out + k * 4, rest, std::size_t(count - k) * 4);
+    auto* to = reinterpret_cast<std::uint32_t*>(out);
+    for (int k = 0; k < count; k += n) {
+        place(k);
+        // The last pixels through the same lanes, those beyond the row's end
+        // not written: they may be another thread's.
+        const int pixels = std::min(n, count - k);
+        for (int j = 0; j < pixels; ++j) {
+            to[k + j] = words[index[j]] & keep[j];
+        }
     }
 }
 

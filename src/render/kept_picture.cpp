@@ -20,6 +20,14 @@ Rect KeptPicture::window_for(Size target, const Rect& needed) {
     return {left, top, right - left, bottom - top};
 }
 
+bool KeptPicture::worth_making(const Picture& source, const Look& look, Size target, const Rect& window,
+                               std::int64_t read) {
+    const Ask ask{source.rgba.serial(), {source.width, source.height}, look, target};
+    const bool again = asked_ == ask;
+    asked_ = ask;
+    return again || double(window.width) * window.height <= made_at_once * double(read);
+}
+
 std::uint32_t* KeptPicture::start(const Picture& source, const Look& look, Size target, const Rect& window) {
     serial_ = 0;
     const std::size_t words = std::size_t(window.width) * std::size_t(window.height);

@@ -22,10 +22,21 @@ namespace cobble {
 // part) is kept as the window a redraw needs with `margin` target pixels
 // more on each side; a move that needs pixels beyond it resamples anew. The
 // memory therefore stays within a few canvases at the screen's resolution.
+//
+// Making the window costs its pixels, where a redraw alone resamples only
+// those its region reads (a part turned by 30 degrees across the canvas reads
+// a slanted band, a third of its box). A redraw that reads much less than the
+// window is not kept the first time its target is asked for, only when the
+// next redraw asks for it again: presses that change the size one after the
+// other then each cost their own region, and the first move or turn after
+// them makes the window.
 class KeptPicture {
 public:
     static constexpr std::int64_t whole_target_pixels = std::int64_t{1} << 21;
     static constexpr int margin = 256;
+    // A window of up to this many times the pixels its redraw reads is made
+    // the first time.
+    static constexpr double made_at_once = 1.25;
 
     // Whether the pixels of `needed` (within the target) of `source` through
     // `look` resampled to `target` are kept.
@@ -33,6 +44,12 @@ public:
 
     // The window to keep for a redraw that needs `needed` of `target`.
     static Rect window_for(Size target, const Rect& needed);
+
+    // Whether to make `window` of `source` through `look` resampled to
+    // `target` for a redraw that reads `read` pixels of it: when the window
+    // is at most made_at_once times that, or when the redraw before, not
+    // held either, asked for the very same target. Remembers the ask.
+    bool worth_making(const Picture& source, const Look& look, Size target, const Rect& window, std::int64_t read);
 
     // Memory for `window` of `source` through `look` resampled to `target`, window.width
     // words a row, to be written and then marked done(); what was kept is
@@ -58,6 +75,14 @@ public:
 private:
     std::uint64_t serial_ = 0;   // of the source's pixels; 0 while nothing is kept
     std::uint64_t pending_ = 0;  // of those being written
+    struct Ask {
+        std::uint64_t serial = 0;
+        Size source;
+        Look look;
+        Size target;
+        friend bool operator==(const Ask&, const Ask&) = default;
+    };
+    Ask asked_;  // by the last redraw that found nothing kept
     Look look_;
     Size source_;
     Size target_;

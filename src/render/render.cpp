@@ -1,5 +1,6 @@
 #include "render/render.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 
@@ -28,13 +29,28 @@ std::uint32_t* scratch_picture(RenderScratch& scratch, const Rect& reach) {
     return scratch.resampled.data();
 }
 
+// The pixels of the plan's reach that its region reads: for a free angle the
+// slanted band of each row, else the whole reach.
+std::int64_t read_pixels(const RenderPlan& plan) {
+    const Rect& reach = plan.reach();
+    if (plan.turn() != TurnKind::free) return std::int64_t{reach.width} * reach.height;
+    const StripeTurn& turn = plan.stripe_turn();
+    std::int64_t read = 0;
+    for (int y = reach.top; y < reach.top + reach.height; ++y) {
+        const StripeTurn::Columns c = turn.needed(y);
+        read += std::max(c.to - c.from, 0);
+    }
+    return read;
+}
+
 // Whether `kept` holds the plan's reach of `source` through `look` resampled,
-// resampling its window into it first when it did not; false when there is no
-// room to keep it.
+// resampling its window into it first when it did not and the window is
+// worth making now; false when it is not, or there is no room to keep it.
 bool keep(const Picture& source, const Look& look, const RenderPlan& plan, RenderScratch& scratch, KeptPicture& kept) {
     const Size target = plan.target();
     if (kept.holds(source, look, target, plan.reach())) return true;
     const Rect window = KeptPicture::window_for(target, plan.reach());
+    if (!kept.worth_making(source, look, target, window, read_pixels(plan))) return false;
     std::uint32_t* words = kept.start(source, look, target, window);
     if (!words) return false;
     resample_words(source, look, target, window, scratch, words, window.width);

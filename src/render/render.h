@@ -20,7 +20,8 @@
 //       pixels no source reaches are cleared.
 //     With a KeptPicture the reach's resampled pixels come from it, resampled
 //     into it first when it does not hold them (its window is larger than
-//     the reach, so that the next moves find them there); when the memory
+//     the reach, so that the next moves find them there); when the window is
+//     not yet worth making (KeptPicture::worth_making()) or the memory
 //     budget has no room for it, the redraw goes on as without one.
 //
 //  4. Resampler (resample.cpp, with its own guide) and the row kernels
@@ -54,10 +55,10 @@ namespace cobble {
 //
 // With `kept`, the resampled pixels the region needs come from it when it
 // holds them, and are otherwise resampled into it first (the window of
-// KeptPicture::window_for()), so that the next redraw of the same source at
-// the same size only turns and places them; the pixels are the same either
-// way. Without, or when the memory budget has no room for a kept picture,
-// nothing is kept.
+// KeptPicture::window_for()) when it is worth making, so that the next redraw
+// of the same source at the same size only turns and places them; the pixels
+// are the same either way. Without, or when the memory budget has no room for
+// a kept picture, nothing is kept.
 void render(const Picture& source, const Look& look, const RenderPlan& plan, RenderScratch& scratch, KeptPicture* kept,
             std::uint32_t* out, std::ptrdiff_t stride);
 

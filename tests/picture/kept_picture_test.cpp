@@ -150,6 +150,87 @@ TEST(KeptPicture, WindowIsTheWholeTargetOrTheNeedWithAMargin) {
     }
 }
 
+// The rule for making a window: at once when it is at most made_at_once times
+// what its redraw reads, else only when the ask before it, not held either,
+// was for the same pixels, look and target.
+TEST(KeptPicture, AWindowFarBeyondTheReadIsMadeOnlyWhenAskedAgain) {
+    const Picture source = test::detailed_picture(40, 30, 1);
+    const Picture other = test::detailed_picture(40, 30, 2);
+    Look look;
+    look.map.then_brighten(9);
+    const Size target{4000, 3000};
+    const Rect window{100, 100, 1000, 800};  // 800000 pixels
+    const std::int64_t read_at_once = 640000;
+    const struct Ask {
+        const Picture* source;
+        Look look;
+        Size target;
+        std::int64_t read;
+        bool made;
+        const char* what;
+    } asks[] = {
+        {&source, look, target, 200000, false, "first ask, a quarter of the window read"},
+        {&source, look, target, 200000, true, "the same ask again"},
+        {&source, look, target, 200000, true, "and again"},
+        {&source, look, {4040, 3030}, 200000, false, "another target"},
+        {&source, look, target, 200000, false, "back to the first target, after another"},
+        {&source, Look(), target, 200000, false, "another look"},
+        {&other, Look(), target, 200000, false, "other pixels"},
+        {&other, Look(), target, read_at_once, true, "a window of 1.25 times the read"},
+        {&source, look, {4040, 3030}, read_at_once - 1, false, "a little more than 1.25 times"},
+        {&source, look, {4040, 3030}, 1, true, "asked again, however little it reads"},
+    };
+    KeptPicture kept;
+    for (const Ask& a : asks) {
+        EXPECT_EQ(kept.worth_making(*a.source, a.look, a.target, window, a.read), a.made) << a.what;
+    }
+}
+
+// Through render(): an enlarged part turned across the canvas reads a band
+// far smaller than its window, so a new size is drawn without keeping, and
+// the redraw after it at that size keeps it; a part shown whole is kept at
+// once. Every redraw is the one from scratch.
+TEST(KeptPicture, AnEnlargedTurnedPartIsKeptFromItsSecondRedrawAtASize) {
+    const auto plan_of = [](const Placed& p) {
+        const Picture& s = p.current.pixels;
+        return RenderPlan({s.width, s.height}, p.target(), p.angle, p.region());
+    };
+    const auto held = [&](const KeptPicture& k, const Placed& p) {
+        return k.holds(p.current.pixels, p.current.look, p.target(), plan_of(p).reach());
+    };
+    RenderScratch scratch;
+    RenderScratch fresh;
+    KeptPicture kept;
+    Placed part;
+    part.original = test::detailed_picture(160, 120, 7);
+    part.current = {part.original, Look()};
+    part.scale = std::sqrt(double(3 * KeptPicture::whole_target_pixels) / (160.0 * 120.0));
+    part.angle = 30;
+    expect_same_redraw(part, scratch, kept, fresh, "first redraw");
+    EXPECT_FALSE(held(kept, part)) << "first redraw";
+    part.scale *= 1.01;
+    expect_same_redraw(part, scratch, kept, fresh, "scaled");
+    EXPECT_FALSE(held(kept, part)) << "scaled";
+    part.x += 2;
+    expect_same_redraw(part, scratch, kept, fresh, "moved at the new size");
+    ASSERT_TRUE(held(kept, part)) << "moved at the new size";
+    const Rect window = kept.window();
+    part.angle = 31;
+    expect_same_redraw(part, scratch, kept, fresh, "turned");
+    EXPECT_EQ(kept.window(), window) << "turned from what is kept";
+    part.x += KeptPicture::margin + 60;
+    expect_same_redraw(part, scratch, kept, fresh, "moved past the window");
+    EXPECT_TRUE(held(kept, part)) << "a move past the window makes it anew at once";
+    EXPECT_NE(kept.window(), window);
+
+    Placed whole;
+    whole.original = test::detailed_picture(150, 100, 8);
+    whole.current = {whole.original, Look()};
+    whole.angle = 30;
+    expect_same_redraw(whole, scratch, kept, fresh, "shown whole");
+    EXPECT_TRUE(held(kept, whole)) << "a part shown whole is kept at its first redraw";
+}
+
 // A picture is kept only for the pixels, look, size and window it was made
 // of.
 TEST(KeptPicture, HoldsOnlyWhatItWasMadeOf) {

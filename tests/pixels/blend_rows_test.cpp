@@ -45,6 +45,15 @@ TEST_F(BlendRows, EveryPixelByTheOneRuleInEveryLane) {
             blend_over_rows(over.data(), out.data(), count);
             for (std::size_t i = 0; i < count; ++i)
                 ASSERT_EQ(out[i], want(i)) << hwy::TargetName(target) << ", pixel " << i << " of " << count;
+            // Into other memory, one word past the row left as it was, and
+            // `under` only read.
+            const std::vector<std::uint32_t> before = under;
+            std::vector<std::uint32_t> apart(count + 1, 0xdeadbeef);
+            blend_over_rows(over.data(), under.data(), apart.data(), count);
+            for (std::size_t i = 0; i < count; ++i)
+                ASSERT_EQ(apart[i], want(i)) << hwy::TargetName(target) << ", apart, pixel " << i << " of " << count;
+            EXPECT_EQ(apart[count], 0xdeadbeef) << hwy::TargetName(target);
+            EXPECT_EQ(under, before) << hwy::TargetName(target);
         }
     }
 }
