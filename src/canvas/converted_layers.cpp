@@ -1,43 +1,114 @@
 #include "canvas/converted_layers.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "pixels/blend_rows.h"
+#include "pixels/converted_rows.h"
 #include "pixels/picture.h"
 #include "pixels/worker_pool.h"
 
 namespace cobble {
 
-void ConvertedLayers::keep(std::span<const Layer> layers, const Rect& area, std::uint32_t background,
-                           const ColourCube& cube) {
+void ConvertedLayers::keep(std::span<const Layer> layers, std::uint32_t background, const ColourCube& cube) {
+    cube_ = &cube;
     if (background != background_) {
         converted_.clear();
         background_ = background;
     }
     std::unordered_set<std::uint64_t> serials;
+    for (const Layer& layer : layers) serials.insert(layer.serial);
     for (const Layer& layer : layers) {
-        serials.insert(layer.serial);
-        const bool again = seen_.contains(layer.serial);
-        if (!again || converted_.contains(layer.serial) || intersection(layer.place, area).empty()) continue;
-        const Rect& place = layer.place;
-        auto words = allocate_words(std::size_t(place.width) * std::size_t(place.height));
-        split_rows(place.height, std::int64_t{place.width} * place.height * 20, [&](int, int begin, int end) {
-            for (int y = begin; y < end; ++y) {
-                std::uint32_t* row = words.get() + std::ptrdiff_t(y) * place.width;
-                std::fill_n(row, place.width, background);
-                blend_over_rows(layer.pixels + y * layer.stride, row, std::size_t(place.width));
-                cube.convert_argb(row, row, std::size_t(place.width));
+        if (converted_.contains(layer.serial)) continue;
+        auto made = std::make_shared<Converted>();
+        made->layer = layer;
+        made->words = allocate_words(std::size_t(layer.place.width) * std::size_t(layer.place.height));
+        made->done.assign(std::size_t(layer.place.height), 0);
+        // The item's layer shown last, no longer shown by any item: nothing
+        // converts its rows while this one reads them.
+        if (layer.owner) {
+            for (const auto& [serial, other] : converted_) {
+                if (other->layer.item != layer.item || !other->layer.owner || serials.contains(serial)) continue;
+                other->base.reset();
+                made->base = other;
+                break;
             }
-        });
-        converted_.emplace(layer.serial, std::move(words));
+        }
+        converted_.emplace(layer.serial, std::move(made));
     }
     std::erase_if(converted_, [&](const auto& entry) { return !serials.contains(entry.first); });
-    seen_ = std::move(serials);
 }
 
-const std::uint32_t* ConvertedLayers::of(const Layer& layer) const {
-    const auto found = converted_.find(layer.serial);
-    return found == converted_.end() ? nullptr : found->second.get();
+void ConvertedLayers::convert(std::span<const Layer> layers, std::span<const Rect> areas) {
+    for (const Layer& layer : layers) {
+        Converted& converted = *converted_.at(layer.serial);
+        int top = layer.place.height, bottom = 0;
+        for (const Rect& area : areas) {
+            const Rect r = intersection(layer.place, area);
+            if (r.empty()) continue;
+            top = std::min(top, r.top - layer.place.top);
+            bottom = std::max(bottom, r.top + r.height - layer.place.top);
+        }
+        if (top >= bottom) continue;
+        const std::int64_t work = std::int64_t{layer.place.width} * (bottom - top) * 2;
+        split_rows(bottom - top, work, [&](int, int begin, int end) {
+            for (int y = top + begin; y < top + end; ++y) {
+                if (!converted.done[std::size_t(y)]) convert_row(converted, y);
+            }
+        });
+        if (converted.base && std::ranges::all_of(converted.done, [](std::uint8_t d) { return d != 0; }))
+            converted.base.reset();
+    }
+}
+
+const std::uint32_t* ConvertedLayers::row(const Layer& layer, int y) const {
+    return converted_.at(layer.serial)->words.get() + std::ptrdiff_t(y) * layer.place.width;
+}
+
+void ConvertedLayers::convert_fresh(Converted& converted, int y, int from, int to) const {
+    if (from >= to) return;
+    const Layer& layer = converted.layer;
+    const std::uint32_t* pixels = layer.pixels + y * layer.stride + from;
+    std::uint32_t* out = converted.words.get() + std::ptrdiff_t(y) * layer.place.width + from;
+    const std::size_t count = std::size_t(to - from);
+    std::fill_n(out, count, background_);
+    blend_over_rows(pixels, out, count);
+    cube_->convert_argb(out, out, count);
+    for (std::size_t i = 0; i < count; ++i) out[i] = (out[i] & 0x00FFFFFFu) | (pixels[i] & 0xFF000000u);
+}
+
+void ConvertedLayers::convert_row(Converted& converted, int y) const {
+    const Layer& layer = converted.layer;
+    const int width = layer.place.width;
+    converted.done[std::size_t(y)] = 1;
+    const Converted* base = converted.base.get();
+    const int base_y = base ? y + layer.held_top - base->layer.held_top : -1;
+    if (!base || base_y < 0 || base_y >= base->layer.place.height || !base->done[std::size_t(base_y)]) {
+        convert_fresh(converted, y, 0, width);
+        return;
+    }
+    // Columns x of this layer lie at x + shift of the base.
+    const int shift = layer.held_left - base->layer.held_left;
+    const int from = std::clamp(-shift, 0, width), to = std::clamp(base->layer.place.width - shift, from, width);
+    convert_fresh(converted, y, 0, from);
+    convert_fresh(converted, y, to, width);
+    if (from >= to) return;
+    const std::uint32_t* pixels = layer.pixels + y * layer.stride;
+    const std::uint32_t* base_pixels = base->layer.pixels + base_y * base->layer.stride + shift;
+    const std::uint32_t* base_words = base->words.get() + std::ptrdiff_t(base_y) * base->layer.place.width + shift;
+    std::uint32_t* out = converted.words.get() + std::ptrdiff_t(y) * width;
+    if (take_same_rows(pixels + from, base_pixels + from, base_words + from, out + from, std::size_t(to - from)) == 0)
+        return;
+    for (int x = from; x < to;) {
+        if (pixels[x] == base_pixels[x]) {
+            ++x;
+            continue;
+        }
+        int end = x + 1;
+        while (end < to && pixels[end] != base_pixels[end]) ++end;
+        convert_fresh(converted, y, x, end);
+        x = end;
+    }
 }
 
 }  // namespace cobble
