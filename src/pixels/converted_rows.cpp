@@ -48,15 +48,12 @@ std::size_t TakeSameRows(const std::uint32_t* pixels, const std::uint32_t* base,
     std::size_t differ = 0, i = 0;
     for (; i + n <= count; i += n) {
         const auto same = hn::Eq(hn::LoadU(d, pixels + i), hn::LoadU(d, base + i));
-        hn::StoreU(hn::IfThenElse(same, hn::LoadU(d, base_converted + i), hn::LoadU(d, out + i)), d, out + i);
+        hn::StoreU(hn::LoadU(d, base_converted + i), d, out + i);
         differ += n - hn::CountTrue(d, same);
     }
     for (; i < count; ++i) {
-        if (pixels[i] == base[i]) {
-            out[i] = base_converted[i];
-        } else {
-            ++differ;
-        }
+        out[i] = base_converted[i];
+        differ += pixels[i] != base[i];
     }
     return differ;
 }

@@ -28,8 +28,8 @@ inline constexpr std::uint32_t kUnconverted = 0;
 // else, `out` becomes kUnconverted; where it is 0 nothing changes.
 void cover_converted_rows(const std::uint32_t* converted, std::uint32_t* out, std::size_t count);
 
-// Where `pixels` equal `base`, `out` takes `base_converted`; elsewhere it
-// stays. Returns how many differ.
+// `out` takes `base_converted`, which is the conversion of `pixels` where
+// they equal `base`. Returns how many do not, whose words mean nothing.
 std::size_t take_same_rows(const std::uint32_t* pixels, const std::uint32_t* base, const std::uint32_t* base_converted,
                            std::uint32_t* out, std::size_t count);
 

@@ -48,9 +48,9 @@ TEST_F(ConvertedRows, CoverTakesEachPixelByItsAlphaAndWhatLiesBelow) {
     }
 }
 
-// Where the pixels equal the base's, their conversions are taken; the count
-// of the others is returned and they are left alone.
-TEST_F(ConvertedRows, TakeSameTakesOnlyEqualPixels) {
+// The base's conversions are taken, and the count of pixels that differ
+// from the base's is returned.
+TEST_F(ConvertedRows, TakeSameCountsThePixelsThatDiffer) {
     for (const std::int64_t target : targets()) {
         hwy::SetSupportedTargetsForTest(target);
         for (std::size_t count = 0; count <= 37; ++count) {
@@ -67,7 +67,7 @@ TEST_F(ConvertedRows, TakeSameTakesOnlyEqualPixels) {
             ASSERT_EQ(take_same_rows(pixels.data(), base.data(), base_converted.data(), out.data(), count), differ)
                 << hwy::TargetName(target) << ", " << count << " pixels";
             for (std::size_t i = 0; i < count; ++i) {
-                ASSERT_EQ(out[i], pixels[i] == base[i] ? base_converted[i] : 0x0B000000u + std::uint32_t(i))
+                ASSERT_EQ(out[i], base_converted[i])
                     << hwy::TargetName(target) << ", " << count << " pixels, pixel " << i;
             }
         }
