@@ -10,6 +10,21 @@
 
 namespace cobble {
 
+namespace {
+
+// A layer that keeps no rows of its own may miss so much of its base, as
+// a part of its pixels: what it misses goes through the cube at every paint.
+constexpr std::int64_t kMostMissed = 64;
+
+// The pixels of `layer`'s window that `base`'s does not hold.
+std::int64_t missed(const Layer& layer, const Layer& base) {
+    const Rect own{layer.held_left, layer.held_top, layer.place.width, layer.place.height};
+    const Rect common = intersection(own, {base.held_left, base.held_top, base.place.width, base.place.height});
+    return std::int64_t{own.width} * own.height - std::int64_t{common.width} * common.height;
+}
+
+}  // namespace
+
 void ConvertedLayers::keep(std::span<const Layer> layers, std::uint32_t background, const ColourCube& cube) {
     cube_ = &cube;
     if (background != background_) {
@@ -22,18 +37,21 @@ void ConvertedLayers::keep(std::span<const Layer> layers, std::uint32_t backgrou
         if (converted_.contains(layer.serial)) continue;
         auto made = std::make_shared<Converted>();
         made->layer = layer;
-        made->words = allocate_words(std::size_t(layer.place.width) * std::size_t(layer.place.height));
         made->done.assign(std::size_t(layer.place.height), 0);
-        // The item's layer shown last, no longer shown by any item: nothing
-        // converts its rows while this one reads them.
+        // The item's layer shown last, no longer shown by any item, or the
+        // one it took its rows from: nothing converts their rows while this
+        // one reads them.
         if (layer.owner) {
             for (const auto& [serial, other] : converted_) {
                 if (other->layer.item != layer.item || !other->layer.owner || serials.contains(serial)) continue;
-                other->base.reset();
-                made->base = other;
+                made->base = other->words ? other : other->base;
                 break;
             }
         }
+        const std::int64_t pixels = std::int64_t{layer.place.width} * layer.place.height;
+        if (made->base) made->base->base.reset();
+        if (!made->base || missed(layer, made->base->layer) * kMostMissed > pixels)
+            made->words = allocate_words(std::size_t(pixels));
         converted_.emplace(layer.serial, std::move(made));
     }
     std::erase_if(converted_, [&](const auto& entry) { return !serials.contains(entry.first); });
@@ -42,6 +60,7 @@ void ConvertedLayers::keep(std::span<const Layer> layers, std::uint32_t backgrou
 void ConvertedLayers::convert(std::span<const Layer> layers, std::span<const Rect> areas) {
     for (const Layer& layer : layers) {
         Converted& converted = *converted_.at(layer.serial);
+        if (!converted.words) continue;
         int top = layer.place.height, bottom = 0;
         for (const Rect& area : areas) {
             const Rect r = intersection(layer.place, area);
@@ -53,7 +72,9 @@ void ConvertedLayers::convert(std::span<const Layer> layers, std::span<const Rec
         const std::int64_t work = std::int64_t{layer.place.width} * (bottom - top) * 2;
         split_rows(bottom - top, work, [&](int, int begin, int end) {
             for (int y = top + begin; y < top + end; ++y) {
-                if (!converted.done[std::size_t(y)]) convert_row(converted, y);
+                if (converted.done[std::size_t(y)]) continue;
+                convert_row(converted, y, converted.words.get() + std::ptrdiff_t(y) * layer.place.width);
+                converted.done[std::size_t(y)] = 1;
             }
         });
         if (converted.base && std::ranges::all_of(converted.done, [](std::uint8_t d) { return d != 0; }))
@@ -61,42 +82,42 @@ void ConvertedLayers::convert(std::span<const Layer> layers, std::span<const Rec
     }
 }
 
-const std::uint32_t* ConvertedLayers::row(const Layer& layer, int y) const {
-    return converted_.at(layer.serial)->words.get() + std::ptrdiff_t(y) * layer.place.width;
+const std::uint32_t* ConvertedLayers::row(const Layer& layer, int y, std::uint32_t* scratch) const {
+    const Converted& converted = *converted_.at(layer.serial);
+    if (converted.words) return converted.words.get() + std::ptrdiff_t(y) * layer.place.width;
+    convert_row(converted, y, scratch);
+    return scratch;
 }
 
-void ConvertedLayers::convert_fresh(Converted& converted, int y, int from, int to) const {
+void ConvertedLayers::convert_fresh(const Converted& converted, int y, int from, int to, std::uint32_t* out) const {
     if (from >= to) return;
-    const Layer& layer = converted.layer;
-    const std::uint32_t* pixels = layer.pixels + y * layer.stride + from;
-    std::uint32_t* out = converted.words.get() + std::ptrdiff_t(y) * layer.place.width + from;
+    const std::uint32_t* pixels = converted.layer.pixels + y * converted.layer.stride + from;
     const std::size_t count = std::size_t(to - from);
+    out += from;
     std::fill_n(out, count, background_);
     blend_over_rows(pixels, out, count);
     cube_->convert_argb(out, out, count);
     for (std::size_t i = 0; i < count; ++i) out[i] = (out[i] & 0x00FFFFFFu) | (pixels[i] & 0xFF000000u);
 }
 
-void ConvertedLayers::convert_row(Converted& converted, int y) const {
+void ConvertedLayers::convert_row(const Converted& converted, int y, std::uint32_t* out) const {
     const Layer& layer = converted.layer;
     const int width = layer.place.width;
-    converted.done[std::size_t(y)] = 1;
     const Converted* base = converted.base.get();
     const int base_y = base ? y + layer.held_top - base->layer.held_top : -1;
     if (!base || base_y < 0 || base_y >= base->layer.place.height || !base->done[std::size_t(base_y)]) {
-        convert_fresh(converted, y, 0, width);
+        convert_fresh(converted, y, 0, width, out);
         return;
     }
     // Columns x of this layer lie at x + shift of the base.
     const int shift = layer.held_left - base->layer.held_left;
     const int from = std::clamp(-shift, 0, width), to = std::clamp(base->layer.place.width - shift, from, width);
-    convert_fresh(converted, y, 0, from);
-    convert_fresh(converted, y, to, width);
+    convert_fresh(converted, y, 0, from, out);
+    convert_fresh(converted, y, to, width, out);
     if (from >= to) return;
     const std::uint32_t* pixels = layer.pixels + y * layer.stride;
     const std::uint32_t* base_pixels = base->layer.pixels + base_y * base->layer.stride + shift;
     const std::uint32_t* base_words = base->words.get() + std::ptrdiff_t(base_y) * base->layer.place.width + shift;
-    std::uint32_t* out = converted.words.get() + std::ptrdiff_t(y) * width;
     if (take_same_rows(pixels + from, base_pixels + from, base_words + from, out + from, std::size_t(to - from)) == 0)
         return;
     for (int x = from; x < to;) {
@@ -106,7 +127,7 @@ void ConvertedLayers::convert_row(Converted& converted, int y) const {
         }
         int end = x + 1;
         while (end < to && pixels[end] != base_pixels[end]) ++end;
-        convert_fresh(converted, y, x, end);
+        convert_fresh(converted, y, x, end, out);
         x = end;
     }
 }

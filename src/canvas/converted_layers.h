@@ -25,7 +25,10 @@ namespace cobble {
 // owners, takes the conversion of every pixel equal to the one at the same
 // place of the item's picture in the other: a part dragged across the
 // canvas's edge shows a new window of the same picture at every step, and
-// only what came into view goes through the cube.
+// only what came into view goes through the cube. While nearly all of its
+// window lies in the other's, it keeps no rows of its own: each row is
+// taken from the other's as it is composed, and the next window is taken
+// from the same.
 class ConvertedLayers {
 public:
     // Keeps the conversions of the serials of `layers` and lets go of the
@@ -38,21 +41,26 @@ public:
     void convert(std::span<const Layer> layers, std::span<const Rect> areas);
 
     // Row `y` of `layer` over the background converted, `layer.place.width`
-    // words, once convert() has converted it.
-    const std::uint32_t* row(const Layer& layer, int y) const;
+    // words, once convert() has converted it: the layer's own, or written
+    // into `scratch` (as many words) for a layer that keeps none.
+    const std::uint32_t* row(const Layer& layer, int y, std::uint32_t* scratch) const;
 
 private:
     struct Converted {
         Layer layer;
-        std::shared_ptr<std::uint32_t[]> words;  // layer.place.width a row
-        std::vector<std::uint8_t> done;          // a row each, 1 once converted
-        // The item's layer before this one, whose rows converted this one's
-        // take where their pixels are the same; let go once every row is.
+        // layer.place.width a row; null for a layer that keeps no rows.
+        std::shared_ptr<std::uint32_t[]> words;
+        std::vector<std::uint8_t> done;  // a row each, 1 once converted
+        // A layer before this one of the same item, that keeps its rows, and
+        // whose rows converted this one's take where their pixels are the
+        // same; let go once every row is converted.
         std::shared_ptr<Converted> base;
     };
-    void convert_row(Converted& converted, int y) const;
-    // Pixels `from` .. `to` of row `y` of `converted` through the cube.
-    void convert_fresh(Converted& converted, int y, int from, int to) const;
+    // Row `y` of `converted` into `out`.
+    void convert_row(const Converted& converted, int y, std::uint32_t* out) const;
+    // Pixels `from` .. `to` of row `y` of `converted` through the cube into
+    // `out`, the row.
+    void convert_fresh(const Converted& converted, int y, int from, int to, std::uint32_t* out) const;
 
     std::unordered_map<std::uint64_t, std::shared_ptr<Converted>> converted_;
     std::uint32_t background_ = 0;

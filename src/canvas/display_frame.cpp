@@ -82,25 +82,32 @@ void each_span(std::span<const Layer* const> layers, int y, int left, int right,
     }
 }
 
+// Room for a row of the widest of `layers`.
+std::vector<std::uint32_t> layer_row(std::span<const Layer* const> layers) {
+    int widest = 0;
+    for (const Layer* layer : layers) widest = std::max(widest, layer->place.width);
+    return std::vector<std::uint32_t>(std::size_t(widest));
+}
+
 // Covers `out`, pixels left .. right of row `y`, with the conversions of
-// `layers` in order.
+// `layers` in order; `scratch` is a layer_row() of them.
 void cover(const ConvertedLayers& converted, std::span<const Layer* const> layers, int y, int left, int right,
-           std::uint32_t* out) {
+           std::uint32_t* out, std::vector<std::uint32_t>& scratch) {
     each_span(layers, y, left, right, [&](const Layer& layer, int from, int to) {
-        cover_converted_rows(converted.row(layer, y - layer.place.top) + (from - layer.place.left), out + (from - left),
-                             std::size_t(to - from));
+        const std::uint32_t* row = converted.row(layer, y - layer.place.top, scratch.data());
+        cover_converted_rows(row + (from - layer.place.left), out + (from - left), std::size_t(to - from));
     });
 }
 
 // Calls body(from, to) for each run of words of `row`, `count` long, whose
-// alpha is 0 (`unconverted`) or is not.
+// alpha is 0.
 template <typename Body>
-void each_run(const std::uint32_t* row, std::size_t count, bool unconverted, Body&& body) {
+void each_unconverted(const std::uint32_t* row, std::size_t count, Body&& body) {
     std::size_t at = 0;
     while (at < count) {
-        const std::size_t from = at + find_alpha_zero(row + at, count - at, unconverted);
+        const std::size_t from = at + find_alpha_zero(row + at, count - at, true);
         if (from == count) return;
-        const std::size_t to = from + find_alpha_zero(row + from, count - from, !unconverted);
+        const std::size_t to = from + find_alpha_zero(row + from, count - from, false);
         body(from, to);
         at = to;
     }
@@ -118,12 +125,13 @@ void DisplayFrame::convert_kept(const std::uint32_t* kept, std::span<const Layer
         const std::vector<const Layer*> over = reaching(layers, r);
         const std::int64_t work = std::int64_t{r.width} * r.height * std::int64_t(4 + over.size());
         split_rows(r.height, work, [&](int, int begin, int end) {
+            std::vector<std::uint32_t> scratch = layer_row(over);
             for (int y = r.top + begin; y < r.top + end; ++y) {
                 const std::ptrdiff_t at = std::ptrdiff_t(y) * size_.width + r.left;
                 std::uint32_t* out = kept_.get() + at;
                 std::fill_n(out, r.width, converted_background_);
-                cover(layers_, over, y, r.left, r.left + r.width, out);
-                each_run(out, std::size_t(r.width), true, [&](std::size_t from, std::size_t to) {
+                cover(layers_, over, y, r.left, r.left + r.width, out, scratch);
+                each_unconverted(out, std::size_t(r.width), [&](std::size_t from, std::size_t to) {
                     cube_.convert_argb(kept + at + from, out + from, to - from);
                 });
                 mark_background_rows(kept + at, background_, out, std::size_t(r.width));
@@ -168,15 +176,14 @@ const std::uint32_t* DisplayFrame::convert(const Compositor& compositor, const R
         const std::int64_t work = std::int64_t{r.width} * r.height * std::int64_t(2 + over.size());
         split_rows(r.height, work, [&](int, int begin, int end) {
             std::vector<std::uint32_t> row(std::size_t(r.width)), blended(std::size_t(r.width));
+            std::vector<std::uint32_t> scratch = layer_row(over);
             for (int y = r.top + begin; y < r.top + end; ++y) {
                 const std::ptrdiff_t at = std::ptrdiff_t(y) * size.width + r.left;
                 std::copy_n(kept_.get() + at, r.width, row.data());
-                cover(layers_, over, y, r.left, r.left + r.width, row.data());
+                cover(layers_, over, y, r.left, r.left + r.width, row.data(), scratch);
                 std::uint32_t* out = shown_.get() + at;
-                each_run(row.data(), row.size(), false, [&](std::size_t from, std::size_t to) {
-                    opaque_rows(row.data() + from, out + from, to - from);
-                });
-                each_run(row.data(), row.size(), true, [&](std::size_t from, std::size_t to) {
+                if (opaque_rows(row.data(), out, row.size()) == 0) continue;
+                each_unconverted(row.data(), row.size(), [&](std::size_t from, std::size_t to) {
                     const int left = r.left + int(from), right = r.left + int(to);
                     std::uint32_t* mixed = blended.data() + from;
                     std::copy_n(compositor.kept() + at + from, to - from, mixed);

@@ -89,13 +89,21 @@ std::size_t FindAlphaZero(const std::uint32_t* words, std::size_t count, bool un
     return count;
 }
 
-void OpaqueRows(const std::uint32_t* in, std::uint32_t* out, std::size_t count) {
+std::size_t OpaqueRows(const std::uint32_t* in, std::uint32_t* out, std::size_t count) {
     const D d;
     const std::size_t n = hn::Lanes(d);
     const auto opaque = hn::Set(d, 0xFF000000u);
-    std::size_t i = 0;
-    for (; i + n <= count; i += n) hn::StoreU(hn::Or(hn::LoadU(d, in + i), opaque), d, out + i);
-    for (; i < count; ++i) out[i] = in[i] | 0xFF000000u;
+    std::size_t unconverted = 0, i = 0;
+    for (; i + n <= count; i += n) {
+        const auto words = hn::LoadU(d, in + i);
+        unconverted += hn::CountTrue(d, hn::Eq(hn::ShiftRight<24>(words), hn::Zero(d)));
+        hn::StoreU(hn::Or(words, opaque), d, out + i);
+    }
+    for (; i < count; ++i) {
+        unconverted += in[i] >> 24 == 0;
+        out[i] = in[i] | 0xFF000000u;
+    }
+    return unconverted;
 }
 
 }  // namespace HWY_NAMESPACE
@@ -129,8 +137,8 @@ std::size_t find_alpha_zero(const std::uint32_t* words, std::size_t count, bool 
     return HWY_DYNAMIC_DISPATCH(FindAlphaZero)(words, count, unconverted);
 }
 
-void opaque_rows(const std::uint32_t* in, std::uint32_t* out, std::size_t count) {
-    HWY_DYNAMIC_DISPATCH(OpaqueRows)(in, out, count);
+std::size_t opaque_rows(const std::uint32_t* in, std::uint32_t* out, std::size_t count) {
+    return HWY_DYNAMIC_DISPATCH(OpaqueRows)(in, out, count);
 }
 
 }  // namespace cobble

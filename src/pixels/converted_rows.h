@@ -43,7 +43,8 @@ void mark_background_rows(const std::uint32_t* composite, std::uint32_t backgrou
 // `count` when there is none.
 std::size_t find_alpha_zero(const std::uint32_t* words, std::size_t count, bool unconverted);
 
-// `count` words with alpha 255, as the screen is given them.
-void opaque_rows(const std::uint32_t* in, std::uint32_t* out, std::size_t count);
+// `count` words with alpha 255, as the screen is given them; returns how
+// many of `in` had alpha 0.
+std::size_t opaque_rows(const std::uint32_t* in, std::uint32_t* out, std::size_t count);
 
 }  // namespace cobble

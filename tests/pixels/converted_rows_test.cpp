@@ -99,7 +99,8 @@ TEST_F(ConvertedRows, MarkBackgroundSaysWhichWordsAreTheBackground) {
 }
 
 // The first word of alpha 0, or of another, wherever it lies, and the count
-// when there is none; opaque rows keep the colours.
+// when there is none; opaque rows keep the colours and count the words of
+// alpha 0.
 TEST_F(ConvertedRows, FindAlphaZeroAndOpaqueRows) {
     for (const std::int64_t target : targets()) {
         hwy::SetSupportedTargetsForTest(target);
@@ -117,8 +118,13 @@ TEST_F(ConvertedRows, FindAlphaZeroAndOpaqueRows) {
                     << hwy::TargetName(target) << ", " << count << " pixels";
             }
             std::vector<std::uint32_t> in(count), out(count);
-            for (std::size_t i = 0; i < count; ++i) in[i] = std::uint32_t(i) * 0x05030201u;
-            opaque_rows(in.data(), out.data(), count);
+            std::size_t clear = 0;
+            for (std::size_t i = 0; i < count; ++i) {
+                in[i] = std::uint32_t(i) * 0x05030201u;
+                if (i % 3 == 1) in[i] &= 0x00FFFFFFu;
+                clear += in[i] >> 24 == 0;
+            }
+            ASSERT_EQ(opaque_rows(in.data(), out.data(), count), clear) << hwy::TargetName(target);
             for (std::size_t i = 0; i < count; ++i)
                 ASSERT_EQ(out[i], in[i] | 0xFF000000u) << hwy::TargetName(target) << ", pixel " << i;
         }
