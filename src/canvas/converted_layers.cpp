@@ -89,6 +89,25 @@ const std::uint32_t* ConvertedLayers::row(const Layer& layer, int y, std::uint32
     return scratch;
 }
 
+bool ConvertedLayers::compose(const Layer& layer, int y, int from, int count, const std::uint32_t* under,
+                              std::uint32_t* out) const {
+    const Converted& converted = *converted_.at(layer.serial);
+    if (converted.words) {
+        const std::uint32_t* row = converted.words.get() + std::ptrdiff_t(y) * layer.place.width + from;
+        return compose_converted_rows(row, under, out, std::size_t(count)) == 0;
+    }
+    const Converted& base = *converted.base;
+    const int base_y = y + layer.held_top - base.layer.held_top;
+    const int base_x = from + layer.held_left - base.layer.held_left;
+    if (base_y < 0 || base_y >= base.layer.place.height || !base.done[std::size_t(base_y)] || base_x < 0 ||
+        base_x + count > base.layer.place.width)
+        return false;
+    const std::ptrdiff_t at = std::ptrdiff_t(base_y) * base.layer.place.width + base_x;
+    return compose_same_rows(layer.pixels + y * layer.stride + from,
+                             base.layer.pixels + base_y * base.layer.stride + base_x, base.words.get() + at, under, out,
+                             std::size_t(count)) == 0;
+}
+
 void ConvertedLayers::convert_fresh(const Converted& converted, int y, int from, int to, std::uint32_t* out) const {
     if (from >= to) return;
     const std::uint32_t* pixels = converted.layer.pixels + y * converted.layer.stride + from;

@@ -41,6 +41,60 @@ void CoverConvertedRows(const std::uint32_t* converted, std::uint32_t* out, std:
     for (; i < count; ++i) out[i] = cover_pixel(converted[i], out[i]);
 }
 
+// The composite's word over `under` (a converted word with its mark) of a
+// layer's converted word `over`, opaque, and whether it is still to be
+// converted.
+template <class V>
+V composed(V over, V under, hn::Mask<D>& unconverted) {
+    const D d;
+    const auto alpha = hn::ShiftRight<24>(over);
+    const auto clear = hn::Eq(alpha, hn::Zero(d));
+    const auto take =
+        hn::Or(hn::Eq(alpha, hn::Set(d, 255)), hn::Eq(hn::ShiftRight<24>(under), hn::Set(d, kOverBackground)));
+    unconverted = hn::AndNot(clear, hn::Not(take));
+    return hn::Or(hn::IfThenElse(clear, under, over), hn::Set(d, 0xFF000000u));
+}
+
+std::uint32_t composed_pixel(std::uint32_t over, std::uint32_t under, std::size_t& unconverted) {
+    const std::uint32_t alpha = over >> 24;
+    if (alpha == 0) return under | 0xFF000000u;
+    unconverted += alpha != 255 && under >> 24 != kOverBackground;
+    return over | 0xFF000000u;
+}
+
+std::size_t ComposeConvertedRows(const std::uint32_t* converted, const std::uint32_t* under, std::uint32_t* out,
+                                 std::size_t count) {
+    const D d;
+    const std::size_t n = hn::Lanes(d);
+    std::size_t unconverted = 0, i = 0;
+    for (; i + n <= count; i += n) {
+        hn::Mask<D> left;
+        hn::StoreU(composed(hn::LoadU(d, converted + i), hn::LoadU(d, under + i), left), d, out + i);
+        unconverted += hn::CountTrue(d, left);
+    }
+    for (; i < count; ++i) out[i] = composed_pixel(converted[i], under[i], unconverted);
+    return unconverted;
+}
+
+std::size_t ComposeSameRows(const std::uint32_t* pixels, const std::uint32_t* base, const std::uint32_t* base_converted,
+                            const std::uint32_t* under, std::uint32_t* out, std::size_t count) {
+    const D d;
+    const std::size_t n = hn::Lanes(d);
+    std::size_t unconverted = 0, i = 0;
+    for (; i + n <= count; i += n) {
+        hn::Mask<D> left;
+        hn::StoreU(composed(hn::LoadU(d, base_converted + i), hn::LoadU(d, under + i), left), d, out + i);
+        const auto differ = hn::Ne(hn::LoadU(d, pixels + i), hn::LoadU(d, base + i));
+        unconverted += hn::CountTrue(d, hn::Or(left, differ));
+    }
+    for (; i < count; ++i) {
+        std::size_t left = 0;
+        out[i] = composed_pixel(base_converted[i], under[i], left);
+        unconverted += left != 0 || pixels[i] != base[i];
+    }
+    return unconverted;
+}
+
 std::size_t TakeSameRows(const std::uint32_t* pixels, const std::uint32_t* base, const std::uint32_t* base_converted,
                          std::uint32_t* out, std::size_t count) {
     const D d;
@@ -114,6 +168,8 @@ HWY_AFTER_NAMESPACE();
 namespace cobble {
 
 HWY_EXPORT(CoverConvertedRows);
+HWY_EXPORT(ComposeConvertedRows);
+HWY_EXPORT(ComposeSameRows);
 HWY_EXPORT(TakeSameRows);
 HWY_EXPORT(MarkBackgroundRows);
 HWY_EXPORT(FindAlphaZero);
@@ -121,6 +177,17 @@ HWY_EXPORT(OpaqueRows);
 
 void cover_converted_rows(const std::uint32_t* converted, std::uint32_t* out, std::size_t count) {
     HWY_DYNAMIC_DISPATCH(CoverConvertedRows)(converted, out, count);
+}
+
+std::size_t compose_converted_rows(const std::uint32_t* converted, const std::uint32_t* under, std::uint32_t* out,
+                                   std::size_t count) {
+    return HWY_DYNAMIC_DISPATCH(ComposeConvertedRows)(converted, under, out, count);
+}
+
+std::size_t compose_same_rows(const std::uint32_t* pixels, const std::uint32_t* base,
+                              const std::uint32_t* base_converted, const std::uint32_t* under, std::uint32_t* out,
+                              std::size_t count) {
+    return HWY_DYNAMIC_DISPATCH(ComposeSameRows)(pixels, base, base_converted, under, out, count);
 }
 
 std::size_t take_same_rows(const std::uint32_t* pixels, const std::uint32_t* base, const std::uint32_t* base_converted,

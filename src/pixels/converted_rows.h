@@ -28,6 +28,19 @@ inline constexpr std::uint32_t kUnconverted = 0;
 // else, `out` becomes kUnconverted; where it is 0 nothing changes.
 void cover_converted_rows(const std::uint32_t* converted, std::uint32_t* out, std::size_t count);
 
+// The frame's words, opaque, where one layer lies over a composite: `out`
+// is `converted`'s colour where cover_converted_rows() would take it and
+// `under`'s where the layer's alpha is 0. Returns how many pixels are left
+// to convert, whose words mean nothing.
+std::size_t compose_converted_rows(const std::uint32_t* converted, const std::uint32_t* under, std::uint32_t* out,
+                                   std::size_t count);
+
+// compose_converted_rows() of `base_converted`, the conversion of `pixels`
+// where they equal `base`; what differs counts as left to convert.
+std::size_t compose_same_rows(const std::uint32_t* pixels, const std::uint32_t* base,
+                              const std::uint32_t* base_converted, const std::uint32_t* under, std::uint32_t* out,
+                              std::size_t count);
+
 // `out` takes `base_converted`, which is the conversion of `pixels` where
 // they equal `base`. Returns how many do not, whose words mean nothing.
 std::size_t take_same_rows(const std::uint32_t* pixels, const std::uint32_t* base, const std::uint32_t* base_converted,

@@ -10,12 +10,16 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "canvas/display_profile.h"
+#include "pixels/premultiply.h"
 #include "random_stack.h"
+#include "render/turn.h"
+#include "test_pictures.h"
 
 namespace cobble {
 namespace {
@@ -192,6 +196,52 @@ TEST(DisplayFrame, ConvertedFrameIsTheFrameConvertedAfterEveryStep) {
             ASSERT_EQ(std::vector<std::uint32_t>(out, out + frame.size()), want)
                 << "seed " << seed << ", step " << step << " (" << what << ") of a stack of " << stack.count();
         }
+    }
+}
+
+// A part dragged across the canvas's edge over another, as a turned part
+// taller than the canvas is: at each step its item shows another window of
+// one picture, a row or a column on and now and then back, now and then with
+// a pixel of its own. Every paint is, bit for bit, the frame converted,
+// whether a window takes its rows from the one before or keeps its own.
+TEST(DisplayFrame, WindowsOfOnePictureDraggedAcrossTheEdge) {
+    const ColourCube cube = display_cube(file_bytes(COBBLE_ICC_DIR "/AdobeRGB1998.icc"));
+    const Size size{120, 150};
+    Compositor compositor(kBackground);
+    compositor.resize(size);
+    const Picture turned = turn(test::detailed_picture(150, 140, 7), 30);
+    std::vector<std::uint32_t> picture(std::size_t(turned.width) * turned.height);
+    premultiply_argb32(turned, picture.data(), turned.width);
+    const Picture soft = turn(test::detailed_picture(60, 50, 8), 45);
+    std::vector<std::uint32_t> under(std::size_t(soft.width) * soft.height);
+    premultiply_argb32(soft, under.data(), soft.width);
+    const Layer below{1, 1, {20, 40, soft.width, soft.height}, under.data(), soft.width, 0, 0, nullptr};
+    ASSERT_GE(turned.height, size.height + 10);
+
+    DisplayFrame shown(cube);
+    Rect before{0, 0, size.width, size.height};
+    for (int step = 0; step < 60; ++step) {
+        // The window: rows `top` on of the picture, over the canvas's height.
+        const int top = step % 9, left = step / 4 % 5, width = 90 - step % 3;
+        auto window = std::make_shared<std::vector<std::uint32_t>>(std::size_t(width) * size.height);
+        for (int y = 0; y < size.height; ++y)
+            std::copy_n(picture.data() + std::ptrdiff_t(top + y) * turned.width + left, width,
+                        window->data() + std::ptrdiff_t(y) * width);
+        if (step % 7 == 3) (*window)[std::size_t(step) * 37 % window->size()] = 0x80402010u;
+        if (step % 11 == 5) (*window)[std::size_t(width) * 60 + 10] = 0xFF000000u;
+        const Rect place{15 + step % 4, 0, width, size.height};
+        const std::vector<Layer> layers{
+            below, {2, 100 + std::uint64_t(step), place, window->data(), width, left, top, window}};
+        const Rect repainted = bounding(before, place);
+        before = place;
+        shown.changed(repainted);
+        compositor.keep(layers, 1);
+        const std::uint32_t* out = shown.convert(compositor, repainted, layers, 1);
+
+        std::vector<std::uint32_t> frame(std::size_t(size.width) * size.height), want(frame.size());
+        compositor.blend_all(layers, {0, 0, size.width, size.height}, frame.data());
+        cube.convert_argb(frame.data(), want.data(), frame.size());
+        ASSERT_EQ(std::vector<std::uint32_t>(out, out + frame.size()), want) << "step " << step;
     }
 }
 
