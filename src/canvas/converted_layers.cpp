@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 #include "pixels/blend_rows.h"
 #include "pixels/converted_rows.h"
@@ -90,22 +91,36 @@ const std::uint32_t* ConvertedLayers::row(const Layer& layer, int y, std::uint32
 }
 
 bool ConvertedLayers::compose(const Layer& layer, int y, int from, int count, const std::uint32_t* under,
-                              std::uint32_t* out) const {
+                              std::uint32_t* out, std::uint32_t* scratch) const {
     const Converted& converted = *converted_.at(layer.serial);
     if (converted.words) {
         const std::uint32_t* row = converted.words.get() + std::ptrdiff_t(y) * layer.place.width + from;
         return compose_converted_rows(row, under, out, std::size_t(count)) == 0;
     }
+    // The columns from .. to that the base holds in its row, the others
+    // converted afresh.
     const Converted& base = *converted.base;
-    const int base_y = y + layer.held_top - base.layer.held_top;
-    const int base_x = from + layer.held_left - base.layer.held_left;
-    if (base_y < 0 || base_y >= base.layer.place.height || !base.done[std::size_t(base_y)] || base_x < 0 ||
-        base_x + count > base.layer.place.width)
-        return false;
-    const std::ptrdiff_t at = std::ptrdiff_t(base_y) * base.layer.place.width + base_x;
-    return compose_same_rows(layer.pixels + y * layer.stride + from,
-                             base.layer.pixels + base_y * base.layer.stride + base_x, base.words.get() + at, under, out,
-                             std::size_t(count)) == 0;
+    const int base_y = y + layer.held_top - base.layer.held_top, shift = layer.held_left - base.layer.held_left;
+    const int to = from + count;
+    int inside = from, beyond = from;
+    if (base_y >= 0 && base_y < base.layer.place.height && base.done[std::size_t(base_y)]) {
+        inside = std::clamp(-shift, from, to);
+        beyond = std::clamp(base.layer.place.width - shift, inside, to);
+    }
+    std::size_t left = 0;
+    if (inside < beyond) {
+        const std::ptrdiff_t at = std::ptrdiff_t(base_y) * base.layer.place.width + inside + shift;
+        left += compose_same_rows(
+            layer.pixels + y * layer.stride + inside, base.layer.pixels + base_y * base.layer.stride + inside + shift,
+            base.words.get() + at, under + (inside - from), out + (inside - from), std::size_t(beyond - inside));
+    }
+    for (const auto& [begin, end] : {std::pair{from, inside}, std::pair{beyond, to}}) {
+        if (begin >= end || left != 0) continue;
+        convert_fresh(converted, y, begin, end, scratch);
+        left += compose_converted_rows(scratch + begin, under + (begin - from), out + (begin - from),
+                                       std::size_t(end - begin));
+    }
+    return left == 0;
 }
 
 void ConvertedLayers::convert_fresh(const Converted& converted, int y, int from, int to, std::uint32_t* out) const {

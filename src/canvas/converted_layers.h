@@ -48,9 +48,10 @@ public:
     // The frame's words where `layer` alone lies over the converted kept
     // composite `under`: pixels `from` .. `from + count` of its row `y`
     // (converted, for a layer that keeps its rows) as compose_converted_rows()
-    // makes them into `out`. False, with `out` spoilt, where a pixel is left
-    // to convert or the row cannot be had so.
-    bool compose(const Layer& layer, int y, int from, int count, const std::uint32_t* under, std::uint32_t* out) const;
+    // makes them into `out`, with `scratch` for a row of the layer. False,
+    // with `out` spoilt, where a pixel is left to convert.
+    bool compose(const Layer& layer, int y, int from, int count, const std::uint32_t* under, std::uint32_t* out,
+                 std::uint32_t* scratch) const;
 
 private:
     struct Converted {

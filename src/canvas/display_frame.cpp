@@ -140,7 +140,8 @@ void DisplayFrame::convert_kept(const std::uint32_t* kept, std::span<const Layer
     }
 }
 
-bool DisplayFrame::compose_alone(std::span<const Layer* const> layers, int y, const Rect& r, std::ptrdiff_t at) {
+bool DisplayFrame::compose_alone(std::span<const Layer* const> layers, int y, const Rect& r, std::ptrdiff_t at,
+                                 std::uint32_t* scratch) {
     const Layer* alone = nullptr;
     for (const Layer* layer : layers) {
         if (y < layer->place.top || y >= layer->place.top + layer->place.height) continue;
@@ -156,7 +157,7 @@ bool DisplayFrame::compose_alone(std::span<const Layer* const> layers, int y, co
     const int from = std::max(r.left, alone->place.left),
               to = std::min(r.left + r.width, alone->place.left + alone->place.width);
     if (!layers_.compose(*alone, y - alone->place.top, from - alone->place.left, to - from, under + (from - r.left),
-                         out + (from - r.left)))
+                         out + (from - r.left), scratch))
         return false;
     opaque_rows(under, out, std::size_t(from - r.left));
     opaque_rows(under + (to - r.left), out + (to - r.left), std::size_t(r.left + r.width - to));
@@ -202,7 +203,7 @@ const std::uint32_t* DisplayFrame::convert(const Compositor& compositor, const R
             std::vector<std::uint32_t> scratch = layer_row(over);
             for (int y = r.top + begin; y < r.top + end; ++y) {
                 const std::ptrdiff_t at = std::ptrdiff_t(y) * size.width + r.left;
-                if (compose_alone(over, y, r, at)) continue;
+                if (compose_alone(over, y, r, at, scratch.data())) continue;
                 std::copy_n(kept_.get() + at, r.width, row.data());
                 cover(layers_, over, y, r.left, r.left + r.width, row.data(), scratch);
                 std::uint32_t* out = shown_.get() + at;
