@@ -1,6 +1,7 @@
 #include "canvas/converted_layers.h"
 
 #include <algorithm>
+#include <tuple>
 #include <unordered_set>
 #include <utility>
 
@@ -50,12 +51,32 @@ void ConvertedLayers::keep(std::span<const Layer> layers, std::uint32_t backgrou
             }
         }
         const std::int64_t pixels = std::int64_t{layer.place.width} * layer.place.height;
-        if (made->base) made->base->base.reset();
+        if (made->base) give_back(std::move(made->base->base));
         if (!made->base || missed(layer, made->base->layer) * kMostMissed > pixels)
-            made->words = allocate_words(std::size_t(pixels));
+            std::tie(made->words, made->capacity) = take_words(std::size_t(pixels));
         converted_.emplace(layer.serial, std::move(made));
     }
-    std::erase_if(converted_, [&](const auto& entry) { return !serials.contains(entry.first); });
+    for (auto it = converted_.begin(); it != converted_.end();) {
+        if (serials.contains(it->first)) {
+            ++it;
+            continue;
+        }
+        give_back(std::move(it->second));
+        it = converted_.erase(it);
+    }
+}
+
+std::pair<std::shared_ptr<std::uint32_t[]>, std::size_t> ConvertedLayers::take_words(std::size_t count) {
+    if (spare_ && spare_capacity_ >= count && spare_capacity_ / 2 <= count)
+        return {std::exchange(spare_, nullptr), spare_capacity_};
+    return {allocate_words(count), count};
+}
+
+void ConvertedLayers::give_back(std::shared_ptr<Converted>&& converted) {
+    const std::shared_ptr<Converted> gone = std::move(converted);
+    if (!gone || !gone->words || gone.use_count() != 1 || (spare_ && gone->capacity <= spare_capacity_)) return;
+    spare_ = std::move(gone->words);
+    spare_capacity_ = gone->capacity;
 }
 
 void ConvertedLayers::convert(std::span<const Layer> layers, std::span<const Rect> areas) {
@@ -79,7 +100,7 @@ void ConvertedLayers::convert(std::span<const Layer> layers, std::span<const Rec
             }
         });
         if (converted.base && std::ranges::all_of(converted.done, [](std::uint8_t d) { return d != 0; }))
-            converted.base.reset();
+            give_back(std::move(converted.base));
     }
 }
 

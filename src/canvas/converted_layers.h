@@ -4,6 +4,7 @@
 #include <memory>
 #include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "canvas/compositor.h"
@@ -58,12 +59,17 @@ private:
         Layer layer;
         // layer.place.width a row; null for a layer that keeps no rows.
         std::shared_ptr<std::uint32_t[]> words;
+        std::size_t capacity = 0;        // of words
         std::vector<std::uint8_t> done;  // a row each, 1 once converted
         // A layer before this one of the same item, that keeps its rows, and
         // whose rows converted this one's take where their pixels are the
         // same; let go once every row is converted.
         std::shared_ptr<Converted> base;
     };
+    // Memory for `count` words, the spare's when it is large enough.
+    std::pair<std::shared_ptr<std::uint32_t[]>, std::size_t> take_words(std::size_t count);
+    // Keeps the words of `converted`, when nothing else holds it, as spare.
+    void give_back(std::shared_ptr<Converted>&& converted);
     // Row `y` of `converted` into `out`.
     void convert_row(const Converted& converted, int y, std::uint32_t* out) const;
     // Pixels `from` .. `to` of row `y` of `converted` through the cube into
@@ -71,6 +77,11 @@ private:
     void convert_fresh(const Converted& converted, int y, int from, int to, std::uint32_t* out) const;
 
     std::unordered_map<std::uint64_t, std::shared_ptr<Converted>> converted_;
+    // The words of a conversion let go, for the next that keeps its rows: a
+    // part dragged across the canvas's edge keeps a window's every few steps,
+    // and fresh memory costs more to touch than converting into it.
+    std::shared_ptr<std::uint32_t[]> spare_;
+    std::size_t spare_capacity_ = 0;
     std::uint32_t background_ = 0;
     const ColourCube* cube_ = nullptr;
 };
