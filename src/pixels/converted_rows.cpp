@@ -62,37 +62,37 @@ std::uint32_t composed_pixel(std::uint32_t over, std::uint32_t under, std::size_
     return over | 0xFF000000u;
 }
 
-std::size_t ComposeConvertedRows(const std::uint32_t* converted, const std::uint32_t* under, std::uint32_t* out,
-                                 std::size_t count) {
+// compose_same_rows(), or with `kCheck` false compose_converted_rows(),
+// which reads neither `pixels` nor `base`.
+template <bool kCheck>
+std::size_t ComposeRows(const std::uint32_t* pixels, const std::uint32_t* base, const std::uint32_t* converted,
+                        const std::uint32_t* under, std::uint32_t* out, std::size_t count) {
     const D d;
     const std::size_t n = hn::Lanes(d);
     std::size_t unconverted = 0, i = 0;
     for (; i + n <= count; i += n) {
         hn::Mask<D> left;
         hn::StoreU(composed(hn::LoadU(d, converted + i), hn::LoadU(d, under + i), left), d, out + i);
+        if constexpr (kCheck) left = hn::Or(left, hn::Ne(hn::LoadU(d, pixels + i), hn::LoadU(d, base + i)));
         unconverted += hn::CountTrue(d, left);
     }
-    for (; i < count; ++i) out[i] = composed_pixel(converted[i], under[i], unconverted);
+    for (; i < count; ++i) {
+        std::size_t left = 0;
+        out[i] = composed_pixel(converted[i], under[i], left);
+        if constexpr (kCheck) left += pixels[i] != base[i];
+        unconverted += left != 0;
+    }
     return unconverted;
+}
+
+std::size_t ComposeConvertedRows(const std::uint32_t* converted, const std::uint32_t* under, std::uint32_t* out,
+                                 std::size_t count) {
+    return ComposeRows<false>(nullptr, nullptr, converted, under, out, count);
 }
 
 std::size_t ComposeSameRows(const std::uint32_t* pixels, const std::uint32_t* base, const std::uint32_t* base_converted,
                             const std::uint32_t* under, std::uint32_t* out, std::size_t count) {
-    const D d;
-    const std::size_t n = hn::Lanes(d);
-    std::size_t unconverted = 0, i = 0;
-    for (; i + n <= count; i += n) {
-        hn::Mask<D> left;
-        hn::StoreU(composed(hn::LoadU(d, base_converted + i), hn::LoadU(d, under + i), left), d, out + i);
-        const auto differ = hn::Ne(hn::LoadU(d, pixels + i), hn::LoadU(d, base + i));
-        unconverted += hn::CountTrue(d, hn::Or(left, differ));
-    }
-    for (; i < count; ++i) {
-        std::size_t left = 0;
-        out[i] = composed_pixel(base_converted[i], under[i], left);
-        unconverted += left != 0 || pixels[i] != base[i];
-    }
-    return unconverted;
+    return ComposeRows<true>(pixels, base, base_converted, under, out, count);
 }
 
 std::size_t TakeSameRows(const std::uint32_t* pixels, const std::uint32_t* base, const std::uint32_t* base_converted,
