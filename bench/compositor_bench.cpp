@@ -30,8 +30,14 @@ struct Pile {
                 words[std::size_t(y) * canvas.width + x] = a << 24 | c << 16 | (a - c / 2) << 8 | c / 3;
             }
         for (int i = 0; i < count; ++i)
-            layers.push_back(
-                {i + 1, std::uint64_t(i + 1), {i % 5, i % 3, canvas.width, canvas.height}, words.data(), canvas.width});
+            layers.push_back({i + 1,
+                              std::uint64_t(i + 1),
+                              {i % 5, i % 3, canvas.width, canvas.height},
+                              words.data(),
+                              canvas.width,
+                              0,
+                              0,
+                              nullptr});
     }
     std::size_t below() const { return layers.size() - 1; }
     void compose() { compositor.compose(layers, below(), {0, 0, canvas.width, canvas.height}); }

@@ -73,13 +73,21 @@ struct Canvas::Impl {
         return device;
     }
 
+    // With a display profile the frame is composed converted, from the
+    // kept composite, and the compositor's own frame is left as it was.
     void paint(QPainter& painter, const QRect& r) {
         const std::vector<Layer>& all = layers();
-        const Rect device = compose(all, {r.x(), r.y(), r.width(), r.height()});
+        const Rect device = scaled_cover({r.x(), r.y(), r.width(), r.height()}, composed_ratio);
+        const std::size_t below = below_changing(all);
+        const std::uint32_t* shown = nullptr;
+        if (display_frame) {
+            compositor.keep(all, below);
+            shown = display_frame->convert(compositor, device, all, below);
+        } else {
+            compositor.compose(all, below, device);
+            shown = compositor.frame();
+        }
         const Size size = compositor.size();
-        const std::uint32_t* shown =
-            display_frame ? display_frame->convert(compositor.frame(), size, device, compositor.background(), all)
-                          : compositor.frame();
         QImage frame(reinterpret_cast<const uchar*>(shown), size.width, size.height, qsizetype(size.width) * 4,
                      QImage::Format_ARGB32_Premultiplied);
         frame.setDevicePixelRatio(composed_ratio);

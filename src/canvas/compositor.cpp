@@ -40,6 +40,20 @@ void by_bands(const Rect& area, std::size_t layers, const std::function<void(con
 
 }  // namespace
 
+Rect changed_area(std::span<const Layer> was, std::span<const Layer> now) {
+    const auto differ = std::mismatch(was.begin(), was.end(), now.begin(), now.end());
+    Rect changed;
+    for (auto it = differ.first; it != was.end(); ++it) changed = bounding(changed, it->place);
+    for (auto it = differ.second; it != now.end(); ++it) changed = bounding(changed, it->place);
+    return changed;
+}
+
+std::vector<Layer> unheld(std::span<const Layer> layers) {
+    std::vector<Layer> out(layers.begin(), layers.end());
+    for (Layer& layer : out) layer.owner.reset();
+    return out;
+}
+
 Compositor::Compositor(Color background) : background_(argb({background.r, background.g, background.b, 255})) {}
 
 void Compositor::resize(Size device) {
@@ -64,20 +78,17 @@ void Compositor::blend_all(std::span<const Layer> layers, const Rect& area, std:
     });
 }
 
-void Compositor::compose(std::span<const Layer> layers, std::size_t below, const Rect& area) {
-    const Rect canvas{0, 0, size_.width, size_.height};
+void Compositor::keep(std::span<const Layer> layers, std::size_t below) {
     const std::span<const Layer> kept = layers.first(std::min(below, layers.size()));
-    // Where the kept composite and what it should now be part ways, all
-    // that lies under either from there up is made anew.
-    const auto differ = std::mismatch(kept_layers_.begin(), kept_layers_.end(), kept.begin(), kept.end());
-    Rect stale;
-    for (auto it = differ.first; it != kept_layers_.end(); ++it) stale = bounding(stale, it->place);
-    for (auto it = differ.second; it != kept.end(); ++it) stale = bounding(stale, it->place);
-    stale = intersection(stale, canvas);
+    const Rect stale = intersection(changed_area(kept_layers_, kept), {0, 0, size_.width, size_.height});
     if (!stale.empty()) blend_all(kept, stale, kept_.get());
-    kept_layers_.assign(kept.begin(), kept.end());
+    kept_layers_ = unheld(kept);
+}
 
-    const Rect r = intersection(area, canvas);
+void Compositor::compose(std::span<const Layer> layers, std::size_t below, const Rect& area) {
+    keep(layers, below);
+    const std::span<const Layer> kept = layers.first(std::min(below, layers.size()));
+    const Rect r = intersection(area, {0, 0, size_.width, size_.height});
     if (r.empty()) return;
     const std::span<const Layer> above = layers.subspan(kept.size());
     // The lowest layer above is blended from the kept composite straight

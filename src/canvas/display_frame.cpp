@@ -1,9 +1,9 @@
 #include "canvas/display_frame.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
+#include "pixels/blend_rows.h"
 #include "pixels/converted_rows.h"
 #include "pixels/picture.h"
 #include "pixels/worker_pool.h"
@@ -35,46 +35,81 @@ void subtract(const Rect& from, const Rect& cut, std::vector<Rect>& out) {
     }
 }
 
-// A layer that reaches into the rectangle being converted, and its pixels
-// converted, or null.
-struct Reaching {
-    const Layer* layer;
-    const std::uint32_t* converted;
-};
-
-// Row `y` of `r` in `out` (of the frame's layout), converted: first from
-// the converted background and layers, bottom first, then through the cube
-// from `frame` wherever a layer was blended over another or is not
-// converted. `state` holds a word a pixel (converted_rows.h).
-void convert_row(const ColourCube& cube, const std::uint32_t* frame, std::uint32_t* out, int frame_width, const Rect& r,
-                 int y, std::uint32_t background, std::span<const Reaching> layers, std::uint32_t* state) {
-    const std::ptrdiff_t row = std::ptrdiff_t(y) * frame_width + r.left;
-    std::fill_n(out + row, r.width, background);
-    std::fill_n(state, r.width, 0u);
-    for (const Reaching& reaching : layers) {
-        const Rect& place = reaching.layer->place;
-        if (y < place.top || y >= place.top + place.height) continue;
-        const int from = std::max(r.left, place.left), to = std::min(r.left + r.width, place.left + place.width);
-        if (from >= to) continue;
-        const std::ptrdiff_t x = from - place.left, at = from - r.left;
-        const std::uint32_t* over = reaching.layer->pixels + (y - place.top) * reaching.layer->stride + x;
-        if (reaching.converted) {
-            take_converted_rows(over, reaching.converted + std::ptrdiff_t(y - place.top) * place.width + x,
-                                out + row + at, state + at, std::size_t(to - from));
-        } else {
-            mark_coloured_rows(over, state + at, std::size_t(to - from));
-        }
+// Adds `area` to the rectangles of `stale`, which stay apart.
+void add_stale(std::vector<Rect>& stale, const Rect& area) {
+    if (area.empty()) return;
+    std::vector<Rect> apart;
+    for (const Rect& r : stale) subtract(r, area, apart);
+    apart.push_back(area);
+    if (apart.size() > kMostStale) {
+        Rect all;
+        for (const Rect& r : apart) all = bounding(all, r);
+        apart.assign(1, all);
     }
-    // Of the states only kBlended has a byte 0xFF, and all four are.
-    const std::uint32_t* end = state + r.width;
-    for (const std::uint32_t* run = state; run != end;) {
-        const void* byte = std::memchr(run, 0xFF, std::size_t(end - run) * 4);
-        if (!byte) break;
-        run = state + (static_cast<const std::uint8_t*>(byte) - reinterpret_cast<const std::uint8_t*>(state)) / 4;
-        const std::uint32_t* past = std::find_if(run, end, [](std::uint32_t s) { return s != kBlended; });
-        const std::ptrdiff_t at = row + (run - state);
-        cube.convert_argb(frame + at, out + at, std::size_t(past - run));
-        run = past;
+    stale = std::move(apart);
+}
+
+// Takes out of `stale` what lies in `area`, which it returns as rectangles.
+std::vector<Rect> take_stale(std::vector<Rect>& stale, const Rect& area) {
+    std::vector<Rect> left, taken;
+    for (const Rect& r : stale) {
+        subtract(r, area, left);
+        const Rect common = intersection(r, area);
+        if (!common.empty()) taken.push_back(common);
+    }
+    stale = std::move(left);
+    return taken;
+}
+
+// The layers that reach into `r`.
+std::vector<const Layer*> reaching(std::span<const Layer> layers, const Rect& r) {
+    std::vector<const Layer*> out;
+    for (const Layer& layer : layers) {
+        if (!intersection(layer.place, r).empty()) out.push_back(&layer);
+    }
+    return out;
+}
+
+// Calls body(layer, from, to) for each of `layers` that covers pixels
+// from .. to of row `y` (canvas pixels) within `left` .. `right`.
+template <typename Body>
+void each_span(std::span<const Layer* const> layers, int y, int left, int right, Body&& body) {
+    for (const Layer* layer : layers) {
+        const Rect& place = layer->place;
+        if (y < place.top || y >= place.top + place.height) continue;
+        const int from = std::max(left, place.left), to = std::min(right, place.left + place.width);
+        if (from < to) body(*layer, from, to);
+    }
+}
+
+// Room for a row of the widest of `layers`.
+std::vector<std::uint32_t> layer_row(std::span<const Layer* const> layers) {
+    int widest = 0;
+    for (const Layer* layer : layers) widest = std::max(widest, layer->place.width);
+    return std::vector<std::uint32_t>(std::size_t(widest));
+}
+
+// Covers `out`, pixels left .. right of row `y`, with the conversions of
+// `layers` in order; `scratch` is a layer_row() of them.
+void cover(const ConvertedLayers& converted, std::span<const Layer* const> layers, int y, int left, int right,
+           std::uint32_t* out, std::vector<std::uint32_t>& scratch) {
+    each_span(layers, y, left, right, [&](const Layer& layer, int from, int to) {
+        const std::uint32_t* row = converted.row(layer, y - layer.place.top, scratch.data());
+        cover_converted_rows(row + (from - layer.place.left), out + (from - left), std::size_t(to - from));
+    });
+}
+
+// Calls body(from, to) for each run of words of `row`, `count` long, whose
+// alpha is 0.
+template <typename Body>
+void each_unconverted(const std::uint32_t* row, std::size_t count, Body&& body) {
+    std::size_t at = 0;
+    while (at < count) {
+        const std::size_t from = at + find_alpha_zero(row + at, count - at, true);
+        if (from == count) return;
+        const std::size_t to = from + find_alpha_zero(row + from, count - from, false);
+        body(from, to);
+        at = to;
     }
 }
 
@@ -82,53 +117,110 @@ void convert_row(const ColourCube& cube, const std::uint32_t* frame, std::uint32
 
 DisplayFrame::DisplayFrame(ColourCube cube) : cube_(std::move(cube)) {}
 
-void DisplayFrame::changed(const Rect& area) {
-    if (area.empty()) return;
-    std::vector<Rect> apart;
-    for (const Rect& r : stale_) subtract(r, area, apart);
-    apart.push_back(area);
-    if (apart.size() > kMostStale) {
-        Rect all;
-        for (const Rect& r : apart) all = bounding(all, r);
-        apart.assign(1, all);
-    }
-    stale_ = std::move(apart);
-}
+void DisplayFrame::changed(const Rect& area) { add_stale(stale_, area); }
 
-const std::uint32_t* DisplayFrame::convert(const std::uint32_t* frame, Size size, const Rect& area,
-                                           std::uint32_t background, std::span<const Layer> layers) {
-    if (size != size_) {
-        shown_ = allocate_words(std::size_t(size.width) * std::size_t(size.height));
-        size_ = size;
-        stale_.assign(1, Rect{0, 0, size.width, size.height});
-    }
-    const Rect painted = intersection(area, {0, 0, size.width, size.height});
-    std::vector<Rect> left, now;
-    Rect reach;
-    for (const Rect& stale : stale_) {
-        subtract(stale, painted, left);
-        const Rect r = intersection(stale, painted);
-        if (r.empty()) continue;
-        now.push_back(r);
-        reach = bounding(reach, r);
-    }
-    layers_.keep(layers, reach, background, cube_);
-    std::uint32_t converted_background = 0;
-    cube_.convert_argb(&background, &converted_background, 1);
-    for (const Rect& r : now) {
-        std::vector<Reaching> reaching;
-        for (const Layer& layer : layers) {
-            if (!intersection(layer.place, r).empty()) reaching.push_back({&layer, layers_.of(layer)});
-        }
-        const std::int64_t work = std::int64_t{r.width} * r.height * std::int64_t(4 + reaching.size());
+void DisplayFrame::convert_kept(const std::uint32_t* kept, std::span<const Layer> layers, std::span<const Rect> areas) {
+    layers_.convert(layers, areas);
+    for (const Rect& r : areas) {
+        const std::vector<const Layer*> over = reaching(layers, r);
+        const std::int64_t work = std::int64_t{r.width} * r.height * std::int64_t(4 + over.size());
         split_rows(r.height, work, [&](int, int begin, int end) {
-            std::vector<std::uint32_t> state(std::size_t(r.width));
+            std::vector<std::uint32_t> scratch = layer_row(over);
             for (int y = r.top + begin; y < r.top + end; ++y) {
-                convert_row(cube_, frame, shown_.get(), size.width, r, y, converted_background, reaching, state.data());
+                const std::ptrdiff_t at = std::ptrdiff_t(y) * size_.width + r.left;
+                std::uint32_t* out = kept_.get() + at;
+                std::fill_n(out, r.width, converted_background_);
+                cover(layers_, over, y, r.left, r.left + r.width, out, scratch);
+                each_unconverted(out, std::size_t(r.width), [&](std::size_t from, std::size_t to) {
+                    cube_.convert_argb(kept + at + from, out + from, to - from);
+                });
+                mark_background_rows(kept + at, background_, out, std::size_t(r.width));
             }
         });
     }
-    stale_ = std::move(left);
+}
+
+bool DisplayFrame::compose_alone(std::span<const Layer* const> layers, int y, const Rect& r, std::ptrdiff_t at,
+                                 std::uint32_t* scratch) {
+    const Layer* alone = nullptr;
+    for (const Layer* layer : layers) {
+        if (y < layer->place.top || y >= layer->place.top + layer->place.height) continue;
+        if (alone) return false;
+        alone = layer;
+    }
+    const std::uint32_t* under = kept_.get() + at;
+    std::uint32_t* out = shown_.get() + at;
+    if (!alone) {
+        opaque_rows(under, out, std::size_t(r.width));
+        return true;
+    }
+    const int from = std::max(r.left, alone->place.left),
+              to = std::min(r.left + r.width, alone->place.left + alone->place.width);
+    if (!layers_.compose(*alone, y - alone->place.top, from - alone->place.left, to - from, under + (from - r.left),
+                         out + (from - r.left), scratch))
+        return false;
+    opaque_rows(under, out, std::size_t(from - r.left));
+    opaque_rows(under + (to - r.left), out + (to - r.left), std::size_t(r.left + r.width - to));
+    return true;
+}
+
+const std::uint32_t* DisplayFrame::convert(const Compositor& compositor, const Rect& area,
+                                           std::span<const Layer> layers, std::size_t below) {
+    const Size size = compositor.size();
+    const Rect canvas{0, 0, size.width, size.height};
+    if (size != size_ || compositor.background() != background_) {
+        const std::size_t count = std::size_t(size.width) * std::size_t(size.height);
+        shown_.reset();
+        kept_.reset();
+        shown_ = allocate_words(count);
+        kept_ = allocate_words(count);
+        size_ = size;
+        background_ = compositor.background();
+        cube_.convert_argb(&background_, &converted_background_, 1);
+        stale_.assign(1, canvas);
+        kept_stale_.assign(1, canvas);
+        kept_layers_.clear();
+    }
+    const std::span<const Layer> kept = layers.first(std::min(below, layers.size()));
+    const std::span<const Layer> above = layers.subspan(kept.size());
+    add_stale(kept_stale_, intersection(changed_area(kept_layers_, kept), canvas));
+    kept_layers_ = unheld(kept);
+    layers_.keep(layers, background_, cube_);
+
+    const std::vector<Rect> now = take_stale(stale_, intersection(area, canvas));
+    std::vector<Rect> kept_now;
+    for (const Rect& r : now) {
+        for (const Rect& piece : take_stale(kept_stale_, r)) kept_now.push_back(piece);
+    }
+    convert_kept(compositor.kept(), kept, kept_now);
+
+    layers_.convert(above, now);
+    for (const Rect& r : now) {
+        const std::vector<const Layer*> over = reaching(above, r);
+        const std::int64_t work = std::int64_t{r.width} * r.height * std::int64_t(2 + over.size());
+        split_rows(r.height, work, [&](int, int begin, int end) {
+            std::vector<std::uint32_t> row(std::size_t(r.width)), blended(std::size_t(r.width));
+            std::vector<std::uint32_t> scratch = layer_row(over);
+            for (int y = r.top + begin; y < r.top + end; ++y) {
+                const std::ptrdiff_t at = std::ptrdiff_t(y) * size.width + r.left;
+                if (compose_alone(over, y, r, at, scratch.data())) continue;
+                std::copy_n(kept_.get() + at, r.width, row.data());
+                cover(layers_, over, y, r.left, r.left + r.width, row.data(), scratch);
+                std::uint32_t* out = shown_.get() + at;
+                if (opaque_rows(row.data(), out, row.size()) == 0) continue;
+                each_unconverted(row.data(), row.size(), [&](std::size_t from, std::size_t to) {
+                    const int left = r.left + int(from), right = r.left + int(to);
+                    std::uint32_t* mixed = blended.data() + from;
+                    std::copy_n(compositor.kept() + at + from, to - from, mixed);
+                    each_span(over, y, left, right, [&](const Layer& layer, int x, int x_end) {
+                        blend_over_rows(layer.pixels + (y - layer.place.top) * layer.stride + (x - layer.place.left),
+                                        mixed + (x - left), std::size_t(x_end - x));
+                    });
+                    cube_.convert_argb(mixed, out + from, to - from);
+                });
+            }
+        });
+    }
     return shown_.get();
 }
 

@@ -15,43 +15,149 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 using D = hn::ScalableTag<std::uint32_t>;
 
-void take_converted_pixel(std::uint32_t over, std::uint32_t converted, std::uint32_t& out, std::uint32_t& state) {
+constexpr std::uint32_t kColour = 0x00FFFFFFu;
+
+std::uint32_t cover_pixel(std::uint32_t converted, std::uint32_t out) {
+    const std::uint32_t alpha = converted >> 24;
+    if (alpha == 0) return out;
+    if (alpha == 255 || out >> 24 == kOverBackground) return (converted & kColour) | kCovered << 24;
+    return kUnconverted;
+}
+
+void CoverConvertedRows(const std::uint32_t* converted, std::uint32_t* out, std::size_t count) {
+    const D d;
+    const std::size_t n = hn::Lanes(d);
+    const auto colour = hn::Set(d, kColour), covered = hn::Set(d, kCovered << 24);
+    std::size_t i = 0;
+    for (; i + n <= count; i += n) {
+        const auto over = hn::LoadU(d, converted + i);
+        const auto under = hn::LoadU(d, out + i);
+        const auto alpha = hn::ShiftRight<24>(over);
+        const auto take =
+            hn::Or(hn::Eq(alpha, hn::Set(d, 255)), hn::Eq(hn::ShiftRight<24>(under), hn::Set(d, kOverBackground)));
+        const auto blended = hn::IfThenElseZero(take, hn::Or(hn::And(over, colour), covered));
+        hn::StoreU(hn::IfThenElse(hn::Eq(alpha, hn::Zero(d)), under, blended), d, out + i);
+    }
+    for (; i < count; ++i) out[i] = cover_pixel(converted[i], out[i]);
+}
+
+// The composite's word over `under` (a converted word with its mark) of a
+// layer's converted word `over`, opaque, and whether it is still to be
+// converted.
+template <class V>
+V composed(V over, V under, hn::Mask<D>& unconverted) {
+    const D d;
+    const auto alpha = hn::ShiftRight<24>(over);
+    const auto clear = hn::Eq(alpha, hn::Zero(d));
+    const auto take =
+        hn::Or(hn::Eq(alpha, hn::Set(d, 255)), hn::Eq(hn::ShiftRight<24>(under), hn::Set(d, kOverBackground)));
+    unconverted = hn::AndNot(clear, hn::Not(take));
+    return hn::Or(hn::IfThenElse(clear, under, over), hn::Set(d, 0xFF000000u));
+}
+
+std::uint32_t composed_pixel(std::uint32_t over, std::uint32_t under, std::size_t& unconverted) {
     const std::uint32_t alpha = over >> 24;
-    if (alpha == 0) return;
-    if (alpha == 255 || state == 0) {
-        out = converted;
-        state = kCovered;
-    } else {
-        state = kBlended;
-    }
+    if (alpha == 0) return under | 0xFF000000u;
+    unconverted += alpha != 255 && under >> 24 != kOverBackground;
+    return over | 0xFF000000u;
 }
 
-void TakeConvertedRows(const std::uint32_t* over, const std::uint32_t* converted, std::uint32_t* out,
-                       std::uint32_t* state, std::size_t count) {
+// compose_same_rows(), or with `kCheck` false compose_converted_rows(),
+// which reads neither `pixels` nor `base`.
+template <bool kCheck>
+std::size_t ComposeRows(const std::uint32_t* pixels, const std::uint32_t* base, const std::uint32_t* converted,
+                        const std::uint32_t* under, std::uint32_t* out, std::size_t count) {
+    const D d;
+    const std::size_t n = hn::Lanes(d);
+    std::size_t unconverted = 0, i = 0;
+    for (; i + n <= count; i += n) {
+        hn::Mask<D> left;
+        hn::StoreU(composed(hn::LoadU(d, converted + i), hn::LoadU(d, under + i), left), d, out + i);
+        if constexpr (kCheck) left = hn::Or(left, hn::Ne(hn::LoadU(d, pixels + i), hn::LoadU(d, base + i)));
+        unconverted += hn::CountTrue(d, left);
+    }
+    for (; i < count; ++i) {
+        std::size_t left = 0;
+        out[i] = composed_pixel(converted[i], under[i], left);
+        if constexpr (kCheck) left += pixels[i] != base[i];
+        unconverted += left != 0;
+    }
+    return unconverted;
+}
+
+std::size_t ComposeConvertedRows(const std::uint32_t* converted, const std::uint32_t* under, std::uint32_t* out,
+                                 std::size_t count) {
+    return ComposeRows<false>(nullptr, nullptr, converted, under, out, count);
+}
+
+std::size_t ComposeSameRows(const std::uint32_t* pixels, const std::uint32_t* base, const std::uint32_t* base_converted,
+                            const std::uint32_t* under, std::uint32_t* out, std::size_t count) {
+    return ComposeRows<true>(pixels, base, base_converted, under, out, count);
+}
+
+std::size_t TakeSameRows(const std::uint32_t* pixels, const std::uint32_t* base, const std::uint32_t* base_converted,
+                         std::uint32_t* out, std::size_t count) {
+    const D d;
+    const std::size_t n = hn::Lanes(d);
+    std::size_t differ = 0, i = 0;
+    for (; i + n <= count; i += n) {
+        const auto same = hn::Eq(hn::LoadU(d, pixels + i), hn::LoadU(d, base + i));
+        hn::StoreU(hn::LoadU(d, base_converted + i), d, out + i);
+        differ += n - hn::CountTrue(d, same);
+    }
+    for (; i < count; ++i) {
+        out[i] = base_converted[i];
+        differ += pixels[i] != base[i];
+    }
+    return differ;
+}
+
+void MarkBackgroundRows(const std::uint32_t* composite, std::uint32_t background, std::uint32_t* out,
+                        std::size_t count) {
+    const D d;
+    const std::size_t n = hn::Lanes(d);
+    const auto colour = hn::Set(d, kColour), bg = hn::Set(d, background);
+    const auto over_background = hn::Set(d, kOverBackground << 24), covered = hn::Set(d, kCovered << 24);
+    std::size_t i = 0;
+    for (; i + n <= count; i += n) {
+        const auto mark = hn::IfThenElse(hn::Eq(hn::LoadU(d, composite + i), bg), over_background, covered);
+        hn::StoreU(hn::Or(hn::And(hn::LoadU(d, out + i), colour), mark), d, out + i);
+    }
+    for (; i < count; ++i)
+        out[i] = (out[i] & kColour) | (composite[i] == background ? kOverBackground : kCovered) << 24;
+}
+
+std::size_t FindAlphaZero(const std::uint32_t* words, std::size_t count, bool unconverted) {
     const D d;
     const std::size_t n = hn::Lanes(d);
     std::size_t i = 0;
     for (; i + n <= count; i += n) {
-        const auto alpha = hn::ShiftRight<24>(hn::LoadU(d, over + i));
-        const auto was = hn::LoadU(d, state + i);
-        const auto clear = hn::Eq(alpha, hn::Zero(d));
-        const auto take = hn::AndNot(clear, hn::Or(hn::Eq(alpha, hn::Set(d, 255)), hn::Eq(was, hn::Zero(d))));
-        hn::StoreU(hn::IfThenElse(take, hn::LoadU(d, converted + i), hn::LoadU(d, out + i)), d, out + i);
-        const auto now = hn::IfThenElse(take, hn::Set(d, kCovered), hn::Set(d, kBlended));
-        hn::StoreU(hn::IfThenElse(clear, was, now), d, state + i);
+        const auto zero = hn::Eq(hn::ShiftRight<24>(hn::LoadU(d, words + i)), hn::Zero(d));
+        const auto wanted = unconverted ? zero : hn::Not(zero);
+        const std::intptr_t first = hn::FindFirstTrue(d, wanted);
+        if (first >= 0) return i + std::size_t(first);
     }
-    for (; i < count; ++i) take_converted_pixel(over[i], converted[i], out[i], state[i]);
+    for (; i < count; ++i) {
+        if ((words[i] >> 24 == 0) == unconverted) return i;
+    }
+    return count;
 }
 
-void MarkColouredRows(const std::uint32_t* over, std::uint32_t* state, std::size_t count) {
+std::size_t OpaqueRows(const std::uint32_t* in, std::uint32_t* out, std::size_t count) {
     const D d;
     const std::size_t n = hn::Lanes(d);
-    std::size_t i = 0;
+    const auto opaque = hn::Set(d, 0xFF000000u);
+    std::size_t unconverted = 0, i = 0;
     for (; i + n <= count; i += n) {
-        const auto clear = hn::Eq(hn::ShiftRight<24>(hn::LoadU(d, over + i)), hn::Zero(d));
-        hn::StoreU(hn::IfThenElse(clear, hn::LoadU(d, state + i), hn::Set(d, kBlended)), d, state + i);
+        const auto words = hn::LoadU(d, in + i);
+        unconverted += hn::CountTrue(d, hn::Eq(hn::ShiftRight<24>(words), hn::Zero(d)));
+        hn::StoreU(hn::Or(words, opaque), d, out + i);
     }
-    for (; i < count; ++i) state[i] = over[i] >> 24 != 0 ? kBlended : state[i];
+    for (; i < count; ++i) {
+        unconverted += in[i] >> 24 == 0;
+        out[i] = in[i] | 0xFF000000u;
+    }
+    return unconverted;
 }
 
 }  // namespace HWY_NAMESPACE
@@ -61,16 +167,45 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace cobble {
 
-HWY_EXPORT(TakeConvertedRows);
-HWY_EXPORT(MarkColouredRows);
+HWY_EXPORT(CoverConvertedRows);
+HWY_EXPORT(ComposeConvertedRows);
+HWY_EXPORT(ComposeSameRows);
+HWY_EXPORT(TakeSameRows);
+HWY_EXPORT(MarkBackgroundRows);
+HWY_EXPORT(FindAlphaZero);
+HWY_EXPORT(OpaqueRows);
 
-void take_converted_rows(const std::uint32_t* over, const std::uint32_t* converted, std::uint32_t* out,
-                         std::uint32_t* state, std::size_t count) {
-    HWY_DYNAMIC_DISPATCH(TakeConvertedRows)(over, converted, out, state, count);
+void cover_converted_rows(const std::uint32_t* converted, std::uint32_t* out, std::size_t count) {
+    HWY_DYNAMIC_DISPATCH(CoverConvertedRows)(converted, out, count);
 }
 
-void mark_coloured_rows(const std::uint32_t* over, std::uint32_t* state, std::size_t count) {
-    HWY_DYNAMIC_DISPATCH(MarkColouredRows)(over, state, count);
+std::size_t compose_converted_rows(const std::uint32_t* converted, const std::uint32_t* under, std::uint32_t* out,
+                                   std::size_t count) {
+    return HWY_DYNAMIC_DISPATCH(ComposeConvertedRows)(converted, under, out, count);
+}
+
+std::size_t compose_same_rows(const std::uint32_t* pixels, const std::uint32_t* base,
+                              const std::uint32_t* base_converted, const std::uint32_t* under, std::uint32_t* out,
+                              std::size_t count) {
+    return HWY_DYNAMIC_DISPATCH(ComposeSameRows)(pixels, base, base_converted, under, out, count);
+}
+
+std::size_t take_same_rows(const std::uint32_t* pixels, const std::uint32_t* base, const std::uint32_t* base_converted,
+                           std::uint32_t* out, std::size_t count) {
+    return HWY_DYNAMIC_DISPATCH(TakeSameRows)(pixels, base, base_converted, out, count);
+}
+
+void mark_background_rows(const std::uint32_t* composite, std::uint32_t background, std::uint32_t* out,
+                          std::size_t count) {
+    HWY_DYNAMIC_DISPATCH(MarkBackgroundRows)(composite, background, out, count);
+}
+
+std::size_t find_alpha_zero(const std::uint32_t* words, std::size_t count, bool unconverted) {
+    return HWY_DYNAMIC_DISPATCH(FindAlphaZero)(words, count, unconverted);
+}
+
+std::size_t opaque_rows(const std::uint32_t* in, std::uint32_t* out, std::size_t count) {
+    return HWY_DYNAMIC_DISPATCH(OpaqueRows)(in, out, count);
 }
 
 }  // namespace cobble

@@ -10,12 +10,16 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "canvas/display_profile.h"
+#include "pixels/premultiply.h"
 #include "random_stack.h"
+#include "render/turn.h"
+#include "test_pictures.h"
 
 namespace cobble {
 namespace {
@@ -66,10 +70,21 @@ std::vector<std::uint32_t> varied_frame(std::size_t words, std::uint32_t seed) {
 // layer over the background: `frame`, of serial `serial`, over all of a
 // canvas of `size`.
 std::vector<Layer> alone(const std::vector<std::uint32_t>& frame, Size size, std::uint64_t serial) {
-    return {{1, serial, {0, 0, size.width, size.height}, frame.data(), size.width}};
+    return {{1, serial, {0, 0, size.width, size.height}, frame.data(), size.width, 0, 0, nullptr}};
 }
 
-constexpr std::uint32_t kBackground = 0xFF808080u;
+constexpr Color kBackground{0x80, 0x80, 0x80, 0xFF};
+
+// A canvas of `size` with nothing kept: each paint of `area` composes
+// `layers`, all of them above the kept background, as a drag does.
+struct Canvas {
+    explicit Canvas(Size size) : compositor(kBackground) { compositor.resize(size); }
+    const std::uint32_t* paint(DisplayFrame& shown, const Rect& area, const std::vector<Layer>& layers) {
+        compositor.keep(layers, 0);
+        return shown.convert(compositor, area, layers, 0);
+    }
+    Compositor compositor;
+};
 
 // Whether each pixel of `out` is the conversion of `want`'s, within the
 // rectangle `r` of a 40-pixel-wide frame.
@@ -90,11 +105,11 @@ TEST(DisplayFrame, ConvertsWhatChangedWhereItIsPainted) {
     DisplayFrame shown(display_cube(file_bytes(COBBLE_ICC_DIR "/SwappedRedAndGreen.icc")));
     const Size size{40, 30};
     const Rect whole{0, 0, 40, 30};
+    Canvas canvas(size);
     const std::vector<std::uint32_t> first = varied_frame(40 * 30, 0), second = varied_frame(40 * 30, 77);
     // The first paint: the top half only, the second beyond the canvas's edge.
-    shown.convert(first.data(), size, {0, 0, 40, 15}, kBackground, alone(first, size, 1));
-    const std::uint32_t* out =
-        shown.convert(second.data(), size, {-5, 15, 60, 30}, kBackground, alone(second, size, 2));
+    canvas.paint(shown, {0, 0, 40, 15}, alone(first, size, 1));
+    const std::uint32_t* out = canvas.paint(shown, {-5, 15, 60, 30}, alone(second, size, 2));
     expect_converted(out, first, {0, 0, 40, 15}, "the first paint");
     expect_converted(out, second, {0, 15, 40, 15}, "the second paint");
 
@@ -103,7 +118,7 @@ TEST(DisplayFrame, ConvertsWhatChangedWhereItIsPainted) {
     const std::vector<std::uint32_t> third = varied_frame(40 * 30, 1234);
     const struct { Rect changed; } changes[] = {{{2, 3, 10, 10}}, {{8, 8, 10, 10}}, {{30, 25, 20, 20}}};
     for (const auto& c : changes) shown.changed(c.changed);
-    out = shown.convert(third.data(), size, whole, kBackground, alone(third, size, 3));
+    out = canvas.paint(shown, whole, alone(third, size, 3));
     std::vector<std::uint32_t> want = first;
     std::copy(second.begin() + 40 * 15, second.end(), want.begin() + 40 * 15);
     for (const auto& c : changes) {
@@ -116,8 +131,8 @@ TEST(DisplayFrame, ConvertsWhatChangedWhereItIsPainted) {
 
     // A change painted in two parts: each paint converts its part alone.
     shown.changed({0, 0, 40, 30});
-    shown.convert(first.data(), size, {0, 0, 20, 30}, kBackground, alone(first, size, 1));
-    out = shown.convert(second.data(), size, whole, kBackground, alone(second, size, 2));
+    canvas.paint(shown, {0, 0, 20, 30}, alone(first, size, 1));
+    out = canvas.paint(shown, whole, alone(second, size, 2));
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x) want[std::size_t(y) * 40 + x] = (x < 20 ? first : second)[std::size_t(y) * 40 + x];
     expect_converted(out, want, whole, "a change painted in two parts");
@@ -127,10 +142,11 @@ TEST(DisplayFrame, ConvertsWhatChangedWhereItIsPainted) {
 TEST(DisplayFrame, ManyChangesAllConverted) {
     DisplayFrame shown(display_cube(file_bytes(COBBLE_ICC_DIR "/SwappedRedAndGreen.icc")));
     const Size size{40, 30};
+    Canvas canvas(size);
     const std::vector<std::uint32_t> first = varied_frame(40 * 30, 0), second = varied_frame(40 * 30, 99);
-    shown.convert(first.data(), size, {0, 0, 40, 30}, kBackground, alone(first, size, 1));
+    canvas.paint(shown, {0, 0, 40, 30}, alone(first, size, 1));
     for (int k = 0; k < 40; ++k) shown.changed({k, (k * 7) % 30, 1, 1});
-    const std::uint32_t* out = shown.convert(second.data(), size, {0, 0, 40, 30}, kBackground, alone(second, size, 2));
+    const std::uint32_t* out = canvas.paint(shown, {0, 0, 40, 30}, alone(second, size, 2));
     for (int k = 0; k < 40; ++k) expect_converted(out, second, {k, (k * 7) % 30, 1, 1}, "a one-pixel change");
 }
 
@@ -144,8 +160,8 @@ TEST(DisplayFrame, WordsGoThroughTheDisplayCube) {
     for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = 0xFF000000u | std::uint32_t(i * 40503u * 977u);
     std::vector<std::uint32_t> want(frame.size());
     cube.convert_argb(frame.data(), want.data(), frame.size());
-    const std::uint32_t* out =
-        shown.convert(frame.data(), {64, 8}, {0, 0, 64, 8}, kBackground, alone(frame, {64, 8}, 4));
+    Canvas canvas({64, 8});
+    const std::uint32_t* out = canvas.paint(shown, {0, 0, 64, 8}, alone(frame, {64, 8}, 4));
     EXPECT_EQ(std::vector<std::uint32_t>(out, out + frame.size()), want);
     EXPECT_NE(want, frame) << "AdobeRGB changes sRGB colours";
 }
@@ -154,7 +170,8 @@ TEST(DisplayFrame, WordsGoThroughTheDisplayCube) {
 // the canvas's items are, each repaint converted as the canvas paints it:
 // after every step the converted frame is, bit for bit, the whole frame
 // through the cube, though opaque pixels come from layers converted once
-// for their serial and the background's from its one conversion.
+// for their serial, or taken from the item's window of the same picture
+// before, and the background's from its one conversion.
 TEST(DisplayFrame, ConvertedFrameIsTheFrameConvertedAfterEveryStep) {
     const ColourCube cube = display_cube(file_bytes(COBBLE_ICC_DIR "/AdobeRGB1998.icc"));
     for (std::uint32_t seed = 1; seed <= 8; ++seed) {
@@ -171,17 +188,60 @@ TEST(DisplayFrame, ConvertedFrameIsTheFrameConvertedAfterEveryStep) {
             if (step == 0) repainted.push_back({0, 0, stack.size().width, stack.size().height});
             for (const Rect& r : repainted) shown.changed(r);
             const std::uint32_t* out = nullptr;
-            for (const Rect& r : repainted) {
-                out =
-                    shown.convert(stack.compositor().frame(), stack.size(), r, stack.compositor().background(), layers);
-            }
+            for (const Rect& r : repainted) out = shown.convert(stack.compositor(), r, layers, stack.below());
             if (!out) continue;
-            const std::vector<std::uint32_t> frame = stack.frame();
+            const std::vector<std::uint32_t> frame = stack.all_blended();
             std::vector<std::uint32_t> want(frame.size());
             cube.convert_argb(frame.data(), want.data(), frame.size());
             ASSERT_EQ(std::vector<std::uint32_t>(out, out + frame.size()), want)
                 << "seed " << seed << ", step " << step << " (" << what << ") of a stack of " << stack.count();
         }
+    }
+}
+
+// A part dragged across the canvas's edge over another, as a turned part
+// taller than the canvas is: at each step its item shows another window of
+// one picture, a row or a column on and now and then back, now and then with
+// a pixel of its own. Every paint is, bit for bit, the frame converted,
+// whether a window takes its rows from the one before or keeps its own.
+TEST(DisplayFrame, WindowsOfOnePictureDraggedAcrossTheEdge) {
+    const ColourCube cube = display_cube(file_bytes(COBBLE_ICC_DIR "/AdobeRGB1998.icc"));
+    const Size size{120, 150};
+    Compositor compositor(kBackground);
+    compositor.resize(size);
+    const Picture turned = turn(test::detailed_picture(150, 140, 7), 30);
+    std::vector<std::uint32_t> picture(std::size_t(turned.width) * turned.height);
+    premultiply_argb32(turned, picture.data(), turned.width);
+    const Picture soft = turn(test::detailed_picture(60, 50, 8), 45);
+    std::vector<std::uint32_t> under(std::size_t(soft.width) * soft.height);
+    premultiply_argb32(soft, under.data(), soft.width);
+    const Layer below{1, 1, {20, 40, soft.width, soft.height}, under.data(), soft.width, 0, 0, nullptr};
+    ASSERT_GE(turned.height, size.height + 10);
+
+    DisplayFrame shown(cube);
+    Rect before{0, 0, size.width, size.height};
+    for (int step = 0; step < 60; ++step) {
+        // The window: rows `top` on of the picture, over the canvas's height.
+        const int top = step % 9, left = step / 4 % 5, width = 90 - step % 3;
+        auto window = std::make_shared<std::vector<std::uint32_t>>(std::size_t(width) * size.height);
+        for (int y = 0; y < size.height; ++y)
+            std::copy_n(picture.data() + std::ptrdiff_t(top + y) * turned.width + left, width,
+                        window->data() + std::ptrdiff_t(y) * width);
+        if (step % 7 == 3) (*window)[std::size_t(step) * 37 % window->size()] = 0x80402010u;
+        if (step % 11 == 5) (*window)[std::size_t(width) * 60 + 10] = 0xFF000000u;
+        const Rect place{15 + step % 4, 0, width, size.height};
+        const std::vector<Layer> layers{
+            below, {2, 100 + std::uint64_t(step), place, window->data(), width, left, top, window}};
+        const Rect repainted = bounding(before, place);
+        before = place;
+        shown.changed(repainted);
+        compositor.keep(layers, 1);
+        const std::uint32_t* out = shown.convert(compositor, repainted, layers, 1);
+
+        std::vector<std::uint32_t> frame(std::size_t(size.width) * size.height), want(frame.size());
+        compositor.blend_all(layers, {0, 0, size.width, size.height}, frame.data());
+        cube.convert_argb(frame.data(), want.data(), frame.size());
+        ASSERT_EQ(std::vector<std::uint32_t>(out, out + frame.size()), want) << "step " << step;
     }
 }
 

@@ -19,11 +19,14 @@ constexpr Color background{0xfd, 0xf5, 0xe6, 0xff};
 
 // A picture of the stack: premultiplied pixels that never change once made,
 // as a display picture's.
+// A window of a picture starts at (held_left, held_top) of it.
 struct Pixels {
     std::uint64_t serial;
     int width;
     int height;
     std::vector<std::uint32_t> words;
+    int held_left = 0;
+    int held_top = 0;
 };
 
 struct Piece {
@@ -33,7 +36,10 @@ struct Piece {
     int top;
 
     Rect place() const { return {left, top, pixels->width, pixels->height}; }
-    Layer layer() const { return {item, pixels->serial, place(), pixels->words.data(), pixels->width}; }
+    Layer layer() const {
+        return {item,          pixels->serial,    place(),          pixels->words.data(),
+                pixels->width, pixels->held_left, pixels->held_top, pixels};
+    }
 };
 
 // Seeded stacks of pictures of random sizes and places (partly off every
@@ -59,6 +65,30 @@ public:
         return pixels;
     }
 
+    // Another window of the picture `from` is one of, moved by (dx, dy) in
+    // it and a few pixels larger or smaller: the same pixels where the two
+    // overlap, but now and then one, and new ones beyond.
+    std::shared_ptr<const Pixels> window(const Pixels& from, int dx, int dy) {
+        const int width = std::max(1, from.width + pick(-3, 3)), height = std::max(1, from.height + pick(-3, 3));
+        auto pixels =
+            std::make_shared<Pixels>(Pixels{++serial_, width, height, {}, from.held_left + dx, from.held_top + dy});
+        const Picture fresh = test::detailed_picture(width, height, std::uint32_t(random_()));
+        pixels->words.resize(std::size_t(width) * height);
+        premultiply_argb32(fresh, pixels->words.data(), width);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const int fx = x + dx, fy = y + dy;
+                if (fx >= 0 && fy >= 0 && fx < from.width && fy < from.height)
+                    pixels->words[std::size_t(y) * width + x] = from.words[std::size_t(fy) * from.width + fx];
+            }
+        }
+        if (pick(0, 2) == 0) {
+            std::uint32_t& changed = pixels->words[std::size_t(pick(0, height - 1)) * width + pick(0, width - 1)];
+            changed = changed == 0xFF000000u ? 0xFFFFFFFFu : 0xFF000000u;
+        }
+        return pixels;
+    }
+
     void add(std::shared_ptr<const Pixels> pixels, int left, int top) {
         pieces_.push_back({++last_item_, std::move(pixels), left, top});
         repaint(pieces_.back().place());
@@ -75,7 +105,7 @@ public:
         const std::size_t i = std::size_t(pick(0, int(pieces_.size()) - 1));
         Piece& piece = pieces_[i];
         const Rect before = piece.place();
-        switch (pick(0, 8)) {
+        switch (pick(0, 9)) {
             case 0:
                 piece.pixels = picture();
                 changing_ = piece.item;
@@ -111,6 +141,13 @@ public:
                 deleted_.pop_back();
                 repaint(pieces_.back().place());
                 return "restore";
+            case 8:
+                piece.pixels = window(*piece.pixels, pick(-6, 6), pick(-6, 6));
+                piece.left += pick(-6, 6);
+                piece.top += pick(-6, 6);
+                changing_ = piece.item;
+                repaint(bounding(before, piece.place()));
+                return "new window";
             default: add_new(); return "add";
         }
     }
@@ -143,6 +180,13 @@ public:
     }
 
     const Compositor& compositor() const { return compositor_; }
+    // How many layers lie below the one changed last: all while none is.
+    std::size_t below() const {
+        const std::vector<Layer> all = layers();
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (changing_ == all[i].item) return i;
+        return all.size();
+    }
     Size size() const { return size_; }
 
     // The areas composed since the last call, in order.
@@ -150,11 +194,7 @@ public:
 
 private:
     void repaint(const Rect& area) {
-        const std::vector<Layer> all = layers();
-        std::size_t below = all.size();
-        for (std::size_t i = 0; i < all.size(); ++i)
-            if (changing_ == all[i].item) below = i;
-        compositor_.compose(all, below, area);
+        compositor_.compose(layers(), below(), area);
         repainted_.push_back(area);
     }
 

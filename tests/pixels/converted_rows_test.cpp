@@ -13,46 +13,165 @@ namespace {
 
 using ConvertedRows = test::EachKernelTarget;
 
-// Premultiplied pixels of each kind of alpha in turn: none, faint, half,
-// nearly opaque, opaque.
+// Converted words of a layer with each kind of alpha in turn: none, faint,
+// half, nearly opaque, opaque; the colour says which pixel it is.
 std::vector<std::uint32_t> layer_row(std::size_t count) {
-    const std::uint32_t kinds[] = {0x00000000u, 0x01010000u, 0x80402010u, 0xFEFE0000u, 0xFF123456u};
+    const std::uint32_t alphas[] = {0x00, 0x01, 0x80, 0xFE, 0xFF};
     std::vector<std::uint32_t> row(count);
-    for (std::size_t i = 0; i < count; ++i) row[i] = kinds[(i * 7 + i / 5) % 5];
+    for (std::size_t i = 0; i < count; ++i) row[i] = alphas[(i * 7 + i / 5) % 5] << 24 | std::uint32_t(0x1000 + i);
     return row;
 }
 
-// Over rows of every length around the vector sizes, each pixel of each
-// alpha over each state, on every target: a clear pixel changes nothing; an
-// opaque one, or one over the background alone, takes its conversion and is
-// covered; any other is blended and leaves `out` alone. A layer not
-// converted marks every pixel with colour blended.
-TEST_F(ConvertedRows, EachPixelByItsAlphaAndWhatLiesBelowOnEveryTarget) {
-    const std::uint32_t states[] = {0, kCovered, kBlended};
+// Over rows of every length around the vector sizes, on every target: a
+// clear pixel changes nothing; an opaque one, or one over a pixel that is
+// the background's, takes its colour and is covered; any other leaves a
+// blend to convert.
+TEST_F(ConvertedRows, CoverTakesEachPixelByItsAlphaAndWhatLiesBelow) {
+    const std::uint32_t below[] = {kOverBackground << 24 | 0x123456u, kCovered << 24 | 0x654321u, kUnconverted};
     for (const std::int64_t target : targets()) {
         hwy::SetSupportedTargetsForTest(target);
         for (std::size_t count = 0; count <= 37; ++count) {
-            const std::vector<std::uint32_t> over = layer_row(count);
-            std::vector<std::uint32_t> converted(count), out(count), state(count);
+            const std::vector<std::uint32_t> converted = layer_row(count);
+            std::vector<std::uint32_t> out(count);
+            for (std::size_t i = 0; i < count; ++i) out[i] = below[i % 3];
+            const std::vector<std::uint32_t> before = out;
+            cover_converted_rows(converted.data(), out.data(), count);
             for (std::size_t i = 0; i < count; ++i) {
-                converted[i] = 0xC0000000u + std::uint32_t(i);
-                out[i] = 0x0B000000u + std::uint32_t(i);
-                state[i] = states[i % 3];
+                const std::uint32_t alpha = converted[i] >> 24;
+                const std::uint32_t want = alpha == 0 ? before[i]
+                                           : alpha == 255 || before[i] >> 24 == kOverBackground
+                                               ? (kCovered << 24 | (converted[i] & 0xFFFFFFu))
+                                               : kUnconverted;
+                ASSERT_EQ(out[i], want) << hwy::TargetName(target) << ", " << count << " pixels, pixel " << i;
             }
-            const std::vector<std::uint32_t> out_before = out, state_before = state;
-            std::vector<std::uint32_t> marked = state;
-            take_converted_rows(over.data(), converted.data(), out.data(), state.data(), count);
-            mark_coloured_rows(over.data(), marked.data(), count);
+        }
+    }
+}
+
+// One layer over a converted composite in one pass, as covering a copy of
+// the composite and making it opaque would give: where nothing is left to
+// convert, the same words; the count of the pixels left, and of those that
+// differ from the base's, is returned.
+TEST_F(ConvertedRows, ComposeIsCoverOfTheCompositeMadeOpaque) {
+    const std::uint32_t below[] = {kOverBackground << 24 | 0x123456u, kCovered << 24 | 0x654321u};
+    for (const std::int64_t target : targets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        for (std::size_t count = 0; count <= 37; ++count) {
+            const std::vector<std::uint32_t> converted = layer_row(count);
+            std::vector<std::uint32_t> under(count), covered(count), pixels(count), base(count);
+            std::size_t differ = 0;
             for (std::size_t i = 0; i < count; ++i) {
-                const std::uint32_t alpha = over[i] >> 24;
-                const bool take = alpha == 255 || (alpha != 0 && state_before[i] == 0);
-                const std::uint32_t want_state = alpha == 0 ? state_before[i] : take ? kCovered : kBlended;
-                const std::uint32_t want_marked = alpha == 0 ? state_before[i] : kBlended;
-                ASSERT_EQ(out[i], take ? converted[i] : out_before[i])
+                under[i] = below[(i / 2) % 2];
+                pixels[i] = 0x80000000u + std::uint32_t(i);
+                base[i] = i % 9 == 4 ? pixels[i] ^ 0x100u : pixels[i];
+                differ += base[i] != pixels[i];
+            }
+            covered = under;
+            cover_converted_rows(converted.data(), covered.data(), count);
+            std::size_t left = 0;
+            for (const std::uint32_t word : covered) left += word == kUnconverted;
+            std::vector<std::uint32_t> out(count), same_out(count);
+            ASSERT_EQ(compose_converted_rows(converted.data(), under.data(), out.data(), count), left)
+                << hwy::TargetName(target) << ", " << count << " pixels";
+            std::size_t left_or_differ = 0;
+            for (std::size_t i = 0; i < count; ++i)
+                left_or_differ += covered[i] == kUnconverted || base[i] != pixels[i];
+            ASSERT_EQ(
+                compose_same_rows(pixels.data(), base.data(), converted.data(), under.data(), same_out.data(), count),
+                left_or_differ)
+                << hwy::TargetName(target) << ", " << count << " pixels";
+            if (count >= 10) {
+                ASSERT_GT(left, 0u) << "a row of " << count << " pixels has pixels left to convert";
+            }
+            for (std::size_t i = 0; i < count; ++i) {
+                if (covered[i] == kUnconverted) continue;
+                ASSERT_EQ(out[i], covered[i] | 0xFF000000u)
                     << hwy::TargetName(target) << ", " << count << " pixels, pixel " << i;
-                ASSERT_EQ(state[i], want_state) << hwy::TargetName(target) << ", " << count << " pixels, pixel " << i;
-                ASSERT_EQ(marked[i], want_marked) << hwy::TargetName(target) << ", " << count << " pixels, pixel " << i;
+                ASSERT_EQ(same_out[i], out[i]) << hwy::TargetName(target) << ", " << count << " pixels, pixel " << i;
             }
+        }
+    }
+}
+
+// The base's conversions are taken, and the count of pixels that differ
+// from the base's is returned.
+TEST_F(ConvertedRows, TakeSameCountsThePixelsThatDiffer) {
+    for (const std::int64_t target : targets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        for (std::size_t count = 0; count <= 37; ++count) {
+            std::vector<std::uint32_t> pixels(count), base(count), base_converted(count), out(count);
+            std::size_t differ = 0;
+            for (std::size_t i = 0; i < count; ++i) {
+                pixels[i] = 0x80000000u + std::uint32_t(i);
+                const bool same = (i * 5 + i / 3) % 4 != 0;
+                base[i] = same ? pixels[i] : pixels[i] ^ (i % 2 ? 0x01000000u : 0x00000100u);
+                differ += !same;
+                base_converted[i] = 0xC0000000u + std::uint32_t(i);
+                out[i] = 0x0B000000u + std::uint32_t(i);
+            }
+            ASSERT_EQ(take_same_rows(pixels.data(), base.data(), base_converted.data(), out.data(), count), differ)
+                << hwy::TargetName(target) << ", " << count << " pixels";
+            for (std::size_t i = 0; i < count; ++i) {
+                ASSERT_EQ(out[i], base_converted[i])
+                    << hwy::TargetName(target) << ", " << count << " pixels, pixel " << i;
+            }
+        }
+    }
+}
+
+// The marks say which sRGB words are the background's; the colours stay.
+TEST_F(ConvertedRows, MarkBackgroundSaysWhichWordsAreTheBackground) {
+    const std::uint32_t background = 0xFFFDF5E6u;
+    for (const std::int64_t target : targets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        for (std::size_t count = 0; count <= 37; ++count) {
+            std::vector<std::uint32_t> composite(count), out(count);
+            for (std::size_t i = 0; i < count; ++i) {
+                // Words one bit off the background's, in alpha or in colour.
+                const std::uint32_t off[] = {0, 0x00000001u, 0x01000000u, 0x00010000u};
+                composite[i] = background ^ off[(i * 3 + i / 4) % 4];
+                out[i] = std::uint32_t(i) * 0x01030507u;
+            }
+            const std::vector<std::uint32_t> before = out;
+            mark_background_rows(composite.data(), background, out.data(), count);
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::uint32_t mark = composite[i] == background ? kOverBackground : kCovered;
+                ASSERT_EQ(out[i], mark << 24 | (before[i] & 0xFFFFFFu))
+                    << hwy::TargetName(target) << ", " << count << " pixels, pixel " << i;
+            }
+        }
+    }
+}
+
+// The first word of alpha 0, or of another, wherever it lies, and the count
+// when there is none; opaque rows keep the colours and count the words of
+// alpha 0.
+TEST_F(ConvertedRows, FindAlphaZeroAndOpaqueRows) {
+    for (const std::int64_t target : targets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        for (std::size_t count = 0; count <= 37; ++count) {
+            for (std::size_t at = 0; at <= count; ++at) {
+                // Colours everywhere, so that only the alpha byte can decide.
+                std::vector<std::uint32_t> converted(count, 0xFEFFFFFFu), unconverted(count, 0x00FFFFFFu);
+                if (at < count) {
+                    converted[at] = 0x00FFFFFFu;
+                    unconverted[at] = 0x01000000u;
+                }
+                ASSERT_EQ(find_alpha_zero(converted.data(), count, true), at)
+                    << hwy::TargetName(target) << ", " << count << " pixels";
+                ASSERT_EQ(find_alpha_zero(unconverted.data(), count, false), at)
+                    << hwy::TargetName(target) << ", " << count << " pixels";
+            }
+            std::vector<std::uint32_t> in(count), out(count);
+            std::size_t clear = 0;
+            for (std::size_t i = 0; i < count; ++i) {
+                in[i] = std::uint32_t(i) * 0x05030201u;
+                if (i % 3 == 1) in[i] &= 0x00FFFFFFu;
+                clear += in[i] >> 24 == 0;
+            }
+            ASSERT_EQ(opaque_rows(in.data(), out.data(), count), clear) << hwy::TargetName(target);
+            for (std::size_t i = 0; i < count; ++i)
+                ASSERT_EQ(out[i], in[i] | 0xFF000000u) << hwy::TargetName(target) << ", pixel " << i;
         }
     }
 }
