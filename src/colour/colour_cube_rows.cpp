@@ -136,8 +136,14 @@ struct Sums {
 // Highway has no >= of integer lanes on every target.
 hn::Mask<DI> at_least(hn::Vec<DI> a, hn::Vec<DI> b) { return hn::Not(hn::Lt(a, b)); }
 
-// The colour at `at`, each channel 2^11 times the table's output.
-Channels interpolate(const std::uint64_t* points, const Place& at) {
+// The tetrahedron around each lane's place: its four corners, indices of the
+// table, and their weights.
+struct Corners {
+    std::array<hn::Vec<DI>, 4> index;
+    std::array<V, 4> weight;
+};
+
+Corners corners_of(const Place& at) {
     const D d;
     const DI di;
     const auto step_r = hn::Set(di, kStepR), step_g = hn::Set(di, kStepG), step_b = hn::Set(di, kStepB);
@@ -149,11 +155,17 @@ Channels interpolate(const std::uint64_t* points, const Place& at) {
     const auto high = hn::Max(hn::Max(at.r, at.g), at.b);
     const auto low = hn::Min(hn::Min(at.r, at.g), at.b);
     const auto middle = hn::Sub(hn::Sub(hn::Add(hn::Add(at.r, at.g), at.b), high), low);
+    return {{at.origin, hn::Add(at.origin, first), hn::Add(at.origin, hn::Sub(far, last)), hn::Add(at.origin, far)},
+            {hn::BitCast(d, hn::Sub(hn::Set(di, kOne), high)), hn::BitCast(d, hn::Sub(high, middle)),
+             hn::BitCast(d, hn::Sub(middle, low)), hn::BitCast(d, low)}};
+}
+
+// The colour at `at`, each channel 2^11 times the table's output.
+Channels interpolate(const std::uint64_t* points, const Place& at) {
+    const D d;
+    const Corners corners = corners_of(at);
     Sums sums{hn::Zero(d), hn::Zero(d), hn::Zero(d)};
-    sums.add(points, at.origin, hn::BitCast(d, hn::Sub(hn::Set(di, kOne), high)));
-    sums.add(points, hn::Add(at.origin, first), hn::BitCast(d, hn::Sub(high, middle)));
-    sums.add(points, hn::Add(at.origin, hn::Sub(far, last)), hn::BitCast(d, hn::Sub(middle, low)));
-    sums.add(points, hn::Add(at.origin, far), hn::BitCast(d, low));
+    for (std::size_t k = 0; k < 4; ++k) sums.add(points, corners.index[k], corners.weight[k]);
     return {sums.r, sums.g, sums.b};
 }
 
@@ -185,26 +197,38 @@ V to_8_bits(V v) {
 
 // The bin of each clipped output (CubeTable::encode): the exponent and top
 // mantissa bits of max(x, 1) as a float, less those of 1.
-hn::Vec<DI> encode_bin(hn::Vec<DI> clipped, int octave_bits) {
-    const DI di;
-    const hn::Rebind<float, D> df;
+template <class VI>
+VI encode_bin(VI clipped, int octave_bits) {
+    const hn::DFromV<VI> di;
+    const hn::Rebind<float, decltype(di)> df;
     const auto bits = hn::BitCast(di, hn::ConvertTo(df, hn::Max(clipped, hn::Set(di, 1))));
     return hn::Sub(hn::ShiftRightSame(bits, 23 - octave_bits), hn::Set(di, 127 << octave_bits));
 }
 
-// A sum of Sums, 2^30 times (an output + 1), clipped to 0 .. 1 and encoded
-// through `encode`, the channel's bins: an 8-bit value. Halved first, the sum
-// fits a signed lane.
-V output_to_8_bits(V sum, const std::uint32_t* encode, int octave_bits) {
-    const D d;
-    const DI di;
+// A sum of Sums, 2^30 times (an output + 1), clipped to 0 .. 1 in
+// kClippedBits. Halved first, the sum fits a signed lane.
+template <class VU>
+auto clip(VU sum) {
+    const hn::RebindToSigned<hn::DFromV<VU>> di;
     constexpr int one = 1 << 29;
     const auto half = hn::BitCast(di, hn::ShiftRight<1>(sum));
-    const auto clipped = hn::ShiftRight<29 - kClippedBits>(
+    return hn::ShiftRight<29 - kClippedBits>(
         hn::Sub(hn::Min(hn::Max(half, hn::Set(di, one)), hn::Set(di, 2 * one)), hn::Set(di, one)));
-    const V word = hn::GatherIndex(d, encode, encode_bin(clipped, octave_bits));
-    const auto step = hn::VecFromMask(di, at_least(clipped, hn::BitCast(di, hn::ShiftRight<8>(word))));
+}
+
+// The 8-bit value of each clipped output from the word of its bin.
+template <class VU, class VI>
+VU encoded(VU word, VI clipped) {
+    const hn::DFromV<VU> d;
+    const hn::DFromV<VI> di;
+    const auto step = hn::VecFromMask(di, hn::Not(hn::Lt(clipped, hn::BitCast(di, hn::ShiftRight<8>(word)))));
     return hn::BitCast(d, hn::Sub(hn::BitCast(di, hn::And(word, hn::Set(d, 0xFF))), step));
+}
+
+// A sum of Sums through `encode`, the channel's bins: an 8-bit value.
+V output_to_8_bits(V sum, const std::uint32_t* encode, int octave_bits) {
+    const auto clipped = clip(sum);
+    return encoded(hn::GatherIndex(D(), encode, encode_bin(clipped, octave_bits)), clipped);
 }
 
 // CubeTable::encode, each channel's bins, found once a row.
@@ -228,6 +252,7 @@ struct Encoding {
     }
 };
 
+#if HWY_TARGET == HWY_SCALAR
 // The 8-bit channels at bits 0, 8 and 16 of each word through the cube: R, G
 // and B when `low_is_red` (RGBA bytes), B, G and R otherwise (ARGB words);
 // bits 24 to 31 stay.
@@ -261,6 +286,139 @@ void convert_all(const CubeTable& table, const std::uint8_t* in, std::uint8_t* o
     hn::Store(convert_words(table, encoded, hn::Load(d, tail), low_is_red), d, tail);
     std::memcpy(out + 4 * i, tail, 4 * (count - i));
 }
+#else
+// Rows of 8-bit pixels a block at a time, in three passes: each pixel's
+// place and tetrahedron found in vectors of pixels as above; then each
+// pixel's corners loaded by scalar indices, a pixel a vector of four words,
+// the point's word split into lanes R, B, G and 0, weighted, summed, clipped
+// and binned; then each lane's bin loaded the same way and the pixel encoded.
+// Loads of single values cost less than vector gathers on the processors
+// these run on, and a block's pixels are independent, so the processor
+// overlaps the waits of many of them.
+using D4 = hn::FixedTag<std::uint32_t, 4>;
+using DI4 = hn::RebindToSigned<D4>;
+using DB4 = hn::Repartition<std::uint8_t, D4>;
+using V4 = hn::Vec<D4>;
+
+// A byte of a shuffle that gives 0.
+constexpr std::uint8_t kNone = 0x80;
+
+// A point's word as the lanes R, B, G and 0: the word and the word >> 21 as
+// two 64-bit lanes, the high half of the first then >> 10.
+alignas(16) constexpr std::array<std::uint64_t, 2> kPointShifts{0, 21};
+alignas(16) constexpr std::array<std::uint32_t, 4> kPointLaneShifts{0, 10, 0, 0};
+alignas(16) constexpr std::array<std::uint32_t, 4> kPointMask{(1u << 21) - 1, (1u << 21) - 1, (1u << 21) - 1, 0};
+
+V4 corner(const std::uint64_t* points, std::uint32_t index) {
+    const D4 d;
+    const hn::Repartition<std::uint64_t, D4> d64;
+    const auto halves = hn::BitCast(d, hn::Set(d64, points[index]) >> hn::Load(d64, kPointShifts.data()));
+    return hn::And(halves >> hn::Load(d, kPointLaneShifts.data()), hn::Load(d, kPointMask.data()));
+}
+
+// The encoded lanes (R, B, G) as the bytes 0, 1 and 2 of RGBA and of BGRA
+// (the little-endian ARGB word).
+alignas(16) constexpr std::array<std::uint8_t, 16> kToRgba{0,     8,     4,     kNone, kNone, kNone, kNone, kNone,
+                                                           kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone};
+alignas(16) constexpr std::array<std::uint8_t, 16> kToBgra{4,     8,     0,     kNone, kNone, kNone, kNone, kNone,
+                                                           kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone};
+
+// CubeTable::encode for the lanes R, B, G: the first bin of each lane's
+// channel.
+struct LaneEncoding {
+    const std::uint32_t* bins;
+    hn::Vec<DI4> firsts;
+    int octave_bits;
+
+    explicit LaneEncoding(const CubeTable& table) : bins(table.encode.data()), octave_bits(cube_octave_bits(table)) {
+        const auto stride = std::int32_t(cube_encode_bins(octave_bits));
+        alignas(16) const std::int32_t lanes[4] = {0, 2 * stride, stride, 0};
+        firsts = hn::Load(DI4(), lanes);
+    }
+};
+
+// The pixels of a block between the passes.
+constexpr std::size_t kBlock = 64;
+static_assert(kBlock % kMostLanes == 0, "a block is whole vectors");
+
+struct Block {
+    // The words of the block's pixels.
+    alignas(HWY_MAX_BYTES) std::uint32_t words[kBlock];
+    // Each corner's index and weight, pixel by pixel.
+    alignas(HWY_MAX_BYTES) std::uint32_t corners[4][kBlock];
+    alignas(HWY_MAX_BYTES) std::uint32_t weights[4][kBlock];
+    // Each pixel's clipped lanes and their bins.
+    alignas(16) std::int32_t clipped[kBlock][4];
+    alignas(16) std::uint32_t bins[kBlock][4];
+};
+
+// Pixel `i` of the block: its four corners weighted and summed, clipped,
+// and each lane's bin.
+HWY_INLINE void interpolate_pixel(const std::uint64_t* points, const LaneEncoding& encoding, Block& block,
+                                  std::size_t i) {
+    const D4 d;
+    const DI4 di;
+    V4 sum = hn::Zero(d);
+    for (std::size_t k = 0; k < 4; ++k) {
+        sum = hn::Add(sum, hn::Mul(corner(points, block.corners[k][i]), hn::Set(d, block.weights[k][i])));
+    }
+    const auto clipped = clip(sum);
+    hn::Store(clipped, di, block.clipped[i]);
+    hn::Store(hn::BitCast(d, hn::Add(encode_bin(clipped, encoding.octave_bits), encoding.firsts)), d, block.bins[i]);
+}
+
+// Pixel `i` of the block encoded from its lanes' bins, its alpha kept.
+template <bool low_is_red>
+HWY_INLINE std::uint32_t encode_pixel(const std::uint32_t* encode, const Block& block, std::size_t i) {
+    const D4 d;
+    const DI4 di;
+    const DB4 db;
+    const std::uint32_t* bins = block.bins[i];
+    V4 words = hn::InsertLane(hn::Zero(d), 0, encode[bins[0]]);
+    words = hn::InsertLane(words, 1, encode[bins[1]]);
+    words = hn::InsertLane(words, 2, encode[bins[2]]);
+    const auto bytes = hn::TableLookupBytesOr0(hn::BitCast(db, encoded(words, hn::Load(di, block.clipped[i]))),
+                                               hn::Load(db, (low_is_red ? kToRgba : kToBgra).data()));
+    return hn::GetLane(hn::BitCast(d, bytes)) | (block.words[i] & 0xFF000000u);
+}
+
+// Words of 4 bytes each, R, G and B at bits 0, 8 and 16 when `low_is_red`,
+// B, G and R otherwise; they may lie in a buffer of bytes.
+template <bool low_is_red>
+void convert_blocks(const CubeTable& table, const std::uint8_t* in, std::uint8_t* out, std::size_t count) {
+    const D d;
+    const std::size_t lanes = hn::Lanes(d);
+    const LaneEncoding encoding(table);
+    Block block;
+    for (std::size_t start = 0; start < count; start += kBlock) {
+        const std::size_t n = std::min(kBlock, count - start);
+        std::memcpy(block.words, in + 4 * start, 4 * n);
+        std::fill(block.words + n, block.words + kBlock, 0u);
+        for (std::size_t i = 0; i < n; i += lanes) {
+            const V words = hn::Load(d, block.words + i);
+            const V byte = hn::Set(d, 0xFF);
+            const V low = hn::And(words, byte), middle = hn::And(hn::ShiftRight<8>(words), byte),
+                    high = hn::And(hn::ShiftRight<16>(words), byte);
+            const Corners corners = corners_of(place_of_8_bits(
+                table.bytes.data(), low_is_red ? Channels{low, middle, high} : Channels{high, middle, low}));
+            for (std::size_t k = 0; k < 4; ++k) {
+                hn::Store(hn::BitCast(d, corners.index[k]), d, block.corners[k] + i);
+                hn::Store(corners.weight[k], d, block.weights[k] + i);
+            }
+        }
+        for (std::size_t i = 0; i < n; ++i) interpolate_pixel(table.points.data(), encoding, block, i);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint32_t word = encode_pixel<low_is_red>(encoding.bins, block, i);
+            std::memcpy(out + 4 * (start + i), &word, 4);
+        }
+    }
+}
+
+void convert_all(const CubeTable& table, const std::uint8_t* in, std::uint8_t* out, std::size_t count,
+                 bool low_is_red) {
+    (low_is_red ? convert_blocks<true> : convert_blocks<false>)(table, in, out, count);
+}
+#endif
 
 void CubeRgba8Rows(const CubeTable& table, const std::uint8_t* in, std::uint8_t* out, std::size_t pixels) {
     convert_all(table, in, out, pixels, true);
