@@ -108,28 +108,15 @@ Place place_of_8_bits(const std::uint32_t* bytes, const Channels& in) {
 struct Sums {
     V r, g, b;
 
-    // Each lane's point is one 64-bit gather, half the lanes at a time; the
-    // low words (R | the low 11 bits of G << 21) and the high ones (the rest
-    // of G | B << 10) of the two halves are then put back in the lanes'
-    // order. A target of one lane loads it.
-    void add(const std::uint64_t* points, hn::Vec<DI> index, V weight) {
+    // Each lane's point is three gathers, one a channel. A target of one
+    // lane loads it.
+    void add(const std::uint32_t* points, hn::Vec<DI> index, V weight) {
         const D d;
-#if HWY_TARGET == HWY_SCALAR
-        const std::uint64_t point = points[hn::GetLane(index)];
-        const V low = hn::Set(d, std::uint32_t(point)), high = hn::Set(d, std::uint32_t(point >> 32));
-#else
-        const hn::Half<DI> half;
-        const hn::Rebind<std::int64_t, decltype(half)> di64;
-        const hn::RebindToUnsigned<decltype(di64)> du64;
-        const V lower = hn::BitCast(d, hn::GatherIndex(du64, points, hn::PromoteTo(di64, hn::LowerHalf(half, index))));
-        const V upper = hn::BitCast(d, hn::GatherIndex(du64, points, hn::PromoteTo(di64, hn::UpperHalf(half, index))));
-        const V low = hn::ConcatEven(d, upper, lower), high = hn::ConcatOdd(d, upper, lower);
-#endif
-        const V mask = hn::Set(d, (1u << 21) - 1);
-        const V green = hn::Or(hn::ShiftRight<21>(low), hn::ShiftLeft<11>(hn::And(high, hn::Set(d, (1u << 10) - 1))));
-        r = hn::Add(r, hn::Mul(hn::And(low, mask), weight));
-        g = hn::Add(g, hn::Mul(green, weight));
-        b = hn::Add(b, hn::Mul(hn::ShiftRight<10>(high), weight));
+        const DI di;
+        const auto at = hn::Mul(index, hn::Set(di, 3));
+        r = hn::Add(r, hn::Mul(hn::GatherIndex(d, points, at), weight));
+        g = hn::Add(g, hn::Mul(hn::GatherIndex(d, points + 1, at), weight));
+        b = hn::Add(b, hn::Mul(hn::GatherIndex(d, points + 2, at), weight));
     }
 };
 
@@ -161,7 +148,7 @@ Corners corners_of(const Place& at) {
 }
 
 // The colour at `at`, each channel 2^11 times the table's output.
-Channels interpolate(const std::uint64_t* points, const Place& at) {
+Channels interpolate(const std::uint32_t* points, const Place& at) {
     const D d;
     const Corners corners = corners_of(at);
     Sums sums{hn::Zero(d), hn::Zero(d), hn::Zero(d)};
@@ -303,27 +290,17 @@ using V4 = hn::Vec<D4>;
 // A byte of a shuffle that gives 0.
 constexpr std::uint8_t kNone = 0x80;
 
-// A point's word as the lanes R, B, G and 0: the word and the word >> 21 as
-// two 64-bit lanes, the high half of the first then >> 10.
-alignas(16) constexpr std::array<std::uint64_t, 2> kPointShifts{0, 21};
-alignas(16) constexpr std::array<std::uint32_t, 4> kPointLaneShifts{0, 10, 0, 0};
-alignas(16) constexpr std::array<std::uint32_t, 4> kPointMask{(1u << 21) - 1, (1u << 21) - 1, (1u << 21) - 1, 0};
+// A point's outputs R, G and B as the first three lanes, one load.
+V4 corner(const std::uint32_t* points, std::uint32_t index) { return hn::LoadU(D4(), points + 3 * std::size_t(index)); }
 
-V4 corner(const std::uint64_t* points, std::uint32_t index) {
-    const D4 d;
-    const hn::Repartition<std::uint64_t, D4> d64;
-    const auto halves = hn::BitCast(d, hn::Set(d64, points[index]) >> hn::Load(d64, kPointShifts.data()));
-    return hn::And(halves >> hn::Load(d, kPointLaneShifts.data()), hn::Load(d, kPointMask.data()));
-}
-
-// The encoded lanes (R, B, G) as the bytes 0, 1 and 2 of RGBA and of BGRA
+// The encoded lanes (R, G, B) as the bytes 0, 1 and 2 of RGBA and of BGRA
 // (the little-endian ARGB word).
-alignas(16) constexpr std::array<std::uint8_t, 16> kToRgba{0,     8,     4,     kNone, kNone, kNone, kNone, kNone,
+alignas(16) constexpr std::array<std::uint8_t, 16> kToRgba{0,     4,     8,     kNone, kNone, kNone, kNone, kNone,
                                                            kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone};
-alignas(16) constexpr std::array<std::uint8_t, 16> kToBgra{4,     8,     0,     kNone, kNone, kNone, kNone, kNone,
+alignas(16) constexpr std::array<std::uint8_t, 16> kToBgra{8,     4,     0,     kNone, kNone, kNone, kNone, kNone,
                                                            kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone};
 
-// CubeTable::encode for the lanes R, B, G: the first bin of each lane's
+// CubeTable::encode for the lanes R, G, B: the first bin of each lane's
 // channel.
 struct LaneEncoding {
     const std::uint32_t* bins;
@@ -332,7 +309,7 @@ struct LaneEncoding {
 
     explicit LaneEncoding(const CubeTable& table) : bins(table.encode.data()), octave_bits(cube_octave_bits(table)) {
         const auto stride = std::int32_t(cube_encode_bins(octave_bits));
-        alignas(16) const std::int32_t lanes[4] = {0, 2 * stride, stride, 0};
+        alignas(16) const std::int32_t lanes[4] = {0, stride, 2 * stride, 0};
         firsts = hn::Load(DI4(), lanes);
     }
 };
@@ -354,7 +331,7 @@ struct Block {
 
 // Pixel `i` of the block: its four corners weighted and summed, clipped,
 // and each lane's bin.
-HWY_INLINE void interpolate_pixel(const std::uint64_t* points, const LaneEncoding& encoding, Block& block,
+HWY_INLINE void interpolate_pixel(const std::uint32_t* points, const LaneEncoding& encoding, Block& block,
                                   std::size_t i) {
     const D4 d;
     const DI4 di;

@@ -24,7 +24,7 @@ inline constexpr int kClippedBits = 22;
 // The table, where each 8-bit value falls on each axis, and the encoding of
 // the outputs.
 struct CubeTable {
-    std::vector<std::uint64_t> points;
+    std::vector<std::uint32_t> points;
     // Where each 16-bit sample lies on an axis, in 2^-11 of a cell: 65536
     // words, 0 .. 32 * 2^11. Empty when the points are evenly spaced, and
     // 16-bit samples v lie at v * 32 / 65535, computed.
