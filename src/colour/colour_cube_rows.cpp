@@ -323,7 +323,7 @@ struct Block {
     alignas(HWY_MAX_BYTES) std::uint32_t words[kBlock];
     // Each corner's index and weight, pixel by pixel.
     alignas(HWY_MAX_BYTES) std::uint32_t corners[4][kBlock];
-    alignas(HWY_MAX_BYTES) std::uint32_t weights[4][kBlock];
+    alignas(HWY_MAX_BYTES) std::uint32_t weights[4][kBlock + 4];
     // Each pixel's clipped lanes and their bins.
     alignas(16) std::int32_t clipped[kBlock][4];
     alignas(16) std::uint32_t bins[kBlock][4];
@@ -337,7 +337,7 @@ HWY_INLINE void interpolate_pixel(const std::uint32_t* points, const LaneEncodin
     const DI4 di;
     V4 sum = hn::Zero(d);
     for (std::size_t k = 0; k < 4; ++k) {
-        sum = hn::Add(sum, hn::Mul(corner(points, block.corners[k][i]), hn::Set(d, block.weights[k][i])));
+        sum = hn::Add(sum, hn::Mul(corner(points, block.corners[k][i]), hn::Broadcast<0>(hn::LoadU(d, block.weights[k] + i))));
     }
     const auto clipped = clip(sum);
     hn::Store(clipped, di, block.clipped[i]);
