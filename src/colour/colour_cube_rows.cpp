@@ -15,7 +15,9 @@
 // axis: the corner they would change has weight 0. The weights sum to 2^11
 // and no output reaches 2^21, so every sum stays below 2^32, unsigned; it is
 // halved, clipped to 0 .. 1 in 22 bits and encoded through its channel's
-// bins (CubeTable::encode), one gather a channel.
+// bins (CubeTable::encode), one gather a channel. Rows of 8-bit pixels load
+// the corners and the bins pixel by pixel instead (below), but for the
+// target of one lane, which gives the same bits this way.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "colour/colour_cube_rows.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
@@ -276,9 +278,10 @@ void convert_all(const CubeTable& table, const std::uint8_t* in, std::uint8_t* o
 #else
 // Rows of 8-bit pixels a block at a time, in three passes: each pixel's
 // place and tetrahedron found in vectors of pixels as above; then each
-// pixel's corners loaded by scalar indices, a pixel a vector of four words,
-// the point's word split into lanes R, B, G and 0, weighted, summed, clipped
-// and binned; then each lane's bin loaded the same way and the pixel encoded.
+// pixel's corners loaded by scalar indices, a pixel a vector of four words
+// (R, G, B and the next point's R, which no result reads), weighted,
+// summed, clipped and binned; then each lane's bin loaded the same way and
+// the pixel encoded.
 // Loads of single values cost less than vector gathers on the processors
 // these run on, and a block's pixels are independent, so the processor
 // overlaps the waits of many of them.
@@ -321,7 +324,8 @@ static_assert(kBlock % kMostLanes == 0, "a block is whole vectors");
 struct Block {
     // The words of the block's pixels.
     alignas(HWY_MAX_BYTES) std::uint32_t words[kBlock];
-    // Each corner's index and weight, pixel by pixel.
+    // Each corner's index and weight, pixel by pixel; a pixel's weight is
+    // the first lane of a 16-byte load, so room for one follows the last.
     alignas(HWY_MAX_BYTES) std::uint32_t corners[4][kBlock];
     alignas(HWY_MAX_BYTES) std::uint32_t weights[4][kBlock + 4];
     // Each pixel's clipped lanes and their bins.
@@ -337,7 +341,8 @@ HWY_INLINE void interpolate_pixel(const std::uint32_t* points, const LaneEncodin
     const DI4 di;
     V4 sum = hn::Zero(d);
     for (std::size_t k = 0; k < 4; ++k) {
-        sum = hn::Add(sum, hn::Mul(corner(points, block.corners[k][i]), hn::Broadcast<0>(hn::LoadU(d, block.weights[k] + i))));
+        sum = hn::Add(
+            sum, hn::Mul(corner(points, block.corners[k][i]), hn::Broadcast<0>(hn::LoadU(d, block.weights[k] + i))));
     }
     const auto clipped = clip(sum);
     hn::Store(clipped, di, block.clipped[i]);
@@ -367,6 +372,7 @@ void convert_blocks(const CubeTable& table, const std::uint8_t* in, std::uint8_t
     const std::size_t lanes = hn::Lanes(d);
     const LaneEncoding encoding(table);
     Block block;
+    for (auto& weights : block.weights) std::fill(weights + kBlock, weights + kBlock + 4, 0u);
     for (std::size_t start = 0; start < count; start += kBlock) {
         const std::size_t n = std::min(kBlock, count - start);
         std::memcpy(block.words, in + 4 * start, 4 * n);
