@@ -319,15 +319,16 @@ struct LaneEncoding {
 
 // The pixels of a block between the passes.
 constexpr std::size_t kBlock = 64;
-static_assert(kBlock % kMostLanes == 0, "a block is whole vectors");
+static_assert(kBlock % kMostLanes == 0 && kMostLanes >= 4, "a block is whole vectors, and of whole loads of four");
 
 struct Block {
     // The words of the block's pixels.
     alignas(HWY_MAX_BYTES) std::uint32_t words[kBlock];
     // Each corner's index and weight, pixel by pixel; a pixel's weight is
-    // the first lane of a 16-byte load, so room for one follows the last.
+    // the first lane of a 16-byte load, so room for one follows the last
+    // (a vector's, so that each corner's weights stay aligned).
     alignas(HWY_MAX_BYTES) std::uint32_t corners[4][kBlock];
-    alignas(HWY_MAX_BYTES) std::uint32_t weights[4][kBlock + 4];
+    alignas(HWY_MAX_BYTES) std::uint32_t weights[4][kBlock + kMostLanes];
     // Each pixel's clipped lanes and their bins.
     alignas(16) std::int32_t clipped[kBlock][4];
     alignas(16) std::uint32_t bins[kBlock][4];
@@ -372,7 +373,7 @@ void convert_blocks(const CubeTable& table, const std::uint8_t* in, std::uint8_t
     const std::size_t lanes = hn::Lanes(d);
     const LaneEncoding encoding(table);
     Block block;
-    for (auto& weights : block.weights) std::fill(weights + kBlock, weights + kBlock + 4, 0u);
+    for (auto& weights : block.weights) std::fill(weights + kBlock, weights + kBlock + kMostLanes, 0u);
     for (std::size_t start = 0; start < count; start += kBlock) {
         const std::size_t n = std::min(kBlock, count - start);
         std::memcpy(block.words, in + 4 * start, 4 * n);
