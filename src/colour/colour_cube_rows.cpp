@@ -15,9 +15,9 @@
 // axis: the corner they would change has weight 0. The weights sum to 2^11
 // and no output reaches 2^21, so every sum stays below 2^32, unsigned; it is
 // halved, clipped to 0 .. 1 in 22 bits and encoded through its channel's
-// bins (CubeTable::encode), one gather a channel. Rows of 8-bit pixels load
-// the corners and the bins pixel by pixel instead (below), but for the
-// target of one lane, which gives the same bits this way.
+// bins (CubeTable::encode), one gather a channel. The rows load the corners
+// and the bins pixel by pixel instead (below), but on the target of one
+// lane, which gives the same bits this way.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "colour/colour_cube_rows.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
@@ -276,7 +276,7 @@ void convert_all(const CubeTable& table, const std::uint8_t* in, std::uint8_t* o
     std::memcpy(out + 4 * i, tail, 4 * (count - i));
 }
 #else
-// Rows of 8-bit pixels a block at a time, in three passes: each pixel's
+// Rows of pixels a block at a time, in three passes: each pixel's
 // place and tetrahedron found in vectors of pixels as above; then each
 // pixel's corners loaded by scalar indices, a pixel a vector of four words
 // (R, G, B and the next point's R, which no result reads), weighted,
@@ -365,31 +365,28 @@ HWY_INLINE std::uint32_t encode_pixel(const std::uint32_t* encode, const Block& 
     return hn::GetLane(hn::BitCast(d, bytes)) | (block.words[i] & 0xFF000000u);
 }
 
-// Words of 4 bytes each, R, G and B at bits 0, 8 and 16 when `low_is_red`,
-// B, G and R otherwise; they may lie in a buffer of bytes.
-template <bool low_is_red>
-void convert_blocks(const CubeTable& table, const std::uint8_t* in, std::uint8_t* out, std::size_t count) {
+// The tetrahedra of the places `at` into the block, from pixel `i` on.
+void store_corners(Block& block, std::size_t i, const Place& at) {
     const D d;
-    const std::size_t lanes = hn::Lanes(d);
+    const Corners corners = corners_of(at);
+    for (std::size_t k = 0; k < 4; ++k) {
+        hn::Store(hn::BitCast(d, corners.index[k]), d, block.corners[k] + i);
+        hn::Store(corners.weight[k], d, block.weights[k] + i);
+    }
+}
+
+// `count` pixels into words of 4 bytes at `out`, R, G and B at bits 0, 8
+// and 16 when `low_is_red`, B, G and R otherwise. find(block, start, n)
+// stores the tetrahedra of pixels start .. start + n in the block, in whole
+// vectors, and the words whose bits 24 to 31 they keep.
+template <bool low_is_red, class Find>
+void convert_blocks(const CubeTable& table, std::uint8_t* out, std::size_t count, const Find& find) {
     const LaneEncoding encoding(table);
     Block block;
     for (auto& weights : block.weights) std::fill(weights + kBlock, weights + kBlock + kMostLanes, 0u);
     for (std::size_t start = 0; start < count; start += kBlock) {
         const std::size_t n = std::min(kBlock, count - start);
-        std::memcpy(block.words, in + 4 * start, 4 * n);
-        std::fill(block.words + n, block.words + kBlock, 0u);
-        for (std::size_t i = 0; i < n; i += lanes) {
-            const V words = hn::Load(d, block.words + i);
-            const V byte = hn::Set(d, 0xFF);
-            const V low = hn::And(words, byte), middle = hn::And(hn::ShiftRight<8>(words), byte),
-                    high = hn::And(hn::ShiftRight<16>(words), byte);
-            const Corners corners = corners_of(place_of_8_bits(
-                table.bytes.data(), low_is_red ? Channels{low, middle, high} : Channels{high, middle, low}));
-            for (std::size_t k = 0; k < 4; ++k) {
-                hn::Store(hn::BitCast(d, corners.index[k]), d, block.corners[k] + i);
-                hn::Store(corners.weight[k], d, block.weights[k] + i);
-            }
-        }
+        find(block, start, n);
         for (std::size_t i = 0; i < n; ++i) interpolate_pixel(table.points.data(), encoding, block, i);
         for (std::size_t i = 0; i < n; ++i) {
             const std::uint32_t word = encode_pixel<low_is_red>(encoding.bins, block, i);
@@ -398,9 +395,29 @@ void convert_blocks(const CubeTable& table, const std::uint8_t* in, std::uint8_t
     }
 }
 
+// Words of 4 bytes each, which may lie in a buffer of bytes; `out` may be
+// `in`.
+template <bool low_is_red>
+void convert_8_bits(const CubeTable& table, const std::uint8_t* in, std::uint8_t* out, std::size_t count) {
+    convert_blocks<low_is_red>(table, out, count, [&](Block& block, std::size_t start, std::size_t n) {
+        const D d;
+        std::memcpy(block.words, in + 4 * start, 4 * n);
+        std::fill(block.words + n, block.words + kBlock, 0u);
+        for (std::size_t i = 0; i < n; i += hn::Lanes(d)) {
+            const V words = hn::Load(d, block.words + i);
+            const V byte = hn::Set(d, 0xFF);
+            const V low = hn::And(words, byte), middle = hn::And(hn::ShiftRight<8>(words), byte),
+                    high = hn::And(hn::ShiftRight<16>(words), byte);
+            store_corners(block, i,
+                          place_of_8_bits(table.bytes.data(),
+                                          low_is_red ? Channels{low, middle, high} : Channels{high, middle, low}));
+        }
+    });
+}
+
 void convert_all(const CubeTable& table, const std::uint8_t* in, std::uint8_t* out, std::size_t count,
                  bool low_is_red) {
-    (low_is_red ? convert_blocks<true> : convert_blocks<false>)(table, in, out, count);
+    (low_is_red ? convert_8_bits<true> : convert_8_bits<false>)(table, in, out, count);
 }
 #endif
 
@@ -412,26 +429,37 @@ void CubeArgbWords(const CubeTable& table, const std::uint32_t* in, std::uint32_
     convert_all(table, reinterpret_cast<const std::uint8_t*>(in), reinterpret_cast<std::uint8_t*>(out), count, false);
 }
 
-// A vector of pixels at a time: the big-endian samples gathered into lanes,
-// converted, and written as RGBA bytes.
+// The big-endian samples spread into lanes, a vector of pixels at a time;
+// through the blocks but on the target of one lane, which converts each
+// vector at once.
 void CubeRgb16Rows(const CubeTable& table, const std::uint8_t* in, std::size_t channels, std::uint8_t* out,
                    std::size_t pixels) {
     const D d;
     const std::size_t n = hn::Lanes(d);
     const std::uint32_t* places = places_of(table);
-    const Encoding encoded(table);
     alignas(HWY_MAX_BYTES) std::uint32_t samples[4][kMostLanes];
+    const auto place = [&] {
+        return place_of_16_bits(places, {hn::Load(d, samples[0]), hn::Load(d, samples[1]), hn::Load(d, samples[2])});
+    };
+    const auto alpha = [&] { return hn::ShiftLeft<24>(to_8_bits(hn::Load(d, samples[3]))); };
+#if HWY_TARGET == HWY_SCALAR
+    const Encoding encoded(table);
     alignas(HWY_MAX_BYTES) std::uint32_t words[kMostLanes];
     for (std::size_t i = 0; i < pixels; i += n) {
         const std::size_t run = std::min(n, pixels - i);
         spread_samples16(in, channels, i, run, n, samples);
-        const Channels colour = interpolate(
-            table.points.data(),
-            place_of_16_bits(places, {hn::Load(d, samples[0]), hn::Load(d, samples[1]), hn::Load(d, samples[2])}));
-        const V rgba = hn::Or(encoded(colour, true), hn::ShiftLeft<24>(to_8_bits(hn::Load(d, samples[3]))));
-        hn::Store(rgba, d, words);
+        hn::Store(hn::Or(encoded(interpolate(table.points.data(), place()), true), alpha()), d, words);
         std::memcpy(out + 4 * i, words, 4 * run);
     }
+#else
+    convert_blocks<true>(table, out, pixels, [&](Block& block, std::size_t start, std::size_t count) {
+        for (std::size_t i = 0; i < count; i += n) {
+            spread_samples16(in, channels, start + i, std::min(n, count - i), n, samples);
+            store_corners(block, i, place());
+            hn::Store(alpha(), d, block.words + i);
+        }
+    });
+#endif
 }
 
 }  // namespace HWY_NAMESPACE
