@@ -105,23 +105,6 @@ Place place_of_8_bits(const std::uint32_t* bytes, const Channels& in) {
             hn::BitCast(di, hn::And(b, low))};
 }
 
-// The sum of the four corners' channels weighted: each 2^11 times the
-// interpolated output.
-struct Sums {
-    V r, g, b;
-
-    // Each lane's point is three gathers, one a channel. A target of one
-    // lane loads it.
-    void add(const std::uint32_t* points, hn::Vec<DI> index, V weight) {
-        const D d;
-        const DI di;
-        const auto at = hn::Mul(index, hn::Set(di, 3));
-        r = hn::Add(r, hn::Mul(hn::GatherIndex(d, points, at), weight));
-        g = hn::Add(g, hn::Mul(hn::GatherIndex(d, points + 1, at), weight));
-        b = hn::Add(b, hn::Mul(hn::GatherIndex(d, points + 2, at), weight));
-    }
-};
-
 // Highway has no >= of integer lanes on every target.
 hn::Mask<DI> at_least(hn::Vec<DI> a, hn::Vec<DI> b) { return hn::Not(hn::Lt(a, b)); }
 
@@ -147,15 +130,6 @@ Corners corners_of(const Place& at) {
     return {{at.origin, hn::Add(at.origin, first), hn::Add(at.origin, hn::Sub(far, last)), hn::Add(at.origin, far)},
             {hn::BitCast(d, hn::Sub(hn::Set(di, kOne), high)), hn::BitCast(d, hn::Sub(high, middle)),
              hn::BitCast(d, hn::Sub(middle, low)), hn::BitCast(d, low)}};
-}
-
-// The colour at `at`, each channel 2^11 times the table's output.
-Channels interpolate(const std::uint32_t* points, const Place& at) {
-    const D d;
-    const Corners corners = corners_of(at);
-    Sums sums{hn::Zero(d), hn::Zero(d), hn::Zero(d)};
-    for (std::size_t k = 0; k < 4; ++k) sums.add(points, corners.index[k], corners.weight[k]);
-    return {sums.r, sums.g, sums.b};
 }
 
 // CubeTable::places, or none with the points evenly spaced.
@@ -214,6 +188,32 @@ VU encoded(VU word, VI clipped) {
     return hn::BitCast(d, hn::Sub(hn::BitCast(di, hn::And(word, hn::Set(d, 0xFF))), step));
 }
 
+#if HWY_TARGET == HWY_SCALAR
+// The sum of the four corners' channels weighted: each 2^11 times the
+// interpolated output.
+struct Sums {
+    V r, g, b;
+
+    // Each lane's point, a word a channel.
+    void add(const std::uint32_t* points, hn::Vec<DI> index, V weight) {
+        const D d;
+        const DI di;
+        const auto at = hn::Mul(index, hn::Set(di, 3));
+        r = hn::Add(r, hn::Mul(hn::GatherIndex(d, points, at), weight));
+        g = hn::Add(g, hn::Mul(hn::GatherIndex(d, points + 1, at), weight));
+        b = hn::Add(b, hn::Mul(hn::GatherIndex(d, points + 2, at), weight));
+    }
+};
+
+// The colour at `at`, each channel 2^11 times the table's output.
+Channels interpolate(const std::uint32_t* points, const Place& at) {
+    const D d;
+    const Corners corners = corners_of(at);
+    Sums sums{hn::Zero(d), hn::Zero(d), hn::Zero(d)};
+    for (std::size_t k = 0; k < 4; ++k) sums.add(points, corners.index[k], corners.weight[k]);
+    return {sums.r, sums.g, sums.b};
+}
+
 // A sum of Sums through `encode`, the channel's bins: an 8-bit value.
 V output_to_8_bits(V sum, const std::uint32_t* encode, int octave_bits) {
     const auto clipped = clip(sum);
@@ -241,7 +241,6 @@ struct Encoding {
     }
 };
 
-#if HWY_TARGET == HWY_SCALAR
 // The 8-bit channels at bits 0, 8 and 16 of each word through the cube: R, G
 // and B when `low_is_red` (RGBA bytes), B, G and R otherwise (ARGB words);
 // bits 24 to 31 stay.
