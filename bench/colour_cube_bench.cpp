@@ -1,7 +1,7 @@
 // The colour cube alone: sRGB to a display profile (AdobeRGB, from colord's
 // data, through LittleCMS) over a canvas's worth of pixels, as 8-bit RGBA
-// rows and as the canvas's ARGB words (items_per_second: pixels; ns a pixel is
-// 1e9 over it); and the cube's making.
+// rows, as the canvas's ARGB words and as 16-bit RGB rows (items_per_second:
+// pixels; ns a pixel is 1e9 over it); and the cube's making.
 //
 //   build/bench/colour_cube_bench [--benchmark_filter=...]
 
@@ -51,6 +51,22 @@ void BM_ArgbWords(benchmark::State& state) {
     state.SetItemsProcessed(std::int64_t(kPixels) * state.iterations());
 }
 
+// The same pixels as 16-bit RGB samples, big-endian, each 8-bit v as v * 257.
+void BM_Rgb16Rows(benchmark::State& state) {
+    const ColourCube cube = display_cube(profile_bytes());
+    const std::vector<std::uint32_t> words = pixels();
+    std::vector<std::uint8_t> in(6 * kPixels);
+    for (std::size_t i = 0; i < kPixels; ++i) {
+        for (std::size_t c = 0; c < 3; ++c) in[6 * i + 2 * c] = in[6 * i + 2 * c + 1] = std::uint8_t(words[i] >> 8 * c);
+    }
+    std::vector<std::uint32_t> out(kPixels);
+    for (auto _ : state) {
+        cube.convert_rgb16(in.data(), 3, reinterpret_cast<std::uint8_t*>(out.data()), kPixels);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(std::int64_t(kPixels) * state.iterations());
+}
+
 void BM_MakeCube(benchmark::State& state) {
     const std::vector<std::uint8_t> icc = profile_bytes();
     for (auto _ : state) benchmark::DoNotOptimize(display_cube(icc));
@@ -58,6 +74,7 @@ void BM_MakeCube(benchmark::State& state) {
 
 BENCHMARK(BM_Rgba8Rows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArgbWords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rgb16Rows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MakeCube)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -35,8 +35,8 @@ double point_of(const ColourCube::Curve& spacing, int k) {
 }
 
 // An output as the table keeps it (colour_cube_rows.h).
-std::uint64_t table_output(double v) {
-    return std::uint64_t(std::lround(std::clamp(v + 1, 0.0, double((1u << 21) - 1) / (1u << 19)) * (1u << 19)));
+std::uint32_t table_output(double v) {
+    return std::uint32_t(std::lround(std::clamp(v + 1, 0.0, double((1u << 21) - 1) / (1u << 19)) * (1u << 19)));
 }
 
 // For each 8-bit value k + 1 that the curve reaches, the least clipped
@@ -121,11 +121,8 @@ ColourCube::ColourCube(const Sampler& sample, const std::array<Curve, 3>& encode
         }
     }
     sample(in, out);
-    table_.points.resize(kPoints);
-    for (std::size_t p = 0; p < kPoints; ++p) {
-        table_.points[p] =
-            table_output(out[3 * p]) | table_output(out[3 * p + 1]) << 21 | table_output(out[3 * p + 2]) << 42;
-    }
+    table_.points.resize(3 * kPoints + 1);
+    std::transform(out.begin(), out.end(), table_.points.begin(), table_output);
     if (spacing) {
         constexpr double end = (kCubeSide - 1) << kFractionBits;
         table_.places.resize(65536);

@@ -24,7 +24,7 @@ namespace cobble {
 // across the bend that clipping makes. The maker places the points: even
 // spacing puts them on every point of the 17- and 33-point tables of colour
 // profiles, between which their transforms are linear (in the profile's
-// connection space). With the table (281 KiB) in a core's second-level
+// connection space). With the table (421 KiB) in a core's second-level
 // cache, it keeps 8-bit results within one of the transform's own for the
 // display profiles and the table-based picture profiles the tests try.
 //
@@ -67,7 +67,7 @@ public:
     void convert_rgb16(const std::uint8_t* in, std::size_t channels, std::uint8_t* out, std::size_t pixels) const;
 
 private:
-    // One word a point, the 8-bit samples' places and the curves' bins
+    // Three words a point, the 8-bit samples' places and the curves' bins
     // (colour_cube_rows.h).
     CubeTable table_;
 };

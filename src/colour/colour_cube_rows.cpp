@@ -15,7 +15,9 @@
 // axis: the corner they would change has weight 0. The weights sum to 2^11
 // and no output reaches 2^21, so every sum stays below 2^32, unsigned; it is
 // halved, clipped to 0 .. 1 in 22 bits and encoded through its channel's
-// bins (CubeTable::encode), one gather a channel.
+// bins (CubeTable::encode), one gather a channel. The rows load the corners
+// and the bins pixel by pixel instead (below), but on the target of one
+// lane, which gives the same bits this way.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "colour/colour_cube_rows.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
@@ -103,41 +105,17 @@ Place place_of_8_bits(const std::uint32_t* bytes, const Channels& in) {
             hn::BitCast(di, hn::And(b, low))};
 }
 
-// The sum of the four corners' channels weighted: each 2^11 times the
-// interpolated output.
-struct Sums {
-    V r, g, b;
-
-    // Each lane's point is one 64-bit gather, half the lanes at a time; the
-    // low words (R | the low 11 bits of G << 21) and the high ones (the rest
-    // of G | B << 10) of the two halves are then put back in the lanes'
-    // order. A target of one lane loads it.
-    void add(const std::uint64_t* points, hn::Vec<DI> index, V weight) {
-        const D d;
-#if HWY_TARGET == HWY_SCALAR
-        const std::uint64_t point = points[hn::GetLane(index)];
-        const V low = hn::Set(d, std::uint32_t(point)), high = hn::Set(d, std::uint32_t(point >> 32));
-#else
-        const hn::Half<DI> half;
-        const hn::Rebind<std::int64_t, decltype(half)> di64;
-        const hn::RebindToUnsigned<decltype(di64)> du64;
-        const V lower = hn::BitCast(d, hn::GatherIndex(du64, points, hn::PromoteTo(di64, hn::LowerHalf(half, index))));
-        const V upper = hn::BitCast(d, hn::GatherIndex(du64, points, hn::PromoteTo(di64, hn::UpperHalf(half, index))));
-        const V low = hn::ConcatEven(d, upper, lower), high = hn::ConcatOdd(d, upper, lower);
-#endif
-        const V mask = hn::Set(d, (1u << 21) - 1);
-        const V green = hn::Or(hn::ShiftRight<21>(low), hn::ShiftLeft<11>(hn::And(high, hn::Set(d, (1u << 10) - 1))));
-        r = hn::Add(r, hn::Mul(hn::And(low, mask), weight));
-        g = hn::Add(g, hn::Mul(green, weight));
-        b = hn::Add(b, hn::Mul(hn::ShiftRight<10>(high), weight));
-    }
-};
-
 // Highway has no >= of integer lanes on every target.
 hn::Mask<DI> at_least(hn::Vec<DI> a, hn::Vec<DI> b) { return hn::Not(hn::Lt(a, b)); }
 
-// The colour at `at`, each channel 2^11 times the table's output.
-Channels interpolate(const std::uint64_t* points, const Place& at) {
+// The tetrahedron around each lane's place: its four corners, indices of the
+// table, and their weights.
+struct Corners {
+    std::array<hn::Vec<DI>, 4> index;
+    std::array<V, 4> weight;
+};
+
+Corners corners_of(const Place& at) {
     const D d;
     const DI di;
     const auto step_r = hn::Set(di, kStepR), step_g = hn::Set(di, kStepG), step_b = hn::Set(di, kStepB);
@@ -149,12 +127,9 @@ Channels interpolate(const std::uint64_t* points, const Place& at) {
     const auto high = hn::Max(hn::Max(at.r, at.g), at.b);
     const auto low = hn::Min(hn::Min(at.r, at.g), at.b);
     const auto middle = hn::Sub(hn::Sub(hn::Add(hn::Add(at.r, at.g), at.b), high), low);
-    Sums sums{hn::Zero(d), hn::Zero(d), hn::Zero(d)};
-    sums.add(points, at.origin, hn::BitCast(d, hn::Sub(hn::Set(di, kOne), high)));
-    sums.add(points, hn::Add(at.origin, first), hn::BitCast(d, hn::Sub(high, middle)));
-    sums.add(points, hn::Add(at.origin, hn::Sub(far, last)), hn::BitCast(d, hn::Sub(middle, low)));
-    sums.add(points, hn::Add(at.origin, far), hn::BitCast(d, low));
-    return {sums.r, sums.g, sums.b};
+    return {{at.origin, hn::Add(at.origin, first), hn::Add(at.origin, hn::Sub(far, last)), hn::Add(at.origin, far)},
+            {hn::BitCast(d, hn::Sub(hn::Set(di, kOne), high)), hn::BitCast(d, hn::Sub(high, middle)),
+             hn::BitCast(d, hn::Sub(middle, low)), hn::BitCast(d, low)}};
 }
 
 // CubeTable::places, or none with the points evenly spaced.
@@ -185,26 +160,64 @@ V to_8_bits(V v) {
 
 // The bin of each clipped output (CubeTable::encode): the exponent and top
 // mantissa bits of max(x, 1) as a float, less those of 1.
-hn::Vec<DI> encode_bin(hn::Vec<DI> clipped, int octave_bits) {
-    const DI di;
-    const hn::Rebind<float, D> df;
+template <class VI>
+VI encode_bin(VI clipped, int octave_bits) {
+    const hn::DFromV<VI> di;
+    const hn::Rebind<float, decltype(di)> df;
     const auto bits = hn::BitCast(di, hn::ConvertTo(df, hn::Max(clipped, hn::Set(di, 1))));
     return hn::Sub(hn::ShiftRightSame(bits, 23 - octave_bits), hn::Set(di, 127 << octave_bits));
 }
 
-// A sum of Sums, 2^30 times (an output + 1), clipped to 0 .. 1 and encoded
-// through `encode`, the channel's bins: an 8-bit value. Halved first, the sum
-// fits a signed lane.
-V output_to_8_bits(V sum, const std::uint32_t* encode, int octave_bits) {
-    const D d;
-    const DI di;
+// A sum of Sums, 2^30 times (an output + 1), clipped to 0 .. 1 in
+// kClippedBits. Halved first, the sum fits a signed lane.
+template <class VU>
+auto clip(VU sum) {
+    const hn::RebindToSigned<hn::DFromV<VU>> di;
     constexpr int one = 1 << 29;
     const auto half = hn::BitCast(di, hn::ShiftRight<1>(sum));
-    const auto clipped = hn::ShiftRight<29 - kClippedBits>(
+    return hn::ShiftRight<29 - kClippedBits>(
         hn::Sub(hn::Min(hn::Max(half, hn::Set(di, one)), hn::Set(di, 2 * one)), hn::Set(di, one)));
-    const V word = hn::GatherIndex(d, encode, encode_bin(clipped, octave_bits));
-    const auto step = hn::VecFromMask(di, at_least(clipped, hn::BitCast(di, hn::ShiftRight<8>(word))));
+}
+
+// The 8-bit value of each clipped output from the word of its bin.
+template <class VU, class VI>
+VU encoded(VU word, VI clipped) {
+    const hn::DFromV<VU> d;
+    const hn::DFromV<VI> di;
+    const auto step = hn::VecFromMask(di, hn::Not(hn::Lt(clipped, hn::BitCast(di, hn::ShiftRight<8>(word)))));
     return hn::BitCast(d, hn::Sub(hn::BitCast(di, hn::And(word, hn::Set(d, 0xFF))), step));
+}
+
+#if HWY_TARGET == HWY_SCALAR
+// The sum of the four corners' channels weighted: each 2^11 times the
+// interpolated output.
+struct Sums {
+    V r, g, b;
+
+    // Each lane's point, a word a channel.
+    void add(const std::uint32_t* points, hn::Vec<DI> index, V weight) {
+        const D d;
+        const DI di;
+        const auto at = hn::Mul(index, hn::Set(di, 3));
+        r = hn::Add(r, hn::Mul(hn::GatherIndex(d, points, at), weight));
+        g = hn::Add(g, hn::Mul(hn::GatherIndex(d, points + 1, at), weight));
+        b = hn::Add(b, hn::Mul(hn::GatherIndex(d, points + 2, at), weight));
+    }
+};
+
+// The colour at `at`, each channel 2^11 times the table's output.
+Channels interpolate(const std::uint32_t* points, const Place& at) {
+    const D d;
+    const Corners corners = corners_of(at);
+    Sums sums{hn::Zero(d), hn::Zero(d), hn::Zero(d)};
+    for (std::size_t k = 0; k < 4; ++k) sums.add(points, corners.index[k], corners.weight[k]);
+    return {sums.r, sums.g, sums.b};
+}
+
+// A sum of Sums through `encode`, the channel's bins: an 8-bit value.
+V output_to_8_bits(V sum, const std::uint32_t* encode, int octave_bits) {
+    const auto clipped = clip(sum);
+    return encoded(hn::GatherIndex(D(), encode, encode_bin(clipped, octave_bits)), clipped);
 }
 
 // CubeTable::encode, each channel's bins, found once a row.
@@ -261,6 +274,151 @@ void convert_all(const CubeTable& table, const std::uint8_t* in, std::uint8_t* o
     hn::Store(convert_words(table, encoded, hn::Load(d, tail), low_is_red), d, tail);
     std::memcpy(out + 4 * i, tail, 4 * (count - i));
 }
+#else
+// Rows of pixels a block at a time, in three passes: each pixel's
+// place and tetrahedron found in vectors of pixels as above; then each
+// pixel's corners loaded by scalar indices, a pixel a vector of four words
+// (R, G, B and the next point's R, which no result reads), weighted,
+// summed, clipped and binned; then each lane's bin loaded the same way and
+// the pixel encoded.
+// Loads of single values cost less than vector gathers on the processors
+// these run on, and a block's pixels are independent, so the processor
+// overlaps the waits of many of them.
+using D4 = hn::FixedTag<std::uint32_t, 4>;
+using DI4 = hn::RebindToSigned<D4>;
+using DB4 = hn::Repartition<std::uint8_t, D4>;
+using V4 = hn::Vec<D4>;
+
+// A byte of a shuffle that gives 0.
+constexpr std::uint8_t kNone = 0x80;
+
+// A point's outputs R, G and B as the first three lanes, one load.
+V4 corner(const std::uint32_t* points, std::uint32_t index) { return hn::LoadU(D4(), points + 3 * std::size_t(index)); }
+
+// The encoded lanes (R, G, B) as the bytes 0, 1 and 2 of RGBA and of BGRA
+// (the little-endian ARGB word).
+alignas(16) constexpr std::array<std::uint8_t, 16> kToRgba{0,     4,     8,     kNone, kNone, kNone, kNone, kNone,
+                                                           kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone};
+alignas(16) constexpr std::array<std::uint8_t, 16> kToBgra{8,     4,     0,     kNone, kNone, kNone, kNone, kNone,
+                                                           kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone};
+
+// CubeTable::encode for the lanes R, G, B: the first bin of each lane's
+// channel.
+struct LaneEncoding {
+    const std::uint32_t* bins;
+    hn::Vec<DI4> firsts;
+    int octave_bits;
+
+    explicit LaneEncoding(const CubeTable& table) : bins(table.encode.data()), octave_bits(cube_octave_bits(table)) {
+        const auto stride = std::int32_t(cube_encode_bins(octave_bits));
+        alignas(16) const std::int32_t lanes[4] = {0, stride, 2 * stride, 0};
+        firsts = hn::Load(DI4(), lanes);
+    }
+};
+
+// The pixels of a block between the passes.
+constexpr std::size_t kBlock = 64;
+static_assert(kBlock % kMostLanes == 0 && kMostLanes >= 4, "a block is whole vectors, and of whole loads of four");
+
+struct Block {
+    // The words of the block's pixels.
+    alignas(HWY_MAX_BYTES) std::uint32_t words[kBlock];
+    // Each corner's index and weight, pixel by pixel; a pixel's weight is
+    // the first lane of a 16-byte load, so room for one follows the last
+    // (a vector's, so that each corner's weights stay aligned).
+    alignas(HWY_MAX_BYTES) std::uint32_t corners[4][kBlock];
+    alignas(HWY_MAX_BYTES) std::uint32_t weights[4][kBlock + kMostLanes];
+    // Each pixel's clipped lanes and their bins.
+    alignas(16) std::int32_t clipped[kBlock][4];
+    alignas(16) std::uint32_t bins[kBlock][4];
+};
+
+// Pixel `i` of the block: its four corners weighted and summed, clipped,
+// and each lane's bin.
+HWY_INLINE void interpolate_pixel(const std::uint32_t* points, const LaneEncoding& encoding, Block& block,
+                                  std::size_t i) {
+    const D4 d;
+    const DI4 di;
+    V4 sum = hn::Zero(d);
+    for (std::size_t k = 0; k < 4; ++k) {
+        sum = hn::Add(
+            sum, hn::Mul(corner(points, block.corners[k][i]), hn::Broadcast<0>(hn::LoadU(d, block.weights[k] + i))));
+    }
+    const auto clipped = clip(sum);
+    hn::Store(clipped, di, block.clipped[i]);
+    hn::Store(hn::BitCast(d, hn::Add(encode_bin(clipped, encoding.octave_bits), encoding.firsts)), d, block.bins[i]);
+}
+
+// Pixel `i` of the block encoded from its lanes' bins, its alpha kept.
+template <bool low_is_red>
+HWY_INLINE std::uint32_t encode_pixel(const std::uint32_t* encode, const Block& block, std::size_t i) {
+    const D4 d;
+    const DI4 di;
+    const DB4 db;
+    const std::uint32_t* bins = block.bins[i];
+    V4 words = hn::InsertLane(hn::Zero(d), 0, encode[bins[0]]);
+    words = hn::InsertLane(words, 1, encode[bins[1]]);
+    words = hn::InsertLane(words, 2, encode[bins[2]]);
+    const auto bytes = hn::TableLookupBytesOr0(hn::BitCast(db, encoded(words, hn::Load(di, block.clipped[i]))),
+                                               hn::Load(db, (low_is_red ? kToRgba : kToBgra).data()));
+    return hn::GetLane(hn::BitCast(d, bytes)) | (block.words[i] & 0xFF000000u);
+}
+
+// The tetrahedra of the places `at` into the block, from pixel `i` on.
+void store_corners(Block& block, std::size_t i, const Place& at) {
+    const D d;
+    const Corners corners = corners_of(at);
+    for (std::size_t k = 0; k < 4; ++k) {
+        hn::Store(hn::BitCast(d, corners.index[k]), d, block.corners[k] + i);
+        hn::Store(corners.weight[k], d, block.weights[k] + i);
+    }
+}
+
+// `count` pixels into words of 4 bytes at `out`, R, G and B at bits 0, 8
+// and 16 when `low_is_red`, B, G and R otherwise. find(block, start, n)
+// stores the tetrahedra of pixels start .. start + n in the block, in whole
+// vectors, and the words whose bits 24 to 31 they keep.
+template <bool low_is_red, class Find>
+void convert_blocks(const CubeTable& table, std::uint8_t* out, std::size_t count, const Find& find) {
+    const LaneEncoding encoding(table);
+    Block block;
+    for (auto& weights : block.weights) std::fill(weights + kBlock, weights + kBlock + kMostLanes, 0u);
+    for (std::size_t start = 0; start < count; start += kBlock) {
+        const std::size_t n = std::min(kBlock, count - start);
+        find(block, start, n);
+        for (std::size_t i = 0; i < n; ++i) interpolate_pixel(table.points.data(), encoding, block, i);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint32_t word = encode_pixel<low_is_red>(encoding.bins, block, i);
+            std::memcpy(out + 4 * (start + i), &word, 4);
+        }
+    }
+}
+
+// Words of 4 bytes each, which may lie in a buffer of bytes; `out` may be
+// `in`.
+template <bool low_is_red>
+void convert_8_bits(const CubeTable& table, const std::uint8_t* in, std::uint8_t* out, std::size_t count) {
+    convert_blocks<low_is_red>(table, out, count, [&](Block& block, std::size_t start, std::size_t n) {
+        const D d;
+        std::memcpy(block.words, in + 4 * start, 4 * n);
+        std::fill(block.words + n, block.words + kBlock, 0u);
+        for (std::size_t i = 0; i < n; i += hn::Lanes(d)) {
+            const V words = hn::Load(d, block.words + i);
+            const V byte = hn::Set(d, 0xFF);
+            const V low = hn::And(words, byte), middle = hn::And(hn::ShiftRight<8>(words), byte),
+                    high = hn::And(hn::ShiftRight<16>(words), byte);
+            store_corners(block, i,
+                          place_of_8_bits(table.bytes.data(),
+                                          low_is_red ? Channels{low, middle, high} : Channels{high, middle, low}));
+        }
+    });
+}
+
+void convert_all(const CubeTable& table, const std::uint8_t* in, std::uint8_t* out, std::size_t count,
+                 bool low_is_red) {
+    (low_is_red ? convert_8_bits<true> : convert_8_bits<false>)(table, in, out, count);
+}
+#endif
 
 void CubeRgba8Rows(const CubeTable& table, const std::uint8_t* in, std::uint8_t* out, std::size_t pixels) {
     convert_all(table, in, out, pixels, true);
@@ -270,26 +428,37 @@ void CubeArgbWords(const CubeTable& table, const std::uint32_t* in, std::uint32_
     convert_all(table, reinterpret_cast<const std::uint8_t*>(in), reinterpret_cast<std::uint8_t*>(out), count, false);
 }
 
-// A vector of pixels at a time: the big-endian samples gathered into lanes,
-// converted, and written as RGBA bytes.
+// The big-endian samples spread into lanes, a vector of pixels at a time;
+// through the blocks but on the target of one lane, which converts each
+// vector at once.
 void CubeRgb16Rows(const CubeTable& table, const std::uint8_t* in, std::size_t channels, std::uint8_t* out,
                    std::size_t pixels) {
     const D d;
     const std::size_t n = hn::Lanes(d);
     const std::uint32_t* places = places_of(table);
-    const Encoding encoded(table);
     alignas(HWY_MAX_BYTES) std::uint32_t samples[4][kMostLanes];
+    const auto place = [&] {
+        return place_of_16_bits(places, {hn::Load(d, samples[0]), hn::Load(d, samples[1]), hn::Load(d, samples[2])});
+    };
+    const auto alpha = [&] { return hn::ShiftLeft<24>(to_8_bits(hn::Load(d, samples[3]))); };
+#if HWY_TARGET == HWY_SCALAR
+    const Encoding encoded(table);
     alignas(HWY_MAX_BYTES) std::uint32_t words[kMostLanes];
     for (std::size_t i = 0; i < pixels; i += n) {
         const std::size_t run = std::min(n, pixels - i);
         spread_samples16(in, channels, i, run, n, samples);
-        const Channels colour = interpolate(
-            table.points.data(),
-            place_of_16_bits(places, {hn::Load(d, samples[0]), hn::Load(d, samples[1]), hn::Load(d, samples[2])}));
-        const V rgba = hn::Or(encoded(colour, true), hn::ShiftLeft<24>(to_8_bits(hn::Load(d, samples[3]))));
-        hn::Store(rgba, d, words);
+        hn::Store(hn::Or(encoded(interpolate(table.points.data(), place()), true), alpha()), d, words);
         std::memcpy(out + 4 * i, words, 4 * run);
     }
+#else
+    convert_blocks<true>(table, out, pixels, [&](Block& block, std::size_t start, std::size_t count) {
+        for (std::size_t i = 0; i < count; i += n) {
+            spread_samples16(in, channels, start + i, std::min(n, count - i), n, samples);
+            store_corners(block, i, place());
+            hn::Store(alpha(), d, block.words + i);
+        }
+    });
+#endif
 }
 
 }  // namespace HWY_NAMESPACE

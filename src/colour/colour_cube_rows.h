@@ -9,9 +9,9 @@
 namespace cobble {
 
 // The kernels of a ColourCube over its table: kCubeSide points an axis, R
-// slowest and B fastest, each point one 64-bit word R | G << 21 | B << 42 of
-// 21-bit outputs c, each the value c / 2^19 - 1, so that outputs beyond 0 ..
-// 1 are kept until the end; a corner of a cell is one gather. Each pixel's colour, as a 16-bit sample per channel,
+// slowest and B fastest, each point three words R, G and B of 21-bit
+// outputs c, each the value c / 2^19 - 1, so that outputs beyond 0 .. 1 are
+// kept until the end; a corner of a cell is one load. Each pixel's colour, as a 16-bit sample per channel,
 // finds its cell and is interpolated between four of the cell's corners (tetrahedral), in integer arithmetic that gives
 // the same bits in vector lanes and in the tail, on every instruction set; the widest the processor offers is chosen at
 // run time. Each interpolated output is then clipped to 0 .. 1 and encoded to 8 bits through CubeTable::encode.
@@ -24,7 +24,9 @@ inline constexpr int kClippedBits = 22;
 // The table, where each 8-bit value falls on each axis, and the encoding of
 // the outputs.
 struct CubeTable {
-    std::vector<std::uint64_t> points;
+    // Three words a point, and one more, so that a 16-byte load of the last
+    // point stays within the table.
+    std::vector<std::uint32_t> points;
     // Where each 16-bit sample lies on an axis, in 2^-11 of a cell: 65536
     // words, 0 .. 32 * 2^11. Empty when the points are evenly spaced, and
     // 16-bit samples v lie at v * 32 / 65535, computed.
