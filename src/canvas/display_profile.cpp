@@ -3,7 +3,6 @@
 #include <lcms2.h>
 
 #include <QGuiApplication>
-#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -80,10 +79,7 @@ std::optional<ColourCube> matrix_shaper_cube(cmsHPROFILE display) {
     return ColourCube(
         [&](std::span<const double> in, std::span<double> out) {
             cmsDoTransform(to_pcs.get(), in.data(), out.data(), cmsUInt32Number(in.size() / 3));
-            for (std::size_t i = 0; i < out.size(); i += 3) {
-                const std::array<double, 3> linear = apply(from_xyz, {out[i], out[i + 1], out[i + 2]});
-                std::copy(linear.begin(), linear.end(), out.begin() + std::ptrdiff_t(i));
-            }
+            apply_to_triples(from_xyz, out);
         },
         encode, srgb_decode);
 }

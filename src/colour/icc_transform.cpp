@@ -2,7 +2,6 @@
 
 #include <lcms2.h>
 
-#include <algorithm>
 #include <array>
 #include <memory>
 #include <stdexcept>
@@ -128,10 +127,7 @@ ColourCube cube_of(const Context& context, cmsHPROFILE profile, bool grey_profil
                 for (double& v : out) v = odd_extension(srgb_decode, v);
                 return;
             }
-            for (std::size_t i = 0; i < out.size(); i += 3) {
-                const std::array<double, 3> linear = apply(xyz_to_srgb, {out[i], out[i + 1], out[i + 2]});
-                std::copy(linear.begin(), linear.end(), out.begin() + std::ptrdiff_t(i));
-            }
+            apply_to_triples(xyz_to_srgb, out);
         },
         {srgb_encode, srgb_encode, srgb_encode});
 }

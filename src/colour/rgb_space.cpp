@@ -1,6 +1,7 @@
 #include "colour/rgb_space.h"
 
 #include <cmath>
+#include <cstddef>
 #include <stdexcept>
 
 namespace cobble {
@@ -18,6 +19,15 @@ Matrix3 operator*(const Matrix3& a, const Matrix3& b) {
 std::array<double, 3> apply(const Matrix3& m, const std::array<double, 3>& v) {
     return {m[0] * v[0] + m[1] * v[1] + m[2] * v[2], m[3] * v[0] + m[4] * v[1] + m[5] * v[2],
             m[6] * v[0] + m[7] * v[1] + m[8] * v[2]};
+}
+
+void apply_to_triples(const Matrix3& m, std::span<double> values) {
+    for (std::size_t i = 0; i + 3 <= values.size(); i += 3) {
+        const std::array<double, 3> out = apply(m, {values[i], values[i + 1], values[i + 2]});
+        values[i] = out[0];
+        values[i + 1] = out[1];
+        values[i + 2] = out[2];
+    }
 }
 
 Matrix3 inverse(const Matrix3& m) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 
 namespace cobble {
 
@@ -10,6 +11,8 @@ using Matrix3 = std::array<double, 9>;
 Matrix3 operator*(const Matrix3& a, const Matrix3& b);
 // The matrix applied to the column vector `v`.
 std::array<double, 3> apply(const Matrix3& m, const std::array<double, 3>& v);
+// The matrix applied in place to each triple of `values`.
+void apply_to_triples(const Matrix3& m, std::span<double> values);
 // Throws std::invalid_argument for a matrix with no inverse.
 Matrix3 inverse(const Matrix3& m);
 

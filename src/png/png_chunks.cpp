@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "png/big_endian.h"
+
 namespace cobble {
 
 void png_fail(std::string_view name, std::string_view reason) {
@@ -32,12 +34,6 @@ constexpr std::uint32_t max_length = 0x7fffffff;
 // The bytes of a chunk kept for its handler: all of any IHDR, PLTE or tRNS
 // of a length the format allows.
 constexpr std::size_t kept_bytes = 256 * 3;
-
-std::uint32_t be32(const std::uint8_t* p) {
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]);
-}
-
-std::uint16_t be16(const std::uint8_t* p) { return std::uint16_t((p[0] << 8) | p[1]); }
 
 bool is_type(const std::uint8_t* type, const char (&known)[5]) { return std::memcmp(type, known, 4) == 0; }
 

@@ -10,6 +10,7 @@
 
 #include "colour/code_points.h"
 #include "colour/icc_transform.h"
+#include "png/big_endian.h"
 
 namespace cobble {
 
@@ -18,10 +19,6 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 [[noreturn]] void fault(const std::string& reason) { throw std::runtime_error(reason); }
-
-std::uint32_t be32(const std::uint8_t* p) {
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]);
-}
 
 int sample_bits(const PngHeader& header) { return header.bit_depth == 16 ? 16 : 8; }
 
