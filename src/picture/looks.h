@@ -5,9 +5,10 @@
 
 namespace cobble {
 
-// Looks written out as pictures of their own. A part never makes one: its
-// redraw applies the look to each pixel it reads (LookedPicture). These give
-// a look's pixels whole, to whoever needs them so, by the same kernel.
+// The looks' rules written out as whole pictures. A part never makes one: its
+// redraw applies the look to each pixel it reads (LookedPicture). These are
+// the rules in their plainest form, what the redraws' looks are checked
+// against; written_out() gives a look's pixels whole by the redraw's kernel.
 
 // `looked.pixels` as `looked.look` shows them.
 Picture written_out(const LookedPicture& looked);

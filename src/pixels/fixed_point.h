@@ -44,6 +44,11 @@ constexpr std::uint32_t weight_pair(std::int16_t first, std::int16_t second) {
     return std::uint32_t(std::uint16_t(first)) | std::uint32_t(std::uint16_t(second)) << 16;
 }
 
+// Weight `half` (0, the low half, or 1) of a pair weight_pair() made.
+constexpr std::int32_t pair_weight(std::uint32_t pair, int half) {
+    return std::int16_t(std::uint16_t(pair >> (half * 16)));
+}
+
 // The number of pairs of `taps` taps, the last one alone when they are odd,
 // and `weights` of so many taps as pairs, the last one's second weight zero.
 constexpr int tap_pairs(int taps) { return (taps + 1) / 2; }

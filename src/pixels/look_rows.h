@@ -8,7 +8,7 @@
 namespace cobble {
 
 // `pixels` straight RGBA pixels of `in` as `look` shows them, into `out`,
-// bit for bit fill_silhouette() and then map_channels() (picture/looks.h).
+// bit for bit the fill and then the channel map as look.h defines them.
 // `out` may be `in`. With the widest vector instructions the processor
 // offers, chosen at run time.
 void look_rows(const Look& look, const std::uint8_t* in, std::uint8_t* out, std::size_t pixels);

@@ -48,7 +48,7 @@ template <class Rows>
 std::int32_t sum_at(const Rows& from, const std::uint32_t* pairs, int taps, int i) {
     std::uint32_t sums[2] = {0, 0};
     for (int k = 0; k < taps; ++k) {
-        const auto weight = std::int32_t(std::int16_t(std::uint16_t(pairs[k / 2] >> (k % 2 * 16))));
+        const auto weight = pair_weight(pairs[k / 2], k % 2);
         for (int p = 0; p < Rows::planes; ++p) {
             sums[p] += std::uint32_t(weight * value_at(from, k, i, p));
         }

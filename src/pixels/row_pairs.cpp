@@ -138,8 +138,8 @@ void AddRowPairs(const std::int16_t* rows, std::size_t stride, int pairs, const 
         std::uint32_t sum = fresh ? 0u : std::uint32_t(sums[i]);
         for (int p = 0; p < pairs; ++p) {
             const std::int16_t* pair = rows + std::size_t(p) * stride + 2 * std::size_t(i);
-            const auto w0 = std::int32_t(std::int16_t(std::uint16_t(weights[p])));
-            const auto w1 = std::int32_t(std::int16_t(std::uint16_t(weights[p] >> 16)));
+            const auto w0 = pair_weight(weights[p], 0);
+            const auto w1 = pair_weight(weights[p], 1);
             sum += std::uint32_t(w0 * pair[0]) + std::uint32_t(w1 * pair[1]);
         }
         sums[i] = std::int32_t(sum);

@@ -38,7 +38,7 @@ std::int32_t filtered_sum(const std::int16_t* in, std::size_t plane, int origin,
     const std::uint32_t* w = pairs + std::size_t(x) * std::size_t(tap_pairs(taps));
     std::uint32_t low = 0, high = 0;
     for (int k = 0; k < taps; ++k) {
-        const auto weight = std::int32_t(std::int16_t(std::uint16_t(w[k / 2] >> (k % 2 * 16))));
+        const auto weight = pair_weight(w[k / 2], k % 2);
         low += std::uint32_t(weight * src[k * 16]);
         if constexpr (kPlanes == 2) {
             high += std::uint32_t(weight * src[plane + std::size_t(k) * 16]);
