@@ -37,6 +37,7 @@ struct Pile {
                               canvas.width,
                               0,
                               0,
+                              0,
                               nullptr});
     }
     std::size_t below() const { return layers.size() - 1; }

@@ -123,12 +123,12 @@ Canvas::Canvas(Color background) : impl_(std::make_unique<Impl>(background)) {
 Canvas::~Canvas() { delete impl_->widget.data(); }
 
 DisplayImage Canvas::make_image(int image_width, int image_height, const Rect& shown, const DrawPixels& draw) {
-    return make_image(image_width, image_height, shown, ImageBox{image_width, image_height, 1.0}, draw);
+    return make_image(image_width, image_height, shown, ImageBox{image_width, image_height, 1.0}, 0, draw);
 }
 
 DisplayImage Canvas::make_image(int image_width, int image_height, const Rect& shown, const ImageBox& box,
-                                const DrawPixels& draw) {
-    return DisplayImage::make(*impl_->buffers, image_width, image_height, shown, box, draw);
+                                std::uint64_t whole, const DrawPixels& draw) {
+    return DisplayImage::make(*impl_->buffers, image_width, image_height, shown, box, whole, draw);
 }
 
 DisplayImage Canvas::make_image(const Picture& picture) {

@@ -50,8 +50,9 @@ public:
     using DrawPixels = cobble::DrawPixels;
     DisplayImage make_image(int width, int height, const Rect& shown, const DrawPixels& draw);
     // The same for an item whose rectangle is `box`, with the picture and
-    // `shown` in device pixels.
-    DisplayImage make_image(int width, int height, const Rect& shown, const ImageBox& box, const DrawPixels& draw);
+    // `shown` in device pixels, as a window of `whole` (DisplayImage::Pixels).
+    DisplayImage make_image(int width, int height, const Rect& shown, const ImageBox& box, std::uint64_t whole,
+                            const DrawPixels& draw);
     // All of a straight RGBA picture in the canvas's drawing form.
     DisplayImage make_image(const Picture& picture);
 

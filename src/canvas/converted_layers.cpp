@@ -25,6 +25,10 @@ std::int64_t missed(const Layer& layer, const Layer& base) {
     return std::int64_t{own.width} * own.height - std::int64_t{common.width} * common.height;
 }
 
+// Whether `layer` and `base` are windows of one picture, whose pixels need
+// no comparing where both hold them.
+bool one_whole(const Layer& layer, const Layer& base) { return layer.whole != 0 && layer.whole == base.whole; }
+
 }  // namespace
 
 void ConvertedLayers::keep(std::span<const Layer> layers, std::uint32_t background, const ColourCube& cube) {
@@ -131,9 +135,13 @@ bool ConvertedLayers::compose(const Layer& layer, int y, int from, int count, co
     std::size_t left = 0;
     if (inside < beyond) {
         const std::ptrdiff_t at = std::ptrdiff_t(base_y) * base.layer.place.width + inside + shift;
-        left += compose_same_rows(
-            layer.pixels + y * layer.stride + inside, base.layer.pixels + base_y * base.layer.stride + inside + shift,
-            base.words.get() + at, under + (inside - from), out + (inside - from), std::size_t(beyond - inside));
+        const std::size_t shared = std::size_t(beyond - inside);
+        left +=
+            one_whole(layer, base.layer)
+                ? compose_converted_rows(base.words.get() + at, under + (inside - from), out + (inside - from), shared)
+                : compose_same_rows(layer.pixels + y * layer.stride + inside,
+                                    base.layer.pixels + base_y * base.layer.stride + inside + shift,
+                                    base.words.get() + at, under + (inside - from), out + (inside - from), shared);
     }
     for (const auto& [begin, end] : {std::pair{from, inside}, std::pair{beyond, to}}) {
         if (begin >= end || left != 0) continue;
@@ -173,6 +181,10 @@ void ConvertedLayers::convert_row(const Converted& converted, int y, std::uint32
     const std::uint32_t* pixels = layer.pixels + y * layer.stride;
     const std::uint32_t* base_pixels = base->layer.pixels + base_y * base->layer.stride + shift;
     const std::uint32_t* base_words = base->words.get() + std::ptrdiff_t(base_y) * base->layer.place.width + shift;
+    if (one_whole(layer, base->layer)) {
+        std::copy_n(base_words + from, to - from, out + from);
+        return;
+    }
     if (take_same_rows(pixels + from, base_pixels + from, base_words + from, out + from, std::size_t(to - from)) == 0)
         return;
     for (int x = from; x < to;) {

@@ -24,12 +24,13 @@ namespace cobble {
 // Rows are converted when a paint first needs them. A layer of a new serial
 // whose item showed a layer of another just before, both held by their
 // owners, takes the conversion of every pixel equal to the one at the same
-// place of the item's picture in the other: a part dragged across the
-// canvas's edge shows a new window of the same picture at every step, and
-// only what came into view goes through the cube. While nearly all of its
-// window lies in the other's, it keeps no rows of its own: each row is
-// taken from the other's as it is composed, and the next window is taken
-// from the same.
+// place of the item's picture in the other (of every pixel both hold, with
+// no comparing, when the two are windows of one whole): a part dragged
+// across the canvas's edge shows a new window of the same picture at every
+// step, and only what came into view goes through the cube. While nearly
+// all of its window lies in the other's, it keeps no rows of its own: each
+// row is taken from the other's as it is composed, and the next window is
+// taken from the same.
 class ConvertedLayers {
 public:
     // Keeps the conversions of the serials of `layers` and lets go of the

@@ -29,7 +29,7 @@ Picture DisplayImage::to_picture() const {
 }
 
 DisplayImage DisplayImage::make(PixelBuffers& pool, int width, int height, const Rect& shown, const ImageBox& box,
-                                const DrawPixels& draw) {
+                                std::uint64_t whole, const DrawPixels& draw) {
     const bool inside = shown.left >= 0 && shown.top >= 0 && shown.width >= 0 && shown.height >= 0 &&
                         std::int64_t{shown.left} + shown.width <= width &&
                         std::int64_t{shown.top} + shown.height <= height;
@@ -44,6 +44,7 @@ DisplayImage DisplayImage::make(PixelBuffers& pool, int width, int height, const
     pixels->shown = shown;
     pixels->box = box;
     pixels->serial = next_serial();
+    pixels->whole = whole;
     if (!shown.empty()) {
         pixels->buffer = pool.take(std::size_t(shown.width) * std::size_t(shown.height));
         draw(pixels->buffer->pixels.get(), shown.width);

@@ -58,6 +58,10 @@ public:
         // Unique to these pixels for the life of the program, so that a
         // composite knows them again without holding them.
         std::uint64_t serial = 0;
+        // Pictures of one non-zero `whole` are windows of one picture (the
+        // same width and height): their pixels are the same wherever both
+        // hold them. 0 for a picture known as no other's window.
+        std::uint64_t whole = 0;
         PixelBuffers::Loan buffer;  // empty when shown is
 
         const std::uint32_t* data() const { return buffer ? buffer->pixels.get() : nullptr; }
@@ -66,13 +70,14 @@ public:
     // A handle on the pixels another handle holds.
     explicit DisplayImage(std::shared_ptr<const Pixels> pixels);
 
-    // A picture of `width` x `height` pixels of which `draw` writes those of
-    // `shown` (not called when it is empty) into a buffer of `pool`, which
+    // A picture of `width` x `height` pixels, a window of `whole` (0 for
+    // none), of which `draw` writes those of `shown` (not called when it is
+    // empty) into a buffer of `pool`, which
     // goes back to the pool when `draw` throws. Throws, naming the sizes,
     // when `shown` does not lie within the picture, a size is beyond the
     // limits, or the memory cannot be had.
     static DisplayImage make(PixelBuffers& pool, int width, int height, const Rect& shown, const ImageBox& box,
-                             const DrawPixels& draw);
+                             std::uint64_t whole, const DrawPixels& draw);
 
 private:
     std::shared_ptr<const Pixels> pixels_;

@@ -19,6 +19,13 @@ namespace cobble {
 //
 // A picture is known by a key that names everything its pixels follow from.
 // None is held here: a picture goes when the last item showing it lets go.
+//
+// Keys that differ in the part held alone name windows of one picture, since
+// a region of a redraw is that region of the whole redraw bit for bit: a
+// picture made while another window of it is shown is made as a window of
+// the same whole (DisplayImage::Pixels::whole), so that what is kept of one
+// window's pixels, such as their conversion for the screen, serves the next
+// without comparing them.
 class SharedDisplayImages {
 public:
     struct Key {
@@ -35,10 +42,11 @@ public:
         friend bool operator==(const Key&, const Key&) = default;
     };
 
-    // The picture of `key` that an item still shows, else `make()`'s, which
-    // is known by `key` from then on. What `make` throws goes through, and
-    // nothing is known by `key` then.
-    DisplayImage find_or_make(const Key& key, const std::function<DisplayImage()>& make);
+    // The picture of `key` that an item still shows, else `make(whole)`'s,
+    // which is known by `key` from then on: `whole` is that of a window of
+    // the same picture still shown, or a new one. What `make` throws goes
+    // through, and nothing is known by `key` then.
+    DisplayImage find_or_make(const Key& key, const std::function<DisplayImage(std::uint64_t whole)>& make);
 
 private:
     std::vector<std::pair<Key, std::weak_ptr<const DisplayImage::Pixels>>> known_;

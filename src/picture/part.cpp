@@ -103,9 +103,9 @@ void Part::redraw(const Fields& drawn, bool at_least_one_pixel, bool keep_resamp
                                        device.height,
                                        visible,
                                        box};
-    tkimg = shared.find_or_make(key, [&] {
+    tkimg = shared.find_or_make(key, [&](std::uint64_t whole) {
         return canvas.make_image(
-            device.width, device.height, visible, box, [&](std::uint32_t* pixels, std::ptrdiff_t stride) {
+            device.width, device.height, visible, box, whole, [&](std::uint32_t* pixels, std::ptrdiff_t stride) {
                 const RenderPlan plan({source.width, source.height}, size.device_resampled, drawn.angle, visible);
                 render(source, drawn.current.look, plan, scratch, keep_resampled ? &kept : nullptr, pixels, stride);
             });

@@ -70,7 +70,7 @@ std::vector<std::uint32_t> varied_frame(std::size_t words, std::uint32_t seed) {
 // layer over the background: `frame`, of serial `serial`, over all of a
 // canvas of `size`.
 std::vector<Layer> alone(const std::vector<std::uint32_t>& frame, Size size, std::uint64_t serial) {
-    return {{1, serial, {0, 0, size.width, size.height}, frame.data(), size.width, 0, 0, nullptr}};
+    return {{1, serial, {0, 0, size.width, size.height}, frame.data(), size.width, 0, 0, 0, nullptr}};
 }
 
 constexpr Color kBackground{0x80, 0x80, 0x80, 0xFF};
@@ -202,8 +202,10 @@ TEST(DisplayFrame, ConvertedFrameIsTheFrameConvertedAfterEveryStep) {
 // A part dragged across the canvas's edge over another, as a turned part
 // taller than the canvas is: at each step its item shows another window of
 // one picture, a row or a column on and now and then back, now and then with
-// a pixel of its own. Every paint is, bit for bit, the frame converted,
-// whether a window takes its rows from the one before or keeps its own.
+// a pixel of its own. The others are windows of one whole, whose pixels are
+// taken without comparing them. Every paint is, bit for bit, the frame
+// converted, whether a window takes its rows from the one before or keeps its
+// own, and whether the one before is of the same whole or not.
 TEST(DisplayFrame, WindowsOfOnePictureDraggedAcrossTheEdge) {
     const ColourCube cube = display_cube(file_bytes(COBBLE_ICC_DIR "/AdobeRGB1998.icc"));
     const Size size{120, 150};
@@ -215,7 +217,7 @@ TEST(DisplayFrame, WindowsOfOnePictureDraggedAcrossTheEdge) {
     const Picture soft = turn(test::detailed_picture(60, 50, 8), 45);
     std::vector<std::uint32_t> under(std::size_t(soft.width) * soft.height);
     premultiply_argb32(soft, under.data(), soft.width);
-    const Layer below{1, 1, {20, 40, soft.width, soft.height}, under.data(), soft.width, 0, 0, nullptr};
+    const Layer below{1, 1, {20, 40, soft.width, soft.height}, under.data(), soft.width, 0, 0, 0, nullptr};
     ASSERT_GE(turned.height, size.height + 10);
 
     DisplayFrame shown(cube);
@@ -227,11 +229,12 @@ TEST(DisplayFrame, WindowsOfOnePictureDraggedAcrossTheEdge) {
         for (int y = 0; y < size.height; ++y)
             std::copy_n(picture.data() + std::ptrdiff_t(top + y) * turned.width + left, width,
                         window->data() + std::ptrdiff_t(y) * width);
+        const bool own = step % 7 == 3 || step % 11 == 5;
         if (step % 7 == 3) (*window)[std::size_t(step) * 37 % window->size()] = 0x80402010u;
         if (step % 11 == 5) (*window)[std::size_t(width) * 60 + 10] = 0xFF000000u;
         const Rect place{15 + step % 4, 0, width, size.height};
         const std::vector<Layer> layers{
-            below, {2, 100 + std::uint64_t(step), place, window->data(), width, left, top, window}};
+            below, {2, 100 + std::uint64_t(step), place, window->data(), width, left, top, own ? 0u : 7u, window}};
         const Rect repainted = bounding(before, place);
         before = place;
         shown.changed(repainted);

@@ -19,7 +19,8 @@ constexpr Color background{0xfd, 0xf5, 0xe6, 0xff};
 
 // A picture of the stack: premultiplied pixels that never change once made,
 // as a display picture's.
-// A window of a picture starts at (held_left, held_top) of it.
+// A window of a picture starts at (held_left, held_top) of it; windows of
+// one non-zero `whole` agree wherever both hold pixels.
 struct Pixels {
     std::uint64_t serial;
     int width;
@@ -27,6 +28,7 @@ struct Pixels {
     std::vector<std::uint32_t> words;
     int held_left = 0;
     int held_top = 0;
+    std::uint64_t whole = 0;
 };
 
 struct Piece {
@@ -38,7 +40,8 @@ struct Piece {
     Rect place() const { return {left, top, pixels->width, pixels->height}; }
     Layer layer() const {
         return {item,          pixels->serial,    place(),          pixels->words.data(),
-                pixels->width, pixels->held_left, pixels->held_top, pixels};
+                pixels->width, pixels->held_left, pixels->held_top, pixels->whole,
+                pixels};
     }
 };
 
@@ -55,7 +58,8 @@ public:
     std::shared_ptr<const Pixels> picture() {
         const int width = pick(1, 70), height = pick(1, 50);
         Picture p = test::detailed_picture(width, height, std::uint32_t(random_()));
-        const int kind = pick(0, 5);
+        const int kind = pick(0, 6);
+        if (kind == 6) return whole_window(++wholes_, width, height, 0, 0);
         if (kind == 0) p = test::flat_picture(width, height, {std::uint8_t(pick(0, 255)), 90, 200, 255});
         const int angle = kind == 1 ? 90 * pick(1, 3) : kind == 2 ? pick(1, 359) : 0;
         if (angle) p = turn(p, angle);
@@ -65,11 +69,36 @@ public:
         return pixels;
     }
 
+    // A window of `whole`, width x height from (left, top) of it: pixels of
+    // every alpha, clear and opaque ones often, that follow from where they
+    // lie in the whole alone.
+    std::shared_ptr<const Pixels> whole_window(std::uint64_t whole, int width, int height, int left, int top) {
+        auto pixels = std::make_shared<Pixels>(Pixels{++serial_, width, height, {}, left, top, whole});
+        pixels->words.resize(std::size_t(width) * height);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                std::uint64_t h = whole * 0x9E3779B97F4A7C15u ^
+                                  (std::uint64_t(std::uint32_t(left + x)) << 32 | std::uint32_t(top + y));
+                h = (h ^ h >> 31) * 0xBF58476D1CE4E5B9u;
+                h = (h ^ h >> 29) * 0x94D049BB133111EBu;
+                h ^= h >> 32;
+                const std::uint32_t alpha = h % 3 == 0 ? 0 : h % 3 == 1 ? 255 : std::uint32_t(h >> 8 & 0xFF);
+                const auto channel = [&](int shift) { return std::uint32_t(h >> shift & 0xFF) * alpha / 255; };
+                pixels->words[std::size_t(y) * width + x] =
+                    alpha << 24 | channel(16) << 16 | channel(24) << 8 | channel(40);
+            }
+        }
+        return pixels;
+    }
+
     // Another window of the picture `from` is one of, moved by (dx, dy) in
-    // it and a few pixels larger or smaller: the same pixels where the two
-    // overlap, but now and then one, and new ones beyond.
+    // it and a few pixels larger or smaller: of the same whole, or else the
+    // same pixels where the two overlap but now and then one, and new ones
+    // beyond.
     std::shared_ptr<const Pixels> window(const Pixels& from, int dx, int dy) {
         const int width = std::max(1, from.width + pick(-3, 3)), height = std::max(1, from.height + pick(-3, 3));
+        if (from.whole != 0 && pick(0, 2) != 0)
+            return whole_window(from.whole, width, height, from.held_left + dx, from.held_top + dy);
         auto pixels =
             std::make_shared<Pixels>(Pixels{++serial_, width, height, {}, from.held_left + dx, from.held_top + dy});
         const Picture fresh = test::detailed_picture(width, height, std::uint32_t(random_()));
@@ -207,6 +236,7 @@ private:
     std::optional<int> changing_;
     int last_item_ = 0;
     std::uint64_t serial_ = 0;
+    std::uint64_t wholes_ = 0;
 };
 
 }  // namespace cobble::test

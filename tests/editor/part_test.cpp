@@ -183,6 +183,31 @@ TEST_F(PartTest, OnlyWhatLiesOnTheCanvasIsDrawn) {
     EXPECT_EQ(part.tkimg->shown(), (Rect{0, 0, 200, 150}));
 }
 
+// A turned part moved across the canvas's edge shows windows of one whole,
+// whose pixels agree wherever both hold them; a new look makes another whole.
+TEST_F(PartTest, WindowsOfATurnedPartShareTheirWhole) {
+    Part& part = add_part(picture("p.png", 400, 300), 40, 200);
+    part.rotate(30);
+    const DisplayImage first = *part.tkimg;
+    part.move(-7, 3);
+    const DisplayImage second = *part.tkimg;
+    ASSERT_NE(second.pixels()->serial, first.pixels()->serial);
+    ASSERT_NE(second.shown(), first.shown());
+    EXPECT_NE(first.pixels()->whole, 0u);
+    EXPECT_EQ(second.pixels()->whole, first.pixels()->whole);
+    const Rect common = intersection(first.shown(), second.shown());
+    ASSERT_GT(common.width * common.height, 1000);
+    const auto pixel = [](const DisplayImage& image, int x, int y) {
+        const Rect held = image.shown();
+        return image.pixels()->data()[std::ptrdiff_t(y - held.top) * held.width + (x - held.left)];
+    };
+    for (int y = common.top; y < common.top + common.height; ++y)
+        for (int x = common.left; x < common.left + common.width; ++x)
+            ASSERT_EQ(pixel(first, x, y), pixel(second, x, y)) << x << ", " << y;
+    part.step_brightness(1.1);
+    EXPECT_NE(part.tkimg->pixels()->whole, first.pixels()->whole);
+}
+
 TEST_F(PartTest, RedrawStartsFromCurrentEveryTime) {
     Part& part = add_part(picture("p.png", 80, 60), 100, 100);
     const Picture first = part.tkimg->to_picture();
