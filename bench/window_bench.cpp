@@ -101,6 +101,18 @@ struct Editor {
     Part& part() { return *state.parts.back(); }
 };
 
+// Counts the paint events `widget` gets while it lives.
+struct PaintCount : QObject {
+    explicit PaintCount(QWidget* widget) : watched(widget) { widget->installEventFilter(this); }
+    ~PaintCount() override { watched->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+    QWidget* watched;
+    int count = 0;
+};
+
 void report(benchmark::State& state) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -234,11 +246,13 @@ void drag(benchmark::State& state) {
     }
     send_mouse(editor.view, QEvent::MouseButtonPress, 512, 288, Qt::LeftButton);
     int step = 0;
+    PaintCount paints(editor.view);
     for (auto _ : state) {
         ++step;
         send_mouse(editor.view, QEvent::MouseMove, 512 + step % 40, 288 + step % 30, Qt::NoButton);
-        editor.view->repaint();
+        QApplication::processEvents();
     }
+    state.counters["paints"] = double(paints.count);
     send_mouse(editor.view, QEvent::MouseButtonRelease, 552, 318, Qt::LeftButton);
     report(state);
 }
