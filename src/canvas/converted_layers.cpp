@@ -125,13 +125,8 @@ bool ConvertedLayers::compose(const Layer& layer, int y, int from, int count, co
     // The columns from .. to that the base holds in its row, the others
     // converted afresh.
     const Converted& base = *converted.base;
-    const int base_y = y + layer.held_top - base.layer.held_top, shift = layer.held_left - base.layer.held_left;
     const int to = from + count;
-    int inside = from, beyond = from;
-    if (base_y >= 0 && base_y < base.layer.place.height && base.done[std::size_t(base_y)]) {
-        inside = std::clamp(-shift, from, to);
-        beyond = std::clamp(base.layer.place.width - shift, inside, to);
-    }
+    const auto [base_y, shift, inside, beyond] = in_base(converted, y, from, to);
     std::size_t left = 0;
     if (inside < beyond) {
         const std::ptrdiff_t at = std::ptrdiff_t(base_y) * base.layer.place.width + inside + shift;
@@ -152,6 +147,17 @@ bool ConvertedLayers::compose(const Layer& layer, int y, int from, int count, co
     return left == 0;
 }
 
+ConvertedLayers::InBase ConvertedLayers::in_base(const Converted& converted, int y, int from, int to) {
+    const Converted* base = converted.base.get();
+    if (!base) return {0, 0, from, from};
+    const Layer& layer = converted.layer;
+    const int base_y = y + layer.held_top - base->layer.held_top, shift = layer.held_left - base->layer.held_left;
+    if (base_y < 0 || base_y >= base->layer.place.height || !base->done[std::size_t(base_y)])
+        return {base_y, shift, from, from};
+    const int inside = std::clamp(-shift, from, to);
+    return {base_y, shift, inside, std::clamp(base->layer.place.width - shift, inside, to)};
+}
+
 void ConvertedLayers::convert_fresh(const Converted& converted, int y, int from, int to, std::uint32_t* out) const {
     if (from >= to) return;
     const std::uint32_t* pixels = converted.layer.pixels + y * converted.layer.stride + from;
@@ -166,18 +172,11 @@ void ConvertedLayers::convert_fresh(const Converted& converted, int y, int from,
 void ConvertedLayers::convert_row(const Converted& converted, int y, std::uint32_t* out) const {
     const Layer& layer = converted.layer;
     const int width = layer.place.width;
-    const Converted* base = converted.base.get();
-    const int base_y = base ? y + layer.held_top - base->layer.held_top : -1;
-    if (!base || base_y < 0 || base_y >= base->layer.place.height || !base->done[std::size_t(base_y)]) {
-        convert_fresh(converted, y, 0, width, out);
-        return;
-    }
-    // Columns x of this layer lie at x + shift of the base.
-    const int shift = layer.held_left - base->layer.held_left;
-    const int from = std::clamp(-shift, 0, width), to = std::clamp(base->layer.place.width - shift, from, width);
+    const auto [base_y, shift, from, to] = in_base(converted, y, 0, width);
     convert_fresh(converted, y, 0, from, out);
     convert_fresh(converted, y, to, width, out);
     if (from >= to) return;
+    const Converted* base = converted.base.get();
     const std::uint32_t* pixels = layer.pixels + y * layer.stride;
     const std::uint32_t* base_pixels = base->layer.pixels + base_y * base->layer.stride + shift;
     const std::uint32_t* base_words = base->words.get() + std::ptrdiff_t(base_y) * base->layer.place.width + shift;

@@ -71,6 +71,14 @@ private:
     std::pair<std::shared_ptr<std::uint32_t[]>, std::size_t> take_words(std::size_t count);
     // Keeps the words of `converted`, when nothing else holds it, as spare.
     void give_back(std::shared_ptr<Converted>&& converted);
+    // Where row `y` of `converted` lies in its base's converted row `base_y`:
+    // its columns x of from .. to lie at x + shift there, those of inside ..
+    // beyond within the base's row; none without a base or where that row
+    // is not converted.
+    struct InBase {
+        int base_y, shift, inside, beyond;
+    };
+    static InBase in_base(const Converted& converted, int y, int from, int to);
     // Row `y` of `converted` into `out`.
     void convert_row(const Converted& converted, int y, std::uint32_t* out) const;
     // Pixels `from` .. `to` of row `y` of `converted` through the cube into
