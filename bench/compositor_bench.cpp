@@ -38,6 +38,7 @@ struct Pile {
                               0,
                               0,
                               0,
+                              {},
                               nullptr});
     }
     std::size_t below() const { return layers.size() - 1; }

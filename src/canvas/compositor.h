@@ -19,8 +19,8 @@ namespace cobble {
 // those from (held_left, held_top) of the item's whole picture, so that two
 // serials of one item that show windows of the same picture line up; `owner`
 // keeps them, or is null for pixels drawn anew in place under a new serial.
-// Layers of one non-zero `whole` are windows of one picture: their pixels
-// are the same wherever both hold them.
+// Layers of one non-zero `whole` are windows of one picture, of
+// `whole_size`: their pixels are the same wherever both hold them.
 struct Layer {
     int item = 0;
     std::uint64_t serial = 0;
@@ -30,6 +30,7 @@ struct Layer {
     int held_left = 0;
     int held_top = 0;
     std::uint64_t whole = 0;
+    Size whole_size;
     std::shared_ptr<const void> owner;
 
     friend bool operator==(const Layer& a, const Layer& b) {

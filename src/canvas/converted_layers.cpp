@@ -1,12 +1,10 @@
 #include "canvas/converted_layers.h"
 
 #include <algorithm>
-#include <tuple>
+#include <array>
 #include <unordered_set>
-#include <utility>
 
 #include "pixels/blend_rows.h"
-#include "pixels/converted_rows.h"
 #include "pixels/picture.h"
 #include "pixels/worker_pool.h"
 
@@ -14,60 +12,164 @@ namespace cobble {
 
 namespace {
 
-// A layer that keeps no rows of its own may miss so much of its base, as
-// a part of its pixels: what it misses goes through the cube at every paint.
-constexpr std::int64_t kMostMissed = 64;
+// The pixels `layer` holds, in its whole's.
+Rect held(const Layer& layer) { return {layer.held_left, layer.held_top, layer.place.width, layer.place.height}; }
 
-// The pixels of `layer`'s window that `base`'s does not hold.
-std::int64_t missed(const Layer& layer, const Layer& base) {
-    const Rect own{layer.held_left, layer.held_top, layer.place.width, layer.place.height};
-    const Rect common = intersection(own, {base.held_left, base.held_top, base.place.width, base.place.height});
-    return std::int64_t{own.width} * own.height - std::int64_t{common.width} * common.height;
+std::int64_t area(const Rect& r) { return r.empty() ? 0 : std::int64_t{r.width} * r.height; }
+
+// Where the windows of one whole shown lie: their bounds, and their pixels
+// counted each; the whole.
+struct Spread {
+    Rect bounds;
+    std::int64_t pixels = 0;
+    Rect whole;
+    // Whether a window of the bounds stays within the layers' size.
+    bool close() const { return area(bounds) <= 2 * pixels; }
+};
+
+// `count` pixels of a layer over `background`, through `cube`, into `out`,
+// each word with its pixel's alpha.
+void convert_over(const std::uint32_t* pixels, std::uint32_t* out, std::size_t count, std::uint32_t background,
+                  const ColourCube& cube) {
+    std::fill_n(out, count, background);
+    blend_over_rows(pixels, out, count);
+    cube.convert_argb(out, out, count);
+    for (std::size_t i = 0; i < count; ++i) out[i] = (out[i] & 0x00FFFFFFu) | (pixels[i] & 0xFF000000u);
 }
 
-// Whether `layer` and `base` are windows of one picture, whose pixels need
-// no comparing where both hold them.
-bool one_whole(const Layer& layer, const Layer& base) { return layer.whole != 0 && layer.whole == base.whole; }
+// convert_over() for runs of pixels, the short ones gathered so that a
+// column that came into view goes through the cube in one call, not in one
+// for each of its pixels.
+class Batch {
+public:
+    Batch(std::uint32_t background, const ColourCube& cube) : background_(background), cube_(cube) {}
+
+    void add(const std::uint32_t* pixels, std::uint32_t* out, int count) {
+        if (count >= kLongRun) {
+            convert_over(pixels, out, std::size_t(count), background_, cube_);
+            return;
+        }
+        if (size_ + count > kSize) flush();
+        std::copy_n(pixels, count, pixels_.begin() + size_);
+        runs_.push_back({out, count});
+        size_ += count;
+    }
+
+    // Converts what was gathered into its places.
+    void flush() {
+        convert_over(pixels_.data(), words_.data(), std::size_t(size_), background_, cube_);
+        const std::uint32_t* from = words_.data();
+        for (const Run& run : runs_) {
+            std::copy_n(from, run.count, run.out);
+            from += run.count;
+        }
+        runs_.clear();
+        size_ = 0;
+    }
+
+private:
+    static constexpr int kSize = 2048;
+    static constexpr int kLongRun = 256;
+    struct Run {
+        std::uint32_t* out;
+        int count;
+    };
+    std::uint32_t background_;
+    const ColourCube& cube_;
+    std::array<std::uint32_t, kSize> pixels_{}, words_{};
+    std::vector<Run> runs_;
+    int size_ = 0;
+};
 
 }  // namespace
+
+ConvertedLayers::Converted& ConvertedLayers::conversion(const Layer& layer) const {
+    if (layer.whole != 0) {
+        const auto it = wholes_.find(layer.whole);
+        if (it != wholes_.end()) return *it->second;
+    }
+    return *serials_.at(layer.serial);
+}
 
 void ConvertedLayers::keep(std::span<const Layer> layers, std::uint32_t background, const ColourCube& cube) {
     cube_ = &cube;
     if (background != background_) {
-        converted_.clear();
+        serials_.clear();
+        wholes_.clear();
         background_ = background;
     }
-    std::unordered_set<std::uint64_t> serials;
-    for (const Layer& layer : layers) serials.insert(layer.serial);
+    std::unordered_map<std::uint64_t, Spread> spreads;
     for (const Layer& layer : layers) {
-        if (converted_.contains(layer.serial)) continue;
-        auto made = std::make_shared<Converted>();
-        made->layer = layer;
-        made->done.assign(std::size_t(layer.place.height), 0);
-        // The item's layer shown last, no longer shown by any item, or the
-        // one it took its rows from: nothing converts their rows while this
-        // one reads them.
-        if (layer.owner) {
-            for (const auto& [serial, other] : converted_) {
-                if (other->layer.item != layer.item || !other->layer.owner || serials.contains(serial)) continue;
-                made->base = other->words ? other : other->base;
-                break;
-            }
-        }
-        const std::int64_t pixels = std::int64_t{layer.place.width} * layer.place.height;
-        if (made->base) give_back(std::move(made->base->base));
-        if (!made->base || missed(layer, made->base->layer) * kMostMissed > pixels)
-            std::tie(made->words, made->capacity) = take_words(std::size_t(pixels));
-        converted_.emplace(layer.serial, std::move(made));
+        if (layer.whole == 0) continue;
+        Spread& spread = spreads[layer.whole];
+        spread.bounds = bounding(spread.bounds, held(layer));
+        spread.pixels += area(held(layer));
+        spread.whole = {0, 0, layer.whole_size.width, layer.whole_size.height};
     }
-    for (auto it = converted_.begin(); it != converted_.end();) {
+    const auto of_whole = [&](const Layer& layer) {
+        const auto it = spreads.find(layer.whole);
+        return it != spreads.end() && it->second.close();
+    };
+    std::unordered_set<std::uint64_t> serials;
+    for (const Layer& layer : layers)
+        if (!of_whole(layer)) serials.insert(layer.serial);
+    // What goes first, so that what comes takes its memory.
+    for (auto it = serials_.begin(); it != serials_.end();) {
         if (serials.contains(it->first)) {
             ++it;
             continue;
         }
-        give_back(std::move(it->second));
-        it = converted_.erase(it);
+        give_back(std::move(*it->second));
+        it = serials_.erase(it);
     }
+    for (auto it = wholes_.begin(); it != wholes_.end();) {
+        const auto spread = spreads.find(it->first);
+        if (spread != spreads.end() && spread->second.close()) {
+            ++it;
+            continue;
+        }
+        give_back(std::move(*it->second));
+        it = wholes_.erase(it);
+    }
+    for (const auto& [whole, spread] : spreads) {
+        if (!spread.close()) continue;
+        std::unique_ptr<Converted>& kept = wholes_[whole];
+        if (kept && within(spread.bounds, kept->window)) continue;
+        const Rect& b = spread.bounds;
+        const Rect window =
+            intersection({b.left - margin, b.top - margin, b.width + 2 * margin, b.height + 2 * margin}, spread.whole);
+        kept = std::make_unique<Converted>(remade(window, kept ? std::move(*kept) : Converted{}));
+        kept->of_whole = true;
+    }
+    for (const Layer& layer : layers) {
+        if (of_whole(layer)) continue;
+        std::unique_ptr<Converted>& kept = serials_[layer.serial];
+        if (!kept) kept = std::make_unique<Converted>(remade({0, 0, layer.place.width, layer.place.height}, {}));
+    }
+}
+
+ConvertedLayers::Converted ConvertedLayers::remade(const Rect& window, Converted&& old) {
+    Converted made;
+    made.window = window;
+    std::tie(made.words, made.capacity) = take_words(std::size_t(area(window)));
+    made.from.assign(std::size_t(window.height), 0);
+    made.to.assign(std::size_t(window.height), 0);
+    if (!old.words) return made;
+    const Rect common = intersection(window, old.window);
+    split_rows(common.height, area(common) * 2, [&](int, int begin, int end) {
+        for (int y = common.top + begin; y < common.top + end; ++y) {
+            const std::size_t was = std::size_t(y - old.window.top), now = std::size_t(y - window.top);
+            const int from = std::max(old.window.left + old.from[was], common.left),
+                      to = std::min(old.window.left + old.to[was], common.left + common.width);
+            if (from >= to) continue;
+            std::copy_n(old.words.get() + std::ptrdiff_t(was) * old.window.width + (from - old.window.left), to - from,
+                        made.words.get() + std::ptrdiff_t(now) * window.width + (from - window.left));
+            made.from[now] = from - window.left;
+            made.to[now] = to - window.left;
+        }
+    });
+    give_back(std::move(old));
+    return made;
 }
 
 std::pair<std::shared_ptr<std::uint32_t[]>, std::size_t> ConvertedLayers::take_words(std::size_t count) {
@@ -76,126 +178,67 @@ std::pair<std::shared_ptr<std::uint32_t[]>, std::size_t> ConvertedLayers::take_w
     return {allocate_words(count), count};
 }
 
-void ConvertedLayers::give_back(std::shared_ptr<Converted>&& converted) {
-    const std::shared_ptr<Converted> gone = std::move(converted);
-    if (!gone || !gone->words || gone.use_count() != 1 || (spare_ && gone->capacity <= spare_capacity_)) return;
-    spare_ = std::move(gone->words);
-    spare_capacity_ = gone->capacity;
+void ConvertedLayers::give_back(Converted&& converted) {
+    if (!converted.words || (spare_ && converted.capacity <= spare_capacity_)) return;
+    spare_ = std::move(converted.words);
+    spare_capacity_ = converted.capacity;
 }
 
 void ConvertedLayers::convert(std::span<const Layer> layers, std::span<const Rect> areas) {
     for (const Layer& layer : layers) {
-        Converted& converted = *converted_.at(layer.serial);
-        if (!converted.words) continue;
+        Converted& converted = conversion(layer);
         int top = layer.place.height, bottom = 0;
-        for (const Rect& area : areas) {
-            const Rect r = intersection(layer.place, area);
-            if (r.empty()) continue;
-            top = std::min(top, r.top - layer.place.top);
-            bottom = std::max(bottom, r.top + r.height - layer.place.top);
+        for (const Rect& r : areas) {
+            const Rect common = intersection(layer.place, r);
+            if (common.empty()) continue;
+            top = std::min(top, common.top - layer.place.top);
+            bottom = std::max(bottom, common.top + common.height - layer.place.top);
         }
-        if (top >= bottom) continue;
-        const std::int64_t work = std::int64_t{layer.place.width} * (bottom - top) * 2;
-        split_rows(bottom - top, work, [&](int, int begin, int end) {
+        // The layer's pixel (0, 0) lies at (left, top_row) of the window;
+        // its rows span columns left .. right there.
+        const int left = converted.of_whole ? layer.held_left - converted.window.left : 0;
+        const int top_row = converted.of_whole ? layer.held_top - converted.window.top : 0;
+        const int right = left + layer.place.width;
+        const auto apart = [&](int from, int to) { return from >= to || right < from || left > to; };
+        std::int64_t missing = 0;
+        for (int y = top; y < bottom; ++y) {
+            const std::size_t r = std::size_t(top_row + y);
+            const int from = converted.from[r], to = converted.to[r];
+            missing += apart(from, to) ? right - left : std::max(0, from - left) + std::max(0, right - to);
+        }
+        if (missing == 0) continue;
+        split_rows(bottom - top, missing * 4, [&](int, int begin, int end) {
+            Batch batch(background_, *cube_);
             for (int y = top + begin; y < top + end; ++y) {
-                if (converted.done[std::size_t(y)]) continue;
-                convert_row(converted, y, converted.words.get() + std::ptrdiff_t(y) * layer.place.width);
-                converted.done[std::size_t(y)] = 1;
+                const std::size_t r = std::size_t(top_row + y);
+                std::uint32_t* words = converted.words.get() + std::ptrdiff_t(r) * converted.window.width;
+                const std::uint32_t* pixels = layer.pixels + y * layer.stride;
+                const auto add = [&](int from, int to) {
+                    if (from < to) batch.add(pixels + (from - left), words + from, to - from);
+                };
+                int& from = converted.from[r];
+                int& to = converted.to[r];
+                if (apart(from, to)) {
+                    add(left, right);
+                    from = left;
+                    to = right;
+                    continue;
+                }
+                add(left, from);
+                add(to, right);
+                from = std::min(from, left);
+                to = std::max(to, right);
             }
+            batch.flush();
         });
-        if (converted.base && std::ranges::all_of(converted.done, [](std::uint8_t d) { return d != 0; }))
-            give_back(std::move(converted.base));
     }
 }
 
-const std::uint32_t* ConvertedLayers::row(const Layer& layer, int y, std::uint32_t* scratch) const {
-    const Converted& converted = *converted_.at(layer.serial);
-    if (converted.words) return converted.words.get() + std::ptrdiff_t(y) * layer.place.width;
-    convert_row(converted, y, scratch);
-    return scratch;
-}
-
-bool ConvertedLayers::compose(const Layer& layer, int y, int from, int count, const std::uint32_t* under,
-                              std::uint32_t* out, std::uint32_t* scratch) const {
-    const Converted& converted = *converted_.at(layer.serial);
-    if (converted.words) {
-        const std::uint32_t* row = converted.words.get() + std::ptrdiff_t(y) * layer.place.width + from;
-        return compose_converted_rows(row, under, out, std::size_t(count)) == 0;
-    }
-    // The columns from .. to that the base holds in its row, the others
-    // converted afresh.
-    const Converted& base = *converted.base;
-    const int to = from + count;
-    const auto [base_y, shift, inside, beyond] = in_base(converted, y, from, to);
-    std::size_t left = 0;
-    if (inside < beyond) {
-        const std::ptrdiff_t at = std::ptrdiff_t(base_y) * base.layer.place.width + inside + shift;
-        const std::size_t shared = std::size_t(beyond - inside);
-        left +=
-            one_whole(layer, base.layer)
-                ? compose_converted_rows(base.words.get() + at, under + (inside - from), out + (inside - from), shared)
-                : compose_same_rows(layer.pixels + y * layer.stride + inside,
-                                    base.layer.pixels + base_y * base.layer.stride + inside + shift,
-                                    base.words.get() + at, under + (inside - from), out + (inside - from), shared);
-    }
-    for (const auto& [begin, end] : {std::pair{from, inside}, std::pair{beyond, to}}) {
-        if (begin >= end || left != 0) continue;
-        convert_fresh(converted, y, begin, end, scratch);
-        left += compose_converted_rows(scratch + begin, under + (begin - from), out + (begin - from),
-                                       std::size_t(end - begin));
-    }
-    return left == 0;
-}
-
-ConvertedLayers::InBase ConvertedLayers::in_base(const Converted& converted, int y, int from, int to) {
-    const Converted* base = converted.base.get();
-    if (!base) return {0, 0, from, from};
-    const Layer& layer = converted.layer;
-    const int base_y = y + layer.held_top - base->layer.held_top, shift = layer.held_left - base->layer.held_left;
-    if (base_y < 0 || base_y >= base->layer.place.height || !base->done[std::size_t(base_y)])
-        return {base_y, shift, from, from};
-    const int inside = std::clamp(-shift, from, to);
-    return {base_y, shift, inside, std::clamp(base->layer.place.width - shift, inside, to)};
-}
-
-void ConvertedLayers::convert_fresh(const Converted& converted, int y, int from, int to, std::uint32_t* out) const {
-    if (from >= to) return;
-    const std::uint32_t* pixels = converted.layer.pixels + y * converted.layer.stride + from;
-    const std::size_t count = std::size_t(to - from);
-    out += from;
-    std::fill_n(out, count, background_);
-    blend_over_rows(pixels, out, count);
-    cube_->convert_argb(out, out, count);
-    for (std::size_t i = 0; i < count; ++i) out[i] = (out[i] & 0x00FFFFFFu) | (pixels[i] & 0xFF000000u);
-}
-
-void ConvertedLayers::convert_row(const Converted& converted, int y, std::uint32_t* out) const {
-    const Layer& layer = converted.layer;
-    const int width = layer.place.width;
-    const auto [base_y, shift, from, to] = in_base(converted, y, 0, width);
-    convert_fresh(converted, y, 0, from, out);
-    convert_fresh(converted, y, to, width, out);
-    if (from >= to) return;
-    const Converted* base = converted.base.get();
-    const std::uint32_t* pixels = layer.pixels + y * layer.stride;
-    const std::uint32_t* base_pixels = base->layer.pixels + base_y * base->layer.stride + shift;
-    const std::uint32_t* base_words = base->words.get() + std::ptrdiff_t(base_y) * base->layer.place.width + shift;
-    if (one_whole(layer, base->layer)) {
-        std::copy_n(base_words + from, to - from, out + from);
-        return;
-    }
-    if (take_same_rows(pixels + from, base_pixels + from, base_words + from, out + from, std::size_t(to - from)) == 0)
-        return;
-    for (int x = from; x < to;) {
-        if (pixels[x] == base_pixels[x]) {
-            ++x;
-            continue;
-        }
-        int end = x + 1;
-        while (end < to && pixels[end] != base_pixels[end]) ++end;
-        convert_fresh(converted, y, x, end, out);
-        x = end;
-    }
+const std::uint32_t* ConvertedLayers::row(const Layer& layer, int y) const {
+    const Converted& converted = conversion(layer);
+    if (!converted.of_whole) return converted.words.get() + std::ptrdiff_t(y) * layer.place.width;
+    return converted.words.get() + std::ptrdiff_t(layer.held_top - converted.window.top + y) * converted.window.width +
+           (layer.held_left - converted.window.left);
 }
 
 }  // namespace cobble

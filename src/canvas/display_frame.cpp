@@ -82,19 +82,12 @@ void each_span(std::span<const Layer* const> layers, int y, int left, int right,
     }
 }
 
-// Room for a row of the widest of `layers`.
-std::vector<std::uint32_t> layer_row(std::span<const Layer* const> layers) {
-    int widest = 0;
-    for (const Layer* layer : layers) widest = std::max(widest, layer->place.width);
-    return std::vector<std::uint32_t>(std::size_t(widest));
-}
-
 // Covers `out`, pixels left .. right of row `y`, with the conversions of
-// `layers` in order; `scratch` is a layer_row() of them.
+// `layers` in order.
 void cover(const ConvertedLayers& converted, std::span<const Layer* const> layers, int y, int left, int right,
-           std::uint32_t* out, std::vector<std::uint32_t>& scratch) {
+           std::uint32_t* out) {
     each_span(layers, y, left, right, [&](const Layer& layer, int from, int to) {
-        const std::uint32_t* row = converted.row(layer, y - layer.place.top, scratch.data());
+        const std::uint32_t* row = converted.row(layer, y - layer.place.top);
         cover_converted_rows(row + (from - layer.place.left), out + (from - left), std::size_t(to - from));
     });
 }
@@ -125,12 +118,11 @@ void DisplayFrame::convert_kept(const std::uint32_t* kept, std::span<const Layer
         const std::vector<const Layer*> over = reaching(layers, r);
         const std::int64_t work = std::int64_t{r.width} * r.height * std::int64_t(4 + over.size());
         split_rows(r.height, work, [&](int, int begin, int end) {
-            std::vector<std::uint32_t> scratch = layer_row(over);
             for (int y = r.top + begin; y < r.top + end; ++y) {
                 const std::ptrdiff_t at = std::ptrdiff_t(y) * size_.width + r.left;
                 std::uint32_t* out = kept_.get() + at;
                 std::fill_n(out, r.width, converted_background_);
-                cover(layers_, over, y, r.left, r.left + r.width, out, scratch);
+                cover(layers_, over, y, r.left, r.left + r.width, out);
                 each_unconverted(out, std::size_t(r.width), [&](std::size_t from, std::size_t to) {
                     cube_.convert_argb(kept + at + from, out + from, to - from);
                 });
@@ -140,8 +132,7 @@ void DisplayFrame::convert_kept(const std::uint32_t* kept, std::span<const Layer
     }
 }
 
-bool DisplayFrame::compose_alone(std::span<const Layer* const> layers, int y, const Rect& r, std::ptrdiff_t at,
-                                 std::uint32_t* scratch) {
+bool DisplayFrame::compose_alone(std::span<const Layer* const> layers, int y, const Rect& r, std::ptrdiff_t at) {
     const Layer* alone = nullptr;
     for (const Layer* layer : layers) {
         if (y < layer->place.top || y >= layer->place.top + layer->place.height) continue;
@@ -156,8 +147,8 @@ bool DisplayFrame::compose_alone(std::span<const Layer* const> layers, int y, co
     }
     const int from = std::max(r.left, alone->place.left),
               to = std::min(r.left + r.width, alone->place.left + alone->place.width);
-    if (!layers_.compose(*alone, y - alone->place.top, from - alone->place.left, to - from, under + (from - r.left),
-                         out + (from - r.left), scratch))
+    const std::uint32_t* row = layers_.row(*alone, y - alone->place.top) + (from - alone->place.left);
+    if (compose_converted_rows(row, under + (from - r.left), out + (from - r.left), std::size_t(to - from)) != 0)
         return false;
     opaque_rows(under, out, std::size_t(from - r.left));
     opaque_rows(under + (to - r.left), out + (to - r.left), std::size_t(r.left + r.width - to));
@@ -200,12 +191,11 @@ const std::uint32_t* DisplayFrame::convert(const Compositor& compositor, const R
         const std::int64_t work = std::int64_t{r.width} * r.height * std::int64_t(2 + over.size());
         split_rows(r.height, work, [&](int, int begin, int end) {
             std::vector<std::uint32_t> row(std::size_t(r.width)), blended(std::size_t(r.width));
-            std::vector<std::uint32_t> scratch = layer_row(over);
             for (int y = r.top + begin; y < r.top + end; ++y) {
                 const std::ptrdiff_t at = std::ptrdiff_t(y) * size.width + r.left;
-                if (compose_alone(over, y, r, at, scratch.data())) continue;
+                if (compose_alone(over, y, r, at)) continue;
                 std::copy_n(kept_.get() + at, r.width, row.data());
-                cover(layers_, over, y, r.left, r.left + r.width, row.data(), scratch);
+                cover(layers_, over, y, r.left, r.left + r.width, row.data());
                 std::uint32_t* out = shown_.get() + at;
                 if (opaque_rows(row.data(), out, row.size()) == 0) continue;
                 each_unconverted(row.data(), row.size(), [&](std::size_t from, std::size_t to) {

@@ -51,10 +51,8 @@ public:
 private:
     // Row `y` of `r` of the frame, which starts at word `at`, where at most
     // one of `layers` lies over the kept composite and no pixel is left to
-    // convert, in one pass, with `scratch` for a row of the layer; false
-    // where it cannot be made so.
-    bool compose_alone(std::span<const Layer* const> layers, int y, const Rect& r, std::ptrdiff_t at,
-                       std::uint32_t* scratch);
+    // convert, in one pass; false where it cannot be made so.
+    bool compose_alone(std::span<const Layer* const> layers, int y, const Rect& r, std::ptrdiff_t at);
     // Brings the converted kept composite up to date over `areas`.
     void convert_kept(const std::uint32_t* kept, std::span<const Layer> layers, std::span<const Rect> areas);
 

@@ -75,13 +75,21 @@ const std::vector<Layer>& ItemLayers::layers(const std::vector<CanvasItem>& item
         if (picture && (!picture->picture || !picture->picture->data())) continue;
         if (picture && picture->picture->box.ratio == ratio) {
             const DisplayImage::Pixels& p = *picture->picture;
-            layers_.push_back({item.id, p.serial, device_place(item, p), p.data(), p.shown.width, p.shown.left,
-                               p.shown.top, p.whole, picture->picture});
+            layers_.push_back({item.id,
+                               p.serial,
+                               device_place(item, p),
+                               p.data(),
+                               p.shown.width,
+                               p.shown.left,
+                               p.shown.top,
+                               p.whole,
+                               {p.width, p.height},
+                               picture->picture});
             continue;
         }
         const Drawn& d = drawn(item, ratio);
         drawn_here.insert(item.id);
-        layers_.push_back({item.id, d.serial, d.place, d.pixels.data(), d.place.width, 0, 0, 0, nullptr});
+        layers_.push_back({item.id, d.serial, d.place, d.pixels.data(), d.place.width, 0, 0, 0, {}, nullptr});
     }
     // What was drawn for items gone, or shown as they are again, is let go.
     std::erase_if(drawn_, [&](const auto& entry) { return !drawn_here.contains(entry.first); });

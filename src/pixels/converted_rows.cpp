@@ -62,54 +62,18 @@ std::uint32_t composed_pixel(std::uint32_t over, std::uint32_t under, std::size_
     return over | 0xFF000000u;
 }
 
-// compose_same_rows(), or with `kCheck` false compose_converted_rows(),
-// which reads neither `pixels` nor `base`.
-template <bool kCheck>
-std::size_t ComposeRows(const std::uint32_t* pixels, const std::uint32_t* base, const std::uint32_t* converted,
-                        const std::uint32_t* under, std::uint32_t* out, std::size_t count) {
+std::size_t ComposeConvertedRows(const std::uint32_t* converted, const std::uint32_t* under, std::uint32_t* out,
+                                 std::size_t count) {
     const D d;
     const std::size_t n = hn::Lanes(d);
     std::size_t unconverted = 0, i = 0;
     for (; i + n <= count; i += n) {
         hn::Mask<D> left;
         hn::StoreU(composed(hn::LoadU(d, converted + i), hn::LoadU(d, under + i), left), d, out + i);
-        if constexpr (kCheck) left = hn::Or(left, hn::Ne(hn::LoadU(d, pixels + i), hn::LoadU(d, base + i)));
         unconverted += hn::CountTrue(d, left);
     }
-    for (; i < count; ++i) {
-        std::size_t left = 0;
-        out[i] = composed_pixel(converted[i], under[i], left);
-        if constexpr (kCheck) left += pixels[i] != base[i];
-        unconverted += left != 0;
-    }
+    for (; i < count; ++i) out[i] = composed_pixel(converted[i], under[i], unconverted);
     return unconverted;
-}
-
-std::size_t ComposeConvertedRows(const std::uint32_t* converted, const std::uint32_t* under, std::uint32_t* out,
-                                 std::size_t count) {
-    return ComposeRows<false>(nullptr, nullptr, converted, under, out, count);
-}
-
-std::size_t ComposeSameRows(const std::uint32_t* pixels, const std::uint32_t* base, const std::uint32_t* base_converted,
-                            const std::uint32_t* under, std::uint32_t* out, std::size_t count) {
-    return ComposeRows<true>(pixels, base, base_converted, under, out, count);
-}
-
-std::size_t TakeSameRows(const std::uint32_t* pixels, const std::uint32_t* base, const std::uint32_t* base_converted,
-                         std::uint32_t* out, std::size_t count) {
-    const D d;
-    const std::size_t n = hn::Lanes(d);
-    std::size_t differ = 0, i = 0;
-    for (; i + n <= count; i += n) {
-        const auto same = hn::Eq(hn::LoadU(d, pixels + i), hn::LoadU(d, base + i));
-        hn::StoreU(hn::LoadU(d, base_converted + i), d, out + i);
-        differ += n - hn::CountTrue(d, same);
-    }
-    for (; i < count; ++i) {
-        out[i] = base_converted[i];
-        differ += pixels[i] != base[i];
-    }
-    return differ;
 }
 
 void MarkBackgroundRows(const std::uint32_t* composite, std::uint32_t background, std::uint32_t* out,
@@ -169,8 +133,6 @@ namespace cobble {
 
 HWY_EXPORT(CoverConvertedRows);
 HWY_EXPORT(ComposeConvertedRows);
-HWY_EXPORT(ComposeSameRows);
-HWY_EXPORT(TakeSameRows);
 HWY_EXPORT(MarkBackgroundRows);
 HWY_EXPORT(FindAlphaZero);
 HWY_EXPORT(OpaqueRows);
@@ -182,17 +144,6 @@ void cover_converted_rows(const std::uint32_t* converted, std::uint32_t* out, st
 std::size_t compose_converted_rows(const std::uint32_t* converted, const std::uint32_t* under, std::uint32_t* out,
                                    std::size_t count) {
     return HWY_DYNAMIC_DISPATCH(ComposeConvertedRows)(converted, under, out, count);
-}
-
-std::size_t compose_same_rows(const std::uint32_t* pixels, const std::uint32_t* base,
-                              const std::uint32_t* base_converted, const std::uint32_t* under, std::uint32_t* out,
-                              std::size_t count) {
-    return HWY_DYNAMIC_DISPATCH(ComposeSameRows)(pixels, base, base_converted, under, out, count);
-}
-
-std::size_t take_same_rows(const std::uint32_t* pixels, const std::uint32_t* base, const std::uint32_t* base_converted,
-                           std::uint32_t* out, std::size_t count) {
-    return HWY_DYNAMIC_DISPATCH(TakeSameRows)(pixels, base, base_converted, out, count);
 }
 
 void mark_background_rows(const std::uint32_t* composite, std::uint32_t background, std::uint32_t* out,

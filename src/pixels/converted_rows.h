@@ -35,17 +35,6 @@ void cover_converted_rows(const std::uint32_t* converted, std::uint32_t* out, st
 std::size_t compose_converted_rows(const std::uint32_t* converted, const std::uint32_t* under, std::uint32_t* out,
                                    std::size_t count);
 
-// compose_converted_rows() of `base_converted`, the conversion of `pixels`
-// where they equal `base`; what differs counts as left to convert.
-std::size_t compose_same_rows(const std::uint32_t* pixels, const std::uint32_t* base,
-                              const std::uint32_t* base_converted, const std::uint32_t* under, std::uint32_t* out,
-                              std::size_t count);
-
-// `out` takes `base_converted`, which is the conversion of `pixels` where
-// they equal `base`. Returns how many do not, whose words mean nothing.
-std::size_t take_same_rows(const std::uint32_t* pixels, const std::uint32_t* base, const std::uint32_t* base_converted,
-                           std::uint32_t* out, std::size_t count);
-
 // Marks `count` converted words of a composite, `out`, kOverBackground where
 // the composite's sRGB word, `composite`, is `background`, and kCovered
 // elsewhere.

@@ -40,8 +40,8 @@ TEST(Compositor, ARepaintReadsNoLayerBelowTheChangedOne) {
     compositor.resize({8, 4});
     std::vector<std::uint32_t> under = flat_words(8, 4, 0xff102030);
     const std::vector<std::uint32_t> over = flat_words(2, 2, 0x80400000);
-    std::vector<Layer> layers{{1, 1, {0, 0, 8, 4}, under.data(), 8, 0, 0, 0, nullptr},
-                              {2, 2, {3, 1, 2, 2}, over.data(), 2, 0, 0, 0, nullptr}};
+    std::vector<Layer> layers{{1, 1, {0, 0, 8, 4}, under.data(), 8, 0, 0, 0, {}, nullptr},
+                              {2, 2, {3, 1, 2, 2}, over.data(), 2, 0, 0, 0, {}, nullptr}};
     compositor.compose(layers, 1, {0, 0, 8, 4});
     const std::uint32_t blended = compositor.frame()[8 + 3];
     EXPECT_NE(blended, 0xff102030u);
@@ -65,9 +65,9 @@ TEST(Compositor, LayersOffTheCanvasAreClippedOverAnOpaqueBackground) {
     Compositor compositor({10, 20, 30, 0});
     compositor.resize({4, 3});
     const std::vector<std::uint32_t> words = flat_words(3, 3, 0xff0000ff);
-    const std::vector<Layer> layers{{1, 1, {-2, -1, 3, 3}, words.data(), 3, 0, 0, 0, nullptr},
-                                    {2, 2, {3, 2, 3, 3}, words.data(), 3, 0, 0, 0, nullptr},
-                                    {3, 3, {9, 9, 3, 3}, words.data(), 3, 0, 0, 0, nullptr}};
+    const std::vector<Layer> layers{{1, 1, {-2, -1, 3, 3}, words.data(), 3, 0, 0, 0, {}, nullptr},
+                                    {2, 2, {3, 2, 3, 3}, words.data(), 3, 0, 0, 0, {}, nullptr},
+                                    {3, 3, {9, 9, 3, 3}, words.data(), 3, 0, 0, 0, {}, nullptr}};
     compositor.compose(layers, 0, {-5, -5, 20, 20});
     const std::uint32_t b = 0xff0a141e, o = 0xff0000ff;
     const std::vector<std::uint32_t> want{o, b, b, b,  //

@@ -70,7 +70,7 @@ std::vector<std::uint32_t> varied_frame(std::size_t words, std::uint32_t seed) {
 // layer over the background: `frame`, of serial `serial`, over all of a
 // canvas of `size`.
 std::vector<Layer> alone(const std::vector<std::uint32_t>& frame, Size size, std::uint64_t serial) {
-    return {{1, serial, {0, 0, size.width, size.height}, frame.data(), size.width, 0, 0, 0, nullptr}};
+    return {{1, serial, {0, 0, size.width, size.height}, frame.data(), size.width, 0, 0, 0, {}, nullptr}};
 }
 
 constexpr Color kBackground{0x80, 0x80, 0x80, 0xFF};
@@ -217,7 +217,7 @@ TEST(DisplayFrame, WindowsOfOnePictureDraggedAcrossTheEdge) {
     const Picture soft = turn(test::detailed_picture(60, 50, 8), 45);
     std::vector<std::uint32_t> under(std::size_t(soft.width) * soft.height);
     premultiply_argb32(soft, under.data(), soft.width);
-    const Layer below{1, 1, {20, 40, soft.width, soft.height}, under.data(), soft.width, 0, 0, 0, nullptr};
+    const Layer below{1, 1, {20, 40, soft.width, soft.height}, under.data(), soft.width, 0, 0, 0, {}, nullptr};
     ASSERT_GE(turned.height, size.height + 10);
 
     DisplayFrame shown(cube);
@@ -233,8 +233,17 @@ TEST(DisplayFrame, WindowsOfOnePictureDraggedAcrossTheEdge) {
         if (step % 7 == 3) (*window)[std::size_t(step) * 37 % window->size()] = 0x80402010u;
         if (step % 11 == 5) (*window)[std::size_t(width) * 60 + 10] = 0xFF000000u;
         const Rect place{15 + step % 4, 0, width, size.height};
-        const std::vector<Layer> layers{
-            below, {2, 100 + std::uint64_t(step), place, window->data(), width, left, top, own ? 0u : 7u, window}};
+        const std::vector<Layer> layers{below,
+                                        {2,
+                                         100 + std::uint64_t(step),
+                                         place,
+                                         window->data(),
+                                         width,
+                                         left,
+                                         top,
+                                         own ? 0u : 7u,
+                                         {turned.width, turned.height},
+                                         window}};
         const Rect repainted = bounding(before, place);
         before = place;
         shown.changed(repainted);

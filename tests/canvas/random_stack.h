@@ -16,11 +16,26 @@
 namespace cobble::test {
 
 constexpr Color background{0xfd, 0xf5, 0xe6, 0xff};
+constexpr Size whole_size{3000, 3000};
+
+// The premultiplied pixel at (x, y) of the picture `whole`: of every alpha,
+// clear and opaque ones often, following from where it lies alone, so that
+// every window of the picture holds the same pixels there.
+inline std::uint32_t whole_pixel(std::uint64_t whole, int x, int y) {
+    std::uint64_t h = whole * 0x9E3779B97F4A7C15u ^ (std::uint64_t(std::uint32_t(x)) << 32 | std::uint32_t(y));
+    h = (h ^ h >> 31) * 0xBF58476D1CE4E5B9u;
+    h = (h ^ h >> 29) * 0x94D049BB133111EBu;
+    h ^= h >> 32;
+    const std::uint32_t alpha = h % 3 == 0 ? 0 : h % 3 == 1 ? 255 : std::uint32_t(h >> 8 & 0xFF);
+    const auto channel = [&](int shift) { return std::uint32_t(h >> shift & 0xFF) * alpha / 255; };
+    return alpha << 24 | channel(16) << 16 | channel(24) << 8 | channel(40);
+}
 
 // A picture of the stack: premultiplied pixels that never change once made,
 // as a display picture's.
 // A window of a picture starts at (held_left, held_top) of it; windows of
-// one non-zero `whole` agree wherever both hold pixels.
+// one non-zero `whole` agree wherever both hold pixels. Their windows start
+// far enough into the whole, of whole_size, that the steps never leave it.
 struct Pixels {
     std::uint64_t serial;
     int width;
@@ -39,8 +54,15 @@ struct Piece {
 
     Rect place() const { return {left, top, pixels->width, pixels->height}; }
     Layer layer() const {
-        return {item,          pixels->serial,    place(),          pixels->words.data(),
-                pixels->width, pixels->held_left, pixels->held_top, pixels->whole,
+        return {item,
+                pixels->serial,
+                place(),
+                pixels->words.data(),
+                pixels->width,
+                pixels->held_left,
+                pixels->held_top,
+                pixels->whole,
+                pixels->whole ? whole_size : Size{},
                 pixels};
     }
 };
@@ -59,7 +81,7 @@ public:
         const int width = pick(1, 70), height = pick(1, 50);
         Picture p = test::detailed_picture(width, height, std::uint32_t(random_()));
         const int kind = pick(0, 6);
-        if (kind == 6) return whole_window(++wholes_, width, height, 0, 0);
+        if (kind == 6) return whole_window(++wholes_, width, height, 1000, 1000);
         if (kind == 0) p = test::flat_picture(width, height, {std::uint8_t(pick(0, 255)), 90, 200, 255});
         const int angle = kind == 1 ? 90 * pick(1, 3) : kind == 2 ? pick(1, 359) : 0;
         if (angle) p = turn(p, angle);
@@ -69,25 +91,13 @@ public:
         return pixels;
     }
 
-    // A window of `whole`, width x height from (left, top) of it: pixels of
-    // every alpha, clear and opaque ones often, that follow from where they
-    // lie in the whole alone.
+    // A window of `whole`, width x height from (left, top) of it.
     std::shared_ptr<const Pixels> whole_window(std::uint64_t whole, int width, int height, int left, int top) {
         auto pixels = std::make_shared<Pixels>(Pixels{++serial_, width, height, {}, left, top, whole});
         pixels->words.resize(std::size_t(width) * height);
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                std::uint64_t h = whole * 0x9E3779B97F4A7C15u ^
-                                  (std::uint64_t(std::uint32_t(left + x)) << 32 | std::uint32_t(top + y));
-                h = (h ^ h >> 31) * 0xBF58476D1CE4E5B9u;
-                h = (h ^ h >> 29) * 0x94D049BB133111EBu;
-                h ^= h >> 32;
-                const std::uint32_t alpha = h % 3 == 0 ? 0 : h % 3 == 1 ? 255 : std::uint32_t(h >> 8 & 0xFF);
-                const auto channel = [&](int shift) { return std::uint32_t(h >> shift & 0xFF) * alpha / 255; };
-                pixels->words[std::size_t(y) * width + x] =
-                    alpha << 24 | channel(16) << 16 | channel(24) << 8 | channel(40);
-            }
-        }
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                pixels->words[std::size_t(y) * width + x] = whole_pixel(whole, left + x, top + y);
         return pixels;
     }
 

@@ -50,35 +50,21 @@ TEST_F(ConvertedRows, CoverTakesEachPixelByItsAlphaAndWhatLiesBelow) {
 
 // One layer over a converted composite in one pass, as covering a copy of
 // the composite and making it opaque would give: where nothing is left to
-// convert, the same words; the count of the pixels left, and of those that
-// differ from the base's, is returned.
+// convert, the same words; the count of the pixels left is returned.
 TEST_F(ConvertedRows, ComposeIsCoverOfTheCompositeMadeOpaque) {
     const std::uint32_t below[] = {kOverBackground << 24 | 0x123456u, kCovered << 24 | 0x654321u};
     for (const std::int64_t target : targets()) {
         hwy::SetSupportedTargetsForTest(target);
         for (std::size_t count = 0; count <= 37; ++count) {
             const std::vector<std::uint32_t> converted = layer_row(count);
-            std::vector<std::uint32_t> under(count), covered(count), pixels(count), base(count);
-            std::size_t differ = 0;
-            for (std::size_t i = 0; i < count; ++i) {
-                under[i] = below[(i / 2) % 2];
-                pixels[i] = 0x80000000u + std::uint32_t(i);
-                base[i] = i % 9 == 4 ? pixels[i] ^ 0x100u : pixels[i];
-                differ += base[i] != pixels[i];
-            }
+            std::vector<std::uint32_t> under(count), covered(count);
+            for (std::size_t i = 0; i < count; ++i) under[i] = below[(i / 2) % 2];
             covered = under;
             cover_converted_rows(converted.data(), covered.data(), count);
             std::size_t left = 0;
             for (const std::uint32_t word : covered) left += word == kUnconverted;
-            std::vector<std::uint32_t> out(count), same_out(count);
+            std::vector<std::uint32_t> out(count);
             ASSERT_EQ(compose_converted_rows(converted.data(), under.data(), out.data(), count), left)
-                << hwy::TargetName(target) << ", " << count << " pixels";
-            std::size_t left_or_differ = 0;
-            for (std::size_t i = 0; i < count; ++i)
-                left_or_differ += covered[i] == kUnconverted || base[i] != pixels[i];
-            ASSERT_EQ(
-                compose_same_rows(pixels.data(), base.data(), converted.data(), under.data(), same_out.data(), count),
-                left_or_differ)
                 << hwy::TargetName(target) << ", " << count << " pixels";
             if (count >= 10) {
                 ASSERT_GT(left, 0u) << "a row of " << count << " pixels has pixels left to convert";
@@ -86,33 +72,6 @@ TEST_F(ConvertedRows, ComposeIsCoverOfTheCompositeMadeOpaque) {
             for (std::size_t i = 0; i < count; ++i) {
                 if (covered[i] == kUnconverted) continue;
                 ASSERT_EQ(out[i], covered[i] | 0xFF000000u)
-                    << hwy::TargetName(target) << ", " << count << " pixels, pixel " << i;
-                ASSERT_EQ(same_out[i], out[i]) << hwy::TargetName(target) << ", " << count << " pixels, pixel " << i;
-            }
-        }
-    }
-}
-
-// The base's conversions are taken, and the count of pixels that differ
-// from the base's is returned.
-TEST_F(ConvertedRows, TakeSameCountsThePixelsThatDiffer) {
-    for (const std::int64_t target : targets()) {
-        hwy::SetSupportedTargetsForTest(target);
-        for (std::size_t count = 0; count <= 37; ++count) {
-            std::vector<std::uint32_t> pixels(count), base(count), base_converted(count), out(count);
-            std::size_t differ = 0;
-            for (std::size_t i = 0; i < count; ++i) {
-                pixels[i] = 0x80000000u + std::uint32_t(i);
-                const bool same = (i * 5 + i / 3) % 4 != 0;
-                base[i] = same ? pixels[i] : pixels[i] ^ (i % 2 ? 0x01000000u : 0x00000100u);
-                differ += !same;
-                base_converted[i] = 0xC0000000u + std::uint32_t(i);
-                out[i] = 0x0B000000u + std::uint32_t(i);
-            }
-            ASSERT_EQ(take_same_rows(pixels.data(), base.data(), base_converted.data(), out.data(), count), differ)
-                << hwy::TargetName(target) << ", " << count << " pixels";
-            for (std::size_t i = 0; i < count; ++i) {
-                ASSERT_EQ(out[i], base_converted[i])
                     << hwy::TargetName(target) << ", " << count << " pixels, pixel " << i;
             }
         }
