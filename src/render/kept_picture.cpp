@@ -6,9 +6,12 @@
 
 namespace cobble {
 
+KeptPicture::Made KeptPicture::made_of(const Picture& source, const Look& look, Size target) {
+    return {source.rgba.serial(), {source.width, source.height}, look, target};
+}
+
 bool KeptPicture::holds(const Picture& source, const Look& look, Size target, const Rect& needed) const {
-    return serial_ != 0 && serial_ == source.rgba.serial() && source_ == Size{source.width, source.height} &&
-           target_ == target && within(needed, window_) && look_ == look;
+    return kept_.serial != 0 && kept_ == made_of(source, look, target) && within(needed, window_);
 }
 
 Rect KeptPicture::window_for(Size target, const Rect& needed) {
@@ -22,14 +25,14 @@ Rect KeptPicture::window_for(Size target, const Rect& needed) {
 
 bool KeptPicture::worth_making(const Picture& source, const Look& look, Size target, const Rect& window,
                                std::int64_t read) {
-    const Ask ask{source.rgba.serial(), {source.width, source.height}, look, target};
+    const Made ask = made_of(source, look, target);
     const bool again = asked_ == ask;
     asked_ = ask;
     return again || double(window.width) * window.height <= made_at_once * double(read);
 }
 
 std::uint32_t* KeptPicture::start(const Picture& source, const Look& look, Size target, const Rect& window) {
-    serial_ = 0;
+    kept_ = {};
     const std::size_t words = std::size_t(window.width) * std::size_t(window.height);
     if (words > capacity_) {
         // The old pixels go first, so that they and the new ones are never
@@ -39,18 +42,15 @@ std::uint32_t* KeptPicture::start(const Picture& source, const Look& look, Size 
         pixels_ = allocate_words(words);
         capacity_ = words;
     }
-    source_ = {source.width, source.height};
-    look_ = look;
-    target_ = target;
     window_ = window;
-    pending_ = source.rgba.serial();
+    pending_ = made_of(source, look, target);
     return pixels_.get();
 }
 
-void KeptPicture::done() { serial_ = pending_; }
+void KeptPicture::done() { kept_ = pending_; }
 
 void KeptPicture::release() {
-    serial_ = 0;
+    kept_ = {};
     pixels_.reset();
     capacity_ = 0;
 }

@@ -73,19 +73,20 @@ public:
     void release();
 
 private:
-    std::uint64_t serial_ = 0;   // of the source's pixels; 0 while nothing is kept
-    std::uint64_t pending_ = 0;  // of those being written
-    struct Ask {
+    // What a window is resampled from: the source's pixels (serial 0 for
+    // none), through a look, to a target size.
+    struct Made {
         std::uint64_t serial = 0;
         Size source;
         Look look;
         Size target;
-        friend bool operator==(const Ask&, const Ask&) = default;
+        friend bool operator==(const Made&, const Made&) = default;
     };
-    Ask asked_;  // by the last redraw that found nothing kept
-    Look look_;
-    Size source_;
-    Size target_;
+    static Made made_of(const Picture& source, const Look& look, Size target);
+
+    Made kept_;     // of the kept window; serial 0 while nothing is kept
+    Made pending_;  // of the one being written
+    Made asked_;    // by the last redraw that found nothing kept
     Rect window_;
     // Fresh memory, written before it is read (allocate_words()).
     std::shared_ptr<std::uint32_t[]> pixels_;
