@@ -161,11 +161,14 @@ std::span<const std::uint8_t> PngWalk::take_chunk_piece() {
     return piece;
 }
 
-void PngWalk::read_chunk_rest() {
+void PngWalk::read_chunk_rest(std::vector<std::uint8_t>* all) {
     while (left_ != 0) {
         const std::size_t at = length_ - left_;
         const std::span<const std::uint8_t> piece = take_chunk_piece();
-        if (at < kept_.size()) std::copy_n(piece.begin(), std::min(piece.size(), kept_.size() - at), &kept_[at]);
+        if (all)
+            all->insert(all->end(), piece.begin(), piece.end());
+        else if (at < kept_.size())
+            std::copy_n(piece.begin(), std::min(piece.size(), kept_.size() - at), &kept_[at]);
     }
     check_checksum();
 }
@@ -185,7 +188,7 @@ void PngWalk::count_ancillary() {
 }
 
 std::optional<std::vector<std::uint8_t>>* PngWalk::colour_chunk() {
-    if (!seen_header_ || in_data_ || data_ended_) return nullptr;
+    if (!seen_header_ || data_ended_) return nullptr;
     PngChunks::Colour& colour = chunks_.colour;
     std::optional<std::vector<std::uint8_t>>* kept = is("cICP")   ? &colour.cicp
                                                      : is("iCCP") ? &colour.iccp
@@ -202,11 +205,7 @@ void PngWalk::walk() {
             count_ancillary();
             std::vector<std::uint8_t> contents;
             contents.reserve(length_);
-            while (left_ != 0) {
-                const std::span<const std::uint8_t> piece = take_chunk_piece();
-                contents.insert(contents.end(), piece.begin(), piece.end());
-            }
-            check_checksum();
+            read_chunk_rest(&contents);
             *kept = std::move(contents);
             continue;
         }

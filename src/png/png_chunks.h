@@ -99,9 +99,9 @@ private:
     // The next piece of the chunk begun, at least one byte, added to its
     // checksum; the file must not end first.
     std::span<const std::uint8_t> take_chunk_piece();
-    // Reads the rest of the chunk begun, and checks its checksum; keeps its
-    // first kept_.size() bytes.
-    void read_chunk_rest();
+    // Reads the rest of the chunk begun, and checks its checksum; appends
+    // all of it to `all`, or without it keeps its first kept_.size() bytes.
+    void read_chunk_rest(std::vector<std::uint8_t>* all = nullptr);
     void check_checksum();
     // Counts the chunk begun against the limits of ancillary chunks.
     void count_ancillary();
