@@ -6,6 +6,10 @@
 
 namespace cobble {
 
+// Rounds a 16-bit sample to the nearest 8-bit one, as the PNG reader rounds
+// every 16-bit sample it does not convert, alpha among them.
+constexpr std::uint8_t round_to_8_bits(std::uint32_t v) { return std::uint8_t((v * 255 + 32767) / 65535); }
+
 // The samples of `lanes` pixels of a row of big-endian 16-bit samples,
 // `channels` (3 or 4) a pixel, from pixel `first`, one pixel a lane:
 // samples[c][k] is channel c of pixel first + k, where pixels past the

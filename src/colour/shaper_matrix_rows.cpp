@@ -17,6 +17,7 @@
 
 #include <cstring>
 
+#include "colour/samples16.h"
 #include "colour/shaper_matrix_rows.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -90,7 +91,7 @@ void ShaperRgb16Rows(const ShaperTables& t, const std::uint8_t* in, std::size_t 
         const hn::Vec<DF> r = hn::Set(df, red[sample16(pixel)]);
         const hn::Vec<DF> g = hn::Set(df, green[sample16(pixel + 2)]);
         const hn::Vec<DF> b = hn::Set(df, blue[sample16(pixel + 4)]);
-        const std::uint32_t alpha = channels == 4 ? std::uint32_t(sample16(pixel + 6) * 255 + 32767) / 65535 : 255;
+        const std::uint32_t alpha = channels == 4 ? round_to_8_bits(std::uint32_t(sample16(pixel + 6))) : 255;
         for (std::size_t lane = 0; lane < 3; lane += hn::Lanes(df)) {
             const float* column = t.columns + lane;
             const hn::Vec<DF> sum =

@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "colour/samples16.h"
 #include "png/expand_rows.h"
 
 HWY_BEFORE_NAMESPACE();

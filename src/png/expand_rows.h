@@ -7,9 +7,6 @@
 
 namespace cobble {
 
-// Rounds a 16-bit sample to the nearest 8-bit one.
-constexpr std::uint8_t round_to_8_bits(std::uint32_t v) { return std::uint8_t((v * 255 + 32767) / 65535); }
-
 // Writes the `pixels` pixels of one unfiltered scanline `row` of the picture
 // `png` describes as straight 8-bit RGBA: pixel i at out + 4 * i * step (step
 // 1 for a whole row, the pass's column step for Adam7). Grey spreads to R, G

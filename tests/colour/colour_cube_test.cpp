@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "colour/rgb_space.h"
+#include "colour/samples16.h"
 #include "each_kernel_target.h"
 #include "hwy/targets.h"
-#include "png/expand_rows.h"
 
 namespace cobble {
 namespace {
