@@ -202,7 +202,7 @@ void ConvertedLayers::convert(std::span<const Layer> layers, std::span<const Rec
         const auto apart = [&](int from, int to) { return from >= to || right < from || left > to; };
         std::int64_t missing = 0;
         for (int y = top; y < bottom; ++y) {
-            const std::size_t r = std::size_t(top_row + y);
+            const auto r = std::size_t(std::int64_t{top_row} + y);
             const int from = converted.from[r], to = converted.to[r];
             missing += apart(from, to) ? right - left : std::max(0, from - left) + std::max(0, right - to);
         }
@@ -210,7 +210,7 @@ void ConvertedLayers::convert(std::span<const Layer> layers, std::span<const Rec
         split_rows(bottom - top, missing * 4, [&](int, int begin, int end) {
             Batch batch(background_, *cube_);
             for (int y = top + begin; y < top + end; ++y) {
-                const std::size_t r = std::size_t(top_row + y);
+                const auto r = std::size_t(std::int64_t{top_row} + y);
                 std::uint32_t* words = converted.words.get() + std::ptrdiff_t(r) * converted.window.width;
                 const std::uint32_t* pixels = layer.pixels + y * layer.stride;
                 const auto add = [&](int from, int to) {
