@@ -64,7 +64,7 @@ WINDOW_BENCH = "keys/turn/4000/3000/30/50/real_time"
 FIT_SCALE = 0.5 * 0.99 ** 200
 FIT_CASES = [
     ("keys_fit/move/8064/6048/0/process_time", None, 0, 150.0),
-    ("drag/8064/6048/0/process_time", None, 0, 150.0),
+    ("drag/8064/6048/0/0/process_time", None, 0, 150.0),
     ("keys_fit/turn/8064/6048/0/process_time", None, 1, 150.0),
     ("keys_fit/scale/8064/6048/0/process_time", None, 0, 15.0),
     ("keys_fit/darken/8064/6048/0/process_time", "darken", 0, 10.0),
