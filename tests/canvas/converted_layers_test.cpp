@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "canvas/display_profile.h"
@@ -27,31 +28,25 @@ ColourCube adobe_cube() {
     return display_cube(bytes);
 }
 
-// A window of a whole, as a part's display picture is one.
-struct Window {
-    std::vector<std::uint32_t> words;
-    Layer layer;
-};
-
-std::shared_ptr<Window> window_of(int item, std::uint64_t serial, std::uint64_t whole, const Rect& held, int left,
-                                  int top) {
-    auto made = std::make_shared<Window>();
-    made->words.resize(std::size_t(held.width) * std::size_t(held.height));
+// A window of a whole, as a part's display picture is one: a layer whose
+// owner holds its pixels.
+Layer window_of(int item, std::uint64_t serial, std::uint64_t whole, const Rect& held, int left, int top) {
+    auto words = std::make_shared<std::vector<std::uint32_t>>(std::size_t(held.width) * std::size_t(held.height));
     for (int y = 0; y < held.height; ++y)
         for (int x = 0; x < held.width; ++x)
-            made->words[std::size_t(y) * std::size_t(held.width) + std::size_t(x)] =
+            (*words)[std::size_t(y) * std::size_t(held.width) + std::size_t(x)] =
                 test::whole_pixel(whole, held.left + x, held.top + y);
-    made->layer = {item,
-                   serial,
-                   {left, top, held.width, held.height},
-                   made->words.data(),
-                   held.width,
-                   held.left,
-                   held.top,
-                   whole,
-                   kWholeSize,
-                   made};
-    return made;
+    const std::uint32_t* pixels = words->data();
+    return {item,
+            serial,
+            {left, top, held.width, held.height},
+            pixels,
+            held.width,
+            held.left,
+            held.top,
+            whole,
+            kWholeSize,
+            std::move(words)};
 }
 
 // Whether every row of `layer` from `top` to `bottom` is its pixels over the
@@ -87,13 +82,11 @@ TEST(ConvertedLayers, EveryRowIsItsPixelsConvertedWhereverTheWindowsGo) {
     for (int step = 0; step < int(std::size(lefts)); ++step) {
         const int left = lefts[step], top = step % 3 * 30;
         const Rect held{left, top, 100 - step % 4, 60};
-        std::vector<std::shared_ptr<Window>> shown{window_of(1, 100 + std::uint64_t(step), whole, held, 5, 5)};
+        std::vector<Layer> layers{window_of(1, 100 + std::uint64_t(step), whole, held, 5, 5)};
         if (step % 3 == 1)  // a copy beside it, its window a little apart
-            shown.push_back(window_of(2, 200 + std::uint64_t(step), whole, {left + 8, top + 4, 90, 50}, 300, 5));
+            layers.push_back(window_of(2, 200 + std::uint64_t(step), whole, {left + 8, top + 4, 90, 50}, 300, 5));
         if (step % 5 == 4)  // a copy far off in the picture
-            shown.push_back(window_of(3, 300 + std::uint64_t(step), whole, {left + 900, top, 100, 60}, 600, 5));
-        std::vector<Layer> layers;
-        for (const auto& w : shown) layers.push_back(w->layer);
+            layers.push_back(window_of(3, 300 + std::uint64_t(step), whole, {left + 900, top, 100, 60}, 600, 5));
         converted.keep(layers, kBackground, cube);
         const std::string what = "step " + std::to_string(step);
         if (step % 4 == 2) {
