@@ -106,31 +106,21 @@ void ConvertedLayers::keep(std::span<const Layer> layers, std::uint32_t backgrou
         spread.pixels += area(held(layer));
         spread.whole = {0, 0, layer.whole_size.width, layer.whole_size.height};
     }
-    const auto of_whole = [&](const Layer& layer) {
-        const auto it = spreads.find(layer.whole);
+    // Whether the conversions of `whole` are kept in its own place.
+    const auto stored = [&](std::uint64_t whole) {
+        const auto it = spreads.find(whole);
         return it != spreads.end() && it->second.close();
     };
     std::unordered_set<std::uint64_t> serials;
     for (const Layer& layer : layers)
-        if (!of_whole(layer)) serials.insert(layer.serial);
+        if (!stored(layer.whole)) serials.insert(layer.serial);
     // What goes first, so that what comes takes its memory.
-    for (auto it = serials_.begin(); it != serials_.end();) {
-        if (serials.contains(it->first)) {
-            ++it;
-            continue;
-        }
-        give_back(std::move(*it->second));
-        it = serials_.erase(it);
-    }
-    for (auto it = wholes_.begin(); it != wholes_.end();) {
-        const auto spread = spreads.find(it->first);
-        if (spread != spreads.end() && spread->second.close()) {
-            ++it;
-            continue;
-        }
-        give_back(std::move(*it->second));
-        it = wholes_.erase(it);
-    }
+    const auto gone = [&](Converted& converted) {
+        give_back(std::move(converted));
+        return true;
+    };
+    std::erase_if(serials_, [&](auto& entry) { return !serials.contains(entry.first) && gone(*entry.second); });
+    std::erase_if(wholes_, [&](auto& entry) { return !stored(entry.first) && gone(*entry.second); });
     for (const auto& [whole, spread] : spreads) {
         if (!spread.close()) continue;
         std::unique_ptr<Converted>& kept = wholes_[whole];
@@ -142,7 +132,7 @@ void ConvertedLayers::keep(std::span<const Layer> layers, std::uint32_t backgrou
         kept->of_whole = true;
     }
     for (const Layer& layer : layers) {
-        if (of_whole(layer)) continue;
+        if (stored(layer.whole)) continue;
         std::unique_ptr<Converted>& kept = serials_[layer.serial];
         if (!kept) kept = std::make_unique<Converted>(remade({0, 0, layer.place.width, layer.place.height}, {}));
     }
